@@ -1,0 +1,3 @@
+namespace app {
+const char* Version() { return ISLEFORGE_VERSION; }
+}  // namespace app

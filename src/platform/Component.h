@@ -1,0 +1,71 @@
+#pragma once
+
+#include <typeindex>
+#include <vector>
+
+#include "platform/Handle.h"
+#include "platform/Routine.h"
+
+namespace platform {
+
+class Collider;
+class Engine;
+class GameObject;
+class RegistryBase;
+class Transform;
+
+// Behaviour attached to a game object. Override the hooks you need; the engine calls them in the
+// frame order (Awake and OnEnable when created, Start before the first Update, OnDestroy at the
+// end of the frame of Destroy or when the scene unloads).
+class Component : public Object {
+public:
+    ~Component() override;
+
+    GameObject& gameObject() const { return *gameObject_; }
+    Transform& transform() const;
+    Engine& engine() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+
+    // Lower runs earlier: Awake across a scene, Start, Update and LateUpdate follow it.
+    virtual int ExecutionOrder() const { return 0; }
+
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(const RoutineHandle& routine);
+    void StopAllRoutines();
+
+    template <class T>
+    T* GetComponent() const;
+
+    // Hooks.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+
+private:
+    friend class Engine;
+    friend class GameObject;
+    friend class RoutineScheduler;
+
+    GameObject* gameObject_ = nullptr;
+    std::vector<RegistryBase*> registries_;
+    std::vector<RoutineState*> routines_;
+    std::uint64_t sequence_ = 0;  // creation order, breaks execution-order ties
+    int order_ = 0;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
+    bool destroying_ = false;
+};
+
+}  // namespace platform

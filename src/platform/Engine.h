@@ -1,0 +1,171 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/DelayedCalls.h"
+#include "platform/GameObject.h"
+#include "platform/Registry.h"
+#include "platform/Routine.h"
+#include "platform/Templates.h"
+#include "platform/Time.h"
+
+namespace platform {
+
+// Systems that plug into fixed places of the frame (physics, input, tweens, animators, drawing).
+enum class FramePhase { FixedStep, Input, Tweens, Animation, Draw };
+
+// The engine: owns the objects, runs the frame, and keeps the per-type registries, routines,
+// delayed calls, templates and scenes. One engine runs at a time (see Current()).
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The running engine, for code that has no object at hand.
+    static Engine& Current();
+    static bool HasCurrent();
+
+    // --- Time and the frame -------------------------------------------------------------------
+    const FrameTime& time() const { return time_; }
+    void SetTimeScale(double scale) { time_.timeScale = scale < 0.0 ? 0.0 : scale; }
+    // Runs one frame of `realSeconds` (headless runs pass 1/60).
+    void Tick(double realSeconds);
+    void AddFrameHook(FramePhase phase, std::function<void()> hook);
+
+    // --- Objects ------------------------------------------------------------------------------
+    GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+    // Deferred: the object lives to the end of the frame (or `delaySeconds` of game time), then its
+    // components get OnDisable and OnDestroy, its children go with it, and every handle turns null.
+    void Destroy(GameObject* object, double delaySeconds = 0.0);
+    void Destroy(Component* component);
+    void DontDestroyOnLoad(GameObject& object);
+
+    const std::vector<Transform*>& roots() const { return roots_; }
+    std::size_t objectCount() const { return objects_.size(); }
+    GameObject* Find(std::string_view name) const;  // the first active object of that name
+
+    // Every live component of exactly type T (or registered as T), in creation order.
+    template <class T>
+    const std::vector<T*>& FindObjectsOfType() {
+        return static_cast<Registry<T>&>(RegistryFor(typeid(T), &Registry<T>::Make)).items;
+    }
+    // The first one whose object is active, or null.
+    template <class T>
+    T* FindObjectOfType() {
+        for (T* item : FindObjectsOfType<T>()) {
+            if (item->gameObject().activeInHierarchy()) return item;
+        }
+        return nullptr;
+    }
+
+    // --- Building -----------------------------------------------------------------------------
+    // Objects created between BeginBuild and the matching EndBuild are awakened together, sorted
+    // by (execution order, hierarchy order). Builds nest; the outermost one awakens.
+    void BeginBuild() { ++buildDepth_; }
+    void EndBuild();
+
+    Templates& templates() { return templates_; }
+    GameObject* Instantiate(const Template& source, Transform* parent = nullptr);
+    GameObject* Instantiate(const Template& source, const glm::vec3& position, const glm::quat& rotation,
+                            Transform* parent = nullptr);
+    GameObject* Instantiate(std::string_view path, Transform* parent = nullptr);
+
+    // --- Scenes -------------------------------------------------------------------------------
+    using SceneBuilder = std::function<void(Engine&)>;
+    void RegisterScene(std::string name, SceneBuilder builder);
+    bool HasScene(std::string_view name) const;
+    // At the end of the current frame: unload the scene's objects (except persistent ones), build
+    // the next scene, awaken it, then call `done`. False for an unknown scene.
+    bool LoadSceneAsync(std::string_view name, std::function<void()> done = {});
+    // Outside a frame (start-up and tests): load at once.
+    bool LoadScene(std::string_view name);
+    const std::string& activeScene() const { return activeScene_; }
+
+    // --- Routines and delayed calls -----------------------------------------------------------
+    RoutineScheduler& routines() { return routines_; }
+    RoutineHandle StartRoutine(Routine routine) { return routines_.Start(std::move(routine), nullptr); }
+    DelayedCall After(double seconds, std::function<void()> call, Clock clock = Clock::Game,
+                      const Object* tiedTo = nullptr) {
+        return delayed_.After(seconds, std::move(call), clock, tiedTo);
+    }
+    DelayedCalls& delayedCalls() { return delayed_; }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+
+    RegistryBase& RegistryFor(std::type_index type, RegistryFactory factory);
+    void AddRoot(Transform& root) { roots_.push_back(&root); }
+    void RemoveRoot(Transform& root);
+    std::vector<Transform*>& rootsForEdit() { return roots_; }
+
+    void OnComponentAttached(Component& component);
+    void AwakeComponent(Component& component);
+    void EnableComponent(Component& component);
+    void DisableComponent(Component& component);
+    void RefreshActivation(GameObject& object);
+
+    void MergePendingComponents();
+    void RunStarts();
+    template <class Hook>
+    void ForEachRunning(Hook hook);
+    void RunHooks(FramePhase phase);
+
+    void EndOfFrame();
+    void ProcessDestroys();
+    void DestroyNow(GameObject& object);
+    void DestroyComponentNow(Component& component);
+    void ForgetComponent(Component& component);
+    void LoadPendingScene();
+    void UnloadScene();
+
+    FrameTime time_;
+    double fixedAccumulator_ = 0.0;
+    bool inFrame_ = false;
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Transform*> roots_;
+    std::vector<GameObject*> unborn_;
+    int buildDepth_ = 0;
+
+    // Components sorted by (execution order, creation order); the component is null where one
+    // was destroyed during the frame (swept at the start of the next).
+    struct RunEntry {
+        int order;
+        std::uint64_t sequence;
+        Component* component;
+    };
+    static bool RunsEarlier(const RunEntry& a, const RunEntry& b);
+    std::vector<RunEntry> components_;
+    std::vector<Component*> pendingComponents_;
+    std::vector<Component*> startQueue_;
+    bool componentsHaveHoles_ = false;
+    std::uint64_t nextSequence_ = 1;
+
+    std::vector<Handle<GameObject>> destroyQueue_;
+    std::vector<Handle<Component>> componentDestroyQueue_;
+
+    std::unordered_map<std::type_index, std::unique_ptr<RegistryBase>> registries_;
+    std::vector<std::function<void()>> hooks_[5];
+
+    RoutineScheduler routines_{time_};
+    DelayedCalls delayed_{time_};
+    Templates templates_;
+
+    std::unordered_map<std::string, SceneBuilder> sceneBuilders_;
+    std::string activeScene_;
+    std::string pendingScene_;
+    std::function<void()> pendingSceneDone_;
+    bool scenePending_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+#include "platform/GameObject.h"
+
+#include "platform/Engine.h"
+
+namespace platform {
+
+GameObject::GameObject(Engine& engine, std::string name)
+    : engine_(&engine), name_(std::move(name)), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    engine_->RefreshActivation(*this);
+}
+
+void GameObject::AttachComponent(std::unique_ptr<Component> component, std::type_index type,
+                                 RegistryFactory factory) {
+    Component& c = *component;
+    c.gameObject_ = this;
+    components_.push_back(std::move(component));
+    RegisterComponentAs(c, type, factory);
+    engine_->OnComponentAttached(c);
+}
+
+void GameObject::RegisterComponentAs(Component& component, std::type_index type, RegistryFactory factory) {
+    RegistryBase& registry = engine_->RegistryFor(type, factory);
+    for (RegistryBase* existing : component.registries_) {
+        if (existing == &registry) return;
+    }
+    registry.Add(&component);
+    component.registries_.push_back(&registry);
+}
+
+}  // namespace platform
