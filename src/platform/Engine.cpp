@@ -18,7 +18,7 @@ void CollectSubtree(GameObject& object, std::vector<GameObject*>& out) {
 }
 }  // namespace
 
-Engine::Engine() {
+Engine::Engine(Services services) : services_(std::move(services)) {
     current = this;
     objects_.reserve(1024);
     components_.reserve(4096);
@@ -28,6 +28,8 @@ Engine::~Engine() {
     // Scene end for everything, persistent objects included.
     std::vector<Transform*> all = roots_;
     for (Transform* root : all) DestroyNow(root->gameObject());
+    // Systems go after the objects that use them, the latest created first.
+    for (auto it = systemOrder_.rbegin(); it != systemOrder_.rend(); ++it) systems_.erase(*it);
     if (current == this) current = nullptr;
 }
 
@@ -366,22 +368,26 @@ void Engine::Tick(double realSeconds) {
     }
 
     // 3. Input.
+    services_.input->BeginFrame();
     RunHooks(FramePhase::Input);
 
     // 4. Start, 5. Update.
     RunStarts();
     ForEachRunning([](Component& c) { c.Update(); });
+    RunHooks(FramePhase::Navigation);
 
     // 6. Routines, then delayed calls.
     routines_.ResumeDue();
     delayed_.RunDue();
 
     // 7. Tweens, 8. animators.
+    tweens_.Advance();
     RunHooks(FramePhase::Tweens);
     RunHooks(FramePhase::Animation);
 
     // 9. LateUpdate, 10. draw.
     ForEachRunning([](Component& c) { c.LateUpdate(); });
+    RunHooks(FramePhase::Camera);
     RunHooks(FramePhase::Draw);
 
     // 11. End of frame.

@@ -8,23 +8,27 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Assets.h"
 #include "platform/DelayedCalls.h"
 #include "platform/GameObject.h"
 #include "platform/Registry.h"
 #include "platform/Routine.h"
+#include "platform/Services.h"
 #include "platform/Templates.h"
 #include "platform/Time.h"
+#include "platform/Tweens.h"
 
 namespace platform {
 
 // Systems that plug into fixed places of the frame (physics, input, tweens, animators, drawing).
-enum class FramePhase { FixedStep, Input, Tweens, Animation, Draw };
+// Navigation moves the agents right after Update; Camera settles the views after LateUpdate.
+enum class FramePhase { FixedStep, Input, Navigation, Tweens, Animation, Camera, Draw, Count };
 
 // The engine: owns the objects, runs the frame, and keeps the per-type registries, routines,
 // delayed calls, templates and scenes. One engine runs at a time (see Current()).
 class Engine {
 public:
-    Engine();
+    explicit Engine(Services services = Services::Headless(0));
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -32,6 +36,37 @@ public:
     // The running engine, for code that has no object at hand.
     static Engine& Current();
     static bool HasCurrent();
+
+    // --- Services and app-lifetime assets ---------------------------------------------------
+    Services& services() { return services_; }
+    KeyValueStore& store() { return *services_.store; }
+    Analytics& analytics() { return *services_.analytics; }
+    Haptics& haptics() { return *services_.haptics; }
+    Device& device() { return *services_.device; }
+    Input& input() { return *services_.input; }
+    Random& random() { return *services_.random; }
+    Assets& assets() { return assets_; }
+
+    // Engine-wide systems (physics world, navigation, animators, cameras): created on first use
+    // with the engine, kept until the engine ends, after every object is gone. A system plugs
+    // itself into the frame with AddFrameHook in its constructor `T(Engine&)`.
+    template <class T>
+    T& System() {
+        auto& slot = systems_[typeid(T)];
+        if (!slot) {
+            auto holder = std::make_unique<SystemHolder<T>>(*this);
+            T& system = holder->system;
+            slot = std::move(holder);
+            systemOrder_.push_back(typeid(T));
+            return system;
+        }
+        return static_cast<SystemHolder<T>&>(*slot).system;
+    }
+    template <class T>
+    T* FindSystem() {
+        const auto it = systems_.find(typeid(T));
+        return it == systems_.end() ? nullptr : &static_cast<SystemHolder<T>&>(*it->second).system;
+    }
 
     // --- Time and the frame -------------------------------------------------------------------
     const FrameTime& time() const { return time_; }
@@ -97,8 +132,19 @@ public:
         return delayed_.After(seconds, std::move(call), clock, tiedTo);
     }
     DelayedCalls& delayedCalls() { return delayed_; }
+    // Advanced in the tween phase, after the routines and delayed calls.
+    Tweens& tweens() { return tweens_; }
 
 private:
+    struct SystemBase {
+        virtual ~SystemBase() = default;
+    };
+    template <class T>
+    struct SystemHolder final : SystemBase {
+        explicit SystemHolder(Engine& engine) : system(engine) {}
+        T system;
+    };
+
     friend class GameObject;
     friend class Component;
     friend class Transform;
@@ -128,6 +174,8 @@ private:
     void LoadPendingScene();
     void UnloadScene();
 
+    Services services_;
+    Assets assets_;
     FrameTime time_;
     double fixedAccumulator_ = 0.0;
     bool inFrame_ = false;
@@ -155,10 +203,13 @@ private:
     std::vector<Handle<Component>> componentDestroyQueue_;
 
     std::unordered_map<std::type_index, std::unique_ptr<RegistryBase>> registries_;
-    std::vector<std::function<void()>> hooks_[5];
+    std::unordered_map<std::type_index, std::unique_ptr<SystemBase>> systems_;
+    std::vector<std::type_index> systemOrder_;
+    std::vector<std::function<void()>> hooks_[static_cast<int>(FramePhase::Count)];
 
     RoutineScheduler routines_{time_};
     DelayedCalls delayed_{time_};
+    Tweens tweens_{time_};
     Templates templates_;
 
     std::unordered_map<std::string, SceneBuilder> sceneBuilders_;

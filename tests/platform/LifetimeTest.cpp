@@ -19,7 +19,8 @@ public:
     void OnEnable() override { Note("OnEnable"); }
     void Start() override { Note("Start"); }
     void Update() override {
-        if (logUpdates) Note("Update");
+        if (logUpdates)
+            Note("Update");
     }
     void OnDisable() override { Note("OnDisable"); }
     void OnDestroy() override { Note("OnDestroy"); }
@@ -27,7 +28,8 @@ public:
 
 private:
     void Note(const char* hook) {
-        journal.push_back(gameObject().name() + "." + hook + "@" + std::to_string(engine().time().frameCount));
+        journal.push_back(gameObject().name() + "." + hook + "@" +
+                          std::to_string(engine().time().frameCount));
     }
     int order_;
 };
@@ -51,7 +53,8 @@ TEST_F(LifetimeTest, DestroyIsDeferredToTheEndOfTheFrameAndTakesTheChildren) {
         GameObject* victim = nullptr;
         bool stillThereAfterDestroy = false;
         void Update() override {
-            if (!victim) return;
+            if (!victim)
+                return;
             engine().Destroy(victim);
             stillThereAfterDestroy = Handle<GameObject>(victim).get() != nullptr;
             victim = nullptr;
@@ -65,8 +68,9 @@ TEST_F(LifetimeTest, DestroyIsDeferredToTheEndOfTheFrameAndTakesTheChildren) {
     EXPECT_TRUE(destroyer.stillThereAfterDestroy);
     EXPECT_FALSE(parentHandle);
     EXPECT_FALSE(childHooks);
-    EXPECT_EQ(journal, (std::vector<std::string>{"parent.Start@2", "child.Start@2", "parent.OnDisable@3",
-                                                 "child.OnDisable@3", "parent.OnDestroy@3", "child.OnDestroy@3"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"parent.Start@2", "child.Start@2", "parent.OnDisable@3",
+                                        "child.OnDisable@3", "parent.OnDestroy@3", "child.OnDestroy@3"}));
     EXPECT_EQ(engine.FindObjectsOfType<Hooks>().size(), 0u);
 }
 
@@ -95,9 +99,9 @@ TEST_F(LifetimeTest, AwakeOrderFollowsExecutionOrderThenHierarchy) {
         c.AddComponent<Hooks>(0);
     });
     ASSERT_TRUE(engine.LoadScene("S"));
-    EXPECT_EQ(journal, (std::vector<std::string>{"boot.Awake@0", "boot.OnEnable@0", "a.Awake@0", "a.OnEnable@0",
-                                                 "b.Awake@0", "b.OnEnable@0", "c.Awake@0", "c.OnEnable@0",
-                                                 "late.Awake@0", "late.OnEnable@0"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"boot.Awake@0", "boot.OnEnable@0", "a.Awake@0",
+                                                 "a.OnEnable@0", "b.Awake@0", "b.OnEnable@0", "c.Awake@0",
+                                                 "c.OnEnable@0", "late.Awake@0", "late.OnEnable@0"}));
 }
 
 TEST_F(LifetimeTest, StartRunsOnceBeforeTheFirstUpdateAndWaitsForActivation) {
@@ -131,7 +135,8 @@ TEST_F(LifetimeTest, ObjectsCreatedDuringUpdateStartNextFrame) {
     struct Spawner : platform::Component {
         bool spawned = false;
         void Update() override {
-            if (spawned) return;
+            if (spawned)
+                return;
             spawned = true;
             engine().CreateObject("spawn").AddComponent<Hooks>().logUpdates = true;
         }
@@ -150,7 +155,8 @@ TEST_F(LifetimeTest, TemplatesBuildTheWholeTreeBeforeAwake) {
     engine.templates().Register("Stations/Hut", [](GameObject& root) {
         root.AddComponent<Counter>();
         root.transform().SetLocalPosition({0, 0, 1});
-        for (int i = 0; i < 3; ++i) root.engine().CreateObject("part", &root.transform());
+        for (int i = 0; i < 3; ++i)
+            root.engine().CreateObject("part", &root.transform());
     });
     auto& slot = engine.CreateObject("slot");
     slot.transform().SetPosition({10, 0, 0});

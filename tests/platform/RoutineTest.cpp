@@ -18,7 +18,9 @@ using platform::WaitUntil;
 struct Log {
     const platform::Engine* engine = nullptr;
     std::vector<std::string> lines;
-    void Add(const std::string& label) { lines.push_back(label + "@" + std::to_string(engine->time().frameCount)); }
+    void Add(const std::string& label) {
+        lines.push_back(label + "@" + std::to_string(engine->time().frameCount));
+    }
 };
 
 class Runner : public platform::Component {
@@ -243,11 +245,16 @@ TEST_F(RoutineTest, GameAndRealClocks) {
 TEST_F(RoutineTest, DelayedCallsRunOnceOnTheirClockAndCanBeCancelledOrTied) {
     engine.SetTimeScale(0.0);  // game time stands still
     auto& tied = engine.CreateObject("Tied");
-    engine.After(0.1, [&] { log.Add("real"); }, Clock::Real);
-    engine.After(0.1, [&] { log.Add("game"); }, Clock::Game);
-    platform::DelayedCall cancelled = engine.After(0.05, [&] { log.Add("cancelled"); }, Clock::Real);
-    engine.After(0.05, [&] { log.Add("tied"); }, Clock::Real, &tied);
-    engine.After(0, [&] { log.Add("zero"); }, Clock::Real);
+    engine.After(
+        0.1, [&] { log.Add("real"); }, Clock::Real);
+    engine.After(
+        0.1, [&] { log.Add("game"); }, Clock::Game);
+    platform::DelayedCall cancelled = engine.After(
+        0.05, [&] { log.Add("cancelled"); }, Clock::Real);
+    engine.After(
+        0.05, [&] { log.Add("tied"); }, Clock::Real, &tied);
+    engine.After(
+        0, [&] { log.Add("zero"); }, Clock::Real);
     cancelled.Cancel();
     engine.Destroy(&tied);
     RunFrames(10);

@@ -1,0 +1,65 @@
+#include "app/SaveCommands.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/SqliteKeyValueStore.h"
+
+namespace app {
+
+namespace {
+using platform::SqliteKeyValueStore;
+using platform::StoredKind;
+
+const char* KindName(StoredKind kind) { return kind == StoredKind::Int ? "int" : "string"; }
+}  // namespace
+
+int DumpSave(const std::filesystem::path& saveDir, const std::optional<std::string>& key, std::ostream& out,
+             std::ostream& err) {
+    const std::filesystem::path file = SqliteKeyValueStore::SaveFile(saveDir);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        err << "isleforge: no save in " << saveDir.string() << "\n";
+        return 1;
+    }
+    std::string error;
+    const auto store = SqliteKeyValueStore::Open(file, &error);
+    if (!store) {
+        err << "isleforge: cannot read the save: " << error << "\n";
+        return 1;
+    }
+    if (key) {
+        const auto value = store->Get(*key);
+        if (!value) {
+            err << "isleforge: the save has no key \"" << *key << "\"\n";
+            return 1;
+        }
+        if (value->kind == StoredKind::Int) {
+            out << value->intValue << "\n";
+        } else {
+            out << value->stringValue << "\n";
+        }
+        return 0;
+    }
+    const auto entries = store->Entries();
+    std::size_t width = 3;
+    for (const auto& entry : entries) width = std::max(width, entry.key.size());
+    for (const auto& entry : entries) {
+        out << entry.key << std::string(width - entry.key.size() + 2, ' ') << KindName(entry.kind);
+        out << std::string(entry.kind == StoredKind::Int ? 5 : 2, ' ') << entry.size << " bytes\n";
+    }
+    if (entries.empty()) out << "(the save is empty)\n";
+    return 0;
+}
+
+int ResetSave(const std::filesystem::path& saveDir, std::ostream& out, std::ostream& err) {
+    std::string error;
+    if (!SqliteKeyValueStore::Reset(saveDir, &error)) {
+        err << "isleforge: cannot delete the save: " << error << "\n";
+        return 1;
+    }
+    out << "deleted the save in " << saveDir.string() << "\n";
+    return 0;
+}
+
+}  // namespace app

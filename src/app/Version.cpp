@@ -1,3 +1,0 @@
-namespace app {
-const char* Version() { return ISLEFORGE_VERSION; }
-}  // namespace app

@@ -1,0 +1,205 @@
+#include "platform/Json.h"
+
+#include <algorithm>
+
+namespace platform {
+
+bool StringDictionary::Add(std::string name, std::string text) {
+    if (Contains(name))
+        return false;
+    entries_.emplace_back(std::move(name), std::move(text));
+    return true;
+}
+
+void StringDictionary::Set(std::string_view name, std::string text) {
+    for (Entry& entry : entries_) {
+        if (entry.first == name) {
+            entry.second = std::move(text);
+            return;
+        }
+    }
+    entries_.emplace_back(std::string(name), std::move(text));
+}
+
+const std::string* StringDictionary::Find(std::string_view name) const {
+    const auto it =
+        std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.first == name; });
+    return it == entries_.end() ? nullptr : &it->second;
+}
+
+namespace json_detail {
+
+namespace {
+
+struct Failure {
+    std::vector<std::string> reversedPath;  // innermost first
+    std::string value;
+};
+
+thread_local Failure failure;
+
+constexpr std::size_t kShownValueLength = 60;
+
+// A value as the error shows it: its text, cut short.
+std::string Shown(const Json& value) {
+    std::string text = Dump(value);
+    if (text.size() > kShownValueLength)
+        text = text.substr(0, kShownValueLength) + "...";
+    return text;
+}
+
+void Note(std::string step, const Json& value) {
+    if (failure.reversedPath.empty())
+        failure.value = Shown(value);
+    failure.reversedPath.push_back(std::move(step));
+}
+
+// Hears only the parse error; every other event is accepted and dropped.
+struct ErrorListener final : nlohmann::json_sax<Json> {
+    std::string message;
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override {
+        message = error.what();
+        return false;
+    }
+};
+
+}  // namespace
+
+void NoteFailure(std::string_view name, const Json& value) {
+    Note(std::string(name), value);
+}
+
+void NoteFailureAt(std::size_t index, const Json& value) {
+    Note("[" + std::to_string(index) + "]", value);
+}
+
+void ClearFailure() {
+    failure.reversedPath.clear();
+    failure.value.clear();
+}
+
+std::string FailureText(const Json& top) {
+    // Nothing noted: the top itself has the wrong shape.
+    if (failure.reversedPath.empty())
+        return "unexpected value " + Shown(top);
+    std::string path;
+    for (auto it = failure.reversedPath.rbegin(); it != failure.reversedPath.rend(); ++it) {
+        if (!path.empty() && (it->empty() || it->front() != '['))
+            path += '.';
+        path += *it;
+    }
+    return path + ": unexpected value " + failure.value;
+}
+
+std::string Dump(const Json& json) {
+    return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+bool Parse(std::string_view text, Json& out, std::string* error) {
+    Json parsed = Json::parse(text, nullptr, false);
+    if (parsed.is_discarded()) {
+        // Parsing without exceptions drops the reason; a second pass that only listens for the
+        // error gets it, with its position.
+        if (error) {
+            ErrorListener listener;
+            Json::sax_parse(text, &listener);
+            *error = listener.message.empty() ? "not valid JSON" : listener.message;
+        }
+        return false;
+    }
+    out = std::move(parsed);
+    return true;
+}
+
+}  // namespace json_detail
+
+void ToJsonValue(Json& out, const std::string& value) {
+    out = value;
+}
+
+bool FromJsonValue(const Json& in, std::string& value) {
+    if (!in.is_string())
+        return false;
+    value = in.get_ref<const std::string&>();
+    return true;
+}
+
+void ToJsonValue(Json& out, const StringDictionary& value) {
+    out = Json::object();
+    for (const auto& [name, text] : value.entries())
+        out[name] = text;
+}
+
+bool FromJsonValue(const Json& in, StringDictionary& value) {
+    if (!in.is_object())
+        return false;
+    StringDictionary read;
+    for (auto it = in.begin(); it != in.end(); ++it) {
+        if (!it.value().is_string()) {
+            json_detail::NoteFailure(it.key(), it.value());
+            return false;
+        }
+        read.Set(it.key(), it.value().get<std::string>());
+    }
+    value = std::move(read);
+    return true;
+}
+
+namespace {
+
+// Reads the named float members that are present; false when one is not a number.
+bool ReadComponents(const Json& in, std::initializer_list<std::pair<const char*, float*>> components) {
+    if (!in.is_object())
+        return false;
+    for (const auto& [name, component] : components) {
+        const auto it = in.find(name);
+        if (it == in.end())
+            continue;
+        if (!FromJsonValue(*it, *component)) {
+            json_detail::NoteFailure(name, *it);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void ToJsonValue(Json& out, const glm::vec2& value) {
+    out = Json{{"x", value.x}, {"y", value.y}};
+}
+
+bool FromJsonValue(const Json& in, glm::vec2& value) {
+    glm::vec2 read = value;
+    if (!ReadComponents(in, {{"x", &read.x}, {"y", &read.y}}))
+        return false;
+    value = read;
+    return true;
+}
+
+void ToJsonValue(Json& out, const glm::vec3& value) {
+    out = Json{{"x", value.x}, {"y", value.y}, {"z", value.z}};
+}
+
+bool FromJsonValue(const Json& in, glm::vec3& value) {
+    glm::vec3 read = value;
+    if (!ReadComponents(in, {{"x", &read.x}, {"y", &read.y}, {"z", &read.z}}))
+        return false;
+    value = read;
+    return true;
+}
+
+}  // namespace platform

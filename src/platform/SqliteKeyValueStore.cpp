@@ -1,0 +1,480 @@
+#include "platform/SqliteKeyValueStore.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <system_error>
+#include <utility>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A second copy of the game writing the same save waits this long for the other one's commit.
+constexpr int kBusyTimeoutMs = 1000;
+
+// The files SQLite keeps beside a database; they belong to it and move or go with it.
+constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+
+fs::path WithSuffix(const fs::path& path, std::string_view suffix) {
+    fs::path result = path;
+    result += suffix;
+    return result;
+}
+
+bool Exists(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+// The stderr report must stay one line whatever SQLite's message holds.
+std::string OneLine(std::string text) {
+    for (char& c : text) {
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    }
+    return text;
+}
+
+std::string UtcStamp() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &utc);
+    return buffer;
+}
+
+// Makes renames, creations and deletions in the folder durable, not only the files' contents.
+void SyncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool PrepareFolder(const fs::path& folder, std::string* error) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(folder, ec);
+    if (status.type() == fs::file_type::not_found) {
+        ec.clear();
+        fs::create_directories(folder, ec);
+        if (ec) {
+            *error = "cannot create save folder " + folder.string() + ": " + ec.message();
+            return false;
+        }
+    } else if (ec) {
+        *error = "cannot use save folder " + folder.string() + ": " + ec.message();
+        return false;
+    } else if (!fs::is_directory(status)) {
+        *error = "save folder " + folder.string() + " is not a folder";
+        return false;
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        *error = "save folder " + folder.string() + " is not writable: " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// Renames the file and its companions to `<name>.damaged-<UTC time>`. All or nothing: if one
+// rename fails the earlier ones are undone, so a fresh database never meets an old journal.
+bool MoveAside(const fs::path& file, fs::path* aside, std::string* error) {
+    const std::string stamp = UtcStamp();
+    std::string suffix = ".damaged-" + stamp;
+    for (int n = 2; Exists(WithSuffix(file, suffix)); ++n)
+        suffix = ".damaged-" + stamp + "-" + std::to_string(n);
+
+    std::vector<std::pair<fs::path, fs::path>> moved;
+    const auto move = [&](const fs::path& from) {
+        const fs::path to = WithSuffix(from, suffix);
+        std::error_code ec;
+        fs::rename(from, to, ec);
+        if (ec) {
+            *error = "cannot rename " + from.string() + ": " + ec.message();
+            for (auto it = moved.rbegin(); it != moved.rend(); ++it)
+                fs::rename(it->second, it->first, ec);
+            return false;
+        }
+        moved.emplace_back(from, to);
+        return true;
+    };
+
+    if (!move(file))
+        return false;
+    for (const char* companionSuffix : kCompanionSuffixes) {
+        const fs::path companion = WithSuffix(file, companionSuffix);
+        if (Exists(companion) && !move(companion))
+            return false;
+    }
+    SyncFolder(file.parent_path());
+    *aside = WithSuffix(file, suffix);
+    return true;
+}
+
+std::string Message(sqlite3* db, int rc) {
+    return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+}
+
+bool IsDamage(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+}  // namespace
+
+void SqliteKeyValueStore::DatabaseCloser::operator()(sqlite3* db) const {
+    sqlite3_close_v2(db);
+}
+
+void SqliteKeyValueStore::StatementFinalizer::operator()(sqlite3_stmt* statement) const {
+    sqlite3_finalize(statement);
+}
+
+SqliteKeyValueStore::SqliteKeyValueStore(Passkey, fs::path file) : file_(std::move(file)) {}
+
+SqliteKeyValueStore::~SqliteKeyValueStore() {
+    Disconnect();
+}
+
+fs::path SqliteKeyValueStore::DefaultSaveDir() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    // Relative values are to be ignored, so a stray setting cannot scatter saves over working folders.
+    if (dataHome && *dataHome && fs::path(dataHome).is_absolute())
+        return fs::path(dataHome) / "isleforge";
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+        const passwd* entry = ::getpwuid(::getuid());
+        home = entry ? entry->pw_dir : nullptr;
+    }
+    if (!home || !*home)
+        return {};
+    return fs::path(home) / ".local" / "share" / "isleforge";
+}
+
+std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& file, std::string* error) {
+    std::string ignored;
+    if (!error)
+        error = &ignored;
+
+    std::error_code ec;
+    const fs::path absoluteFile = fs::absolute(file, ec);
+    if (ec) {
+        *error = "cannot use save file " + file.string() + ": " + ec.message();
+        return nullptr;
+    }
+    if (!PrepareFolder(absoluteFile.parent_path(), error))
+        return nullptr;
+
+    auto store = std::make_unique<SqliteKeyValueStore>(Passkey{}, absoluteFile);
+    std::string reason;
+    const ConnectResult result = store->Connect(&reason);
+    if (result == ConnectResult::Ok)
+        return store;
+    store->Disconnect();
+    const std::string name = absoluteFile.string();
+    if (result == ConnectResult::Failed) {
+        *error = "cannot open save file " + name + ": " + reason;
+        return nullptr;
+    }
+
+    fs::path aside;
+    std::string moveError;
+    if (!MoveAside(absoluteFile, &aside, &moveError)) {
+        *error = "save file " + name + " is damaged (" + reason + ") and could not be moved aside (" +
+                 moveError + "); it was left as it is";
+        return nullptr;
+    }
+    std::string freshReason;
+    if (store->Connect(&freshReason) != ConnectResult::Ok) {
+        store->Disconnect();
+        *error = "save file " + name + " was damaged (" + reason + ") and was moved aside to " +
+                 aside.string() + ", but a new save could not be started: " + freshReason;
+        return nullptr;
+    }
+    // The one report engine code makes itself: the player must learn that the old save is gone
+    // from the game and where it went.
+    std::fprintf(stderr,
+                 "isleforge: save file %s is damaged (%s); moved it aside to %s and started a new save\n",
+                 name.c_str(), OneLine(reason).c_str(), aside.c_str());
+    return store;
+}
+
+bool SqliteKeyValueStore::Reset(const fs::path& dir, std::string* error) {
+    const fs::path file = SaveFile(dir);
+    std::string problems;
+    const auto remove = [&](const fs::path& path) {
+        std::error_code ec;
+        fs::remove(path, ec);
+        if (ec)
+            problems +=
+                (problems.empty() ? "" : "; ") + ("cannot delete " + path.string() + ": " + ec.message());
+    };
+    remove(file);
+    for (const char* suffix : kCompanionSuffixes)
+        remove(WithSuffix(file, suffix));
+    SyncFolder(dir);
+    if (problems.empty())
+        return true;
+    if (error)
+        *error = problems;
+    return false;
+}
+
+SqliteKeyValueStore::ConnectResult SqliteKeyValueStore::Connect(std::string* reason) {
+    values_.DeleteAll();
+    dirtyKeys_.clear();
+    clearAll_ = false;
+
+    const bool existed = Exists(file_);
+    sqlite3* raw = nullptr;
+    const int openRc =
+        sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // SQLite hands out a connection even when opening fails; it must be closed all the same.
+    db_.reset(raw);
+    if (openRc != SQLITE_OK) {
+        *reason = Message(db_.get(), openRc);
+        // A path that exists but cannot be opened as a file at all (a folder, say) is no save.
+        if ((openRc & 0xff) == SQLITE_CANTOPEN && existed)
+            return ConnectResult::Damaged;
+        return IsDamage(openRc) ? ConnectResult::Damaged : ConnectResult::Failed;
+    }
+    sqlite3* db = db_.get();
+    // Until the file has proved sound nothing may write to it: closing would otherwise checkpoint
+    // into a damaged file and delete its -wal and -shm, which must be moved aside as they are.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        *reason = "the file is read-only";
+        return ConnectResult::Failed;
+    }
+
+    // Damage shows here first: a file that is not a database fails to prepare the check, a broken
+    // one reports its first fault.
+    {
+        Statement check;
+        if (!Prepare("PRAGMA integrity_check(1)", check, reason)) {
+            return IsDamage(sqlite3_errcode(db)) ? ConnectResult::Damaged : ConnectResult::Failed;
+        }
+        const int rc = sqlite3_step(check.get());
+        if (rc == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+            const std::string verdict = text ? text : "";
+            if (verdict != "ok") {
+                *reason = "integrity check failed: " + verdict;
+                return ConnectResult::Damaged;
+            }
+        } else {
+            *reason = Message(db, rc);
+            return IsDamage(rc) ? ConnectResult::Damaged : ConnectResult::Failed;
+        }
+    }
+
+    // A kv table of another layout makes our statements fail to prepare, with a plain error: that
+    // file is no save of ours. Checked before the setup below writes anything.
+    const auto prepareAll = [&](bool layoutCheck) {
+        struct Prepared {
+            const char* sql;
+            Statement* statement;
+        };
+        const Prepared statements[] = {
+            {"INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = "
+             "excluded.value",
+             &upsert_},
+            {"DELETE FROM kv WHERE key = ?1", &deleteOne_},
+            {"DELETE FROM kv", &deleteAll_},
+            {"SELECT key, typeof(value), value FROM kv", &select_},
+        };
+        for (const Prepared& prepared : statements) {
+            if (!Prepare(prepared.sql, *prepared.statement, reason)) {
+                const int rc = sqlite3_errcode(db);
+                const bool foreign = layoutCheck && (rc & 0xff) == SQLITE_ERROR;
+                return IsDamage(rc) || foreign ? ConnectResult::Damaged : ConnectResult::Failed;
+            }
+        }
+        return ConnectResult::Ok;
+    };
+    {
+        Statement lookup;
+        if (!Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'kv'", lookup, reason)) {
+            return IsDamage(sqlite3_errcode(db)) ? ConnectResult::Damaged : ConnectResult::Failed;
+        }
+        const int rc = sqlite3_step(lookup.get());
+        if (rc == SQLITE_ROW) {
+            if (const ConnectResult result = prepareAll(true); result != ConnectResult::Ok)
+                return result;
+        } else if (rc != SQLITE_DONE) {
+            *reason = Message(db, rc);
+            return IsDamage(rc) ? ConnectResult::Damaged : ConnectResult::Failed;
+        }
+    }
+
+    const char* setup[] = {
+        "PRAGMA journal_mode=WAL",
+        "PRAGMA synchronous=FULL",
+        "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, value NOT NULL)",
+    };
+    for (const char* sql : setup) {
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            *reason = Message(db, rc);
+            return IsDamage(rc) ? ConnectResult::Damaged : ConnectResult::Failed;
+        }
+    }
+    if (!upsert_) {
+        if (const ConnectResult result = prepareAll(false); result != ConnectResult::Ok)
+            return result;
+    }
+    const ConnectResult result = ReadAll(reason);
+    if (result != ConnectResult::Ok)
+        return result;
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    if (!existed)
+        SyncFolder(file_.parent_path());
+    return ConnectResult::Ok;
+}
+
+SqliteKeyValueStore::ConnectResult SqliteKeyValueStore::ReadAll(std::string* reason) {
+    sqlite3* db = db_.get();
+    sqlite3_stmt* row = select_.get();
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(row)) == SQLITE_ROW) {
+        const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+        const std::string_view key(keyText ? keyText : "",
+                                   static_cast<std::size_t>(sqlite3_column_bytes(row, 0)));
+        const std::string_view type(reinterpret_cast<const char*>(sqlite3_column_text(row, 1)));
+        if (type == "integer") {
+            const sqlite3_int64 value = sqlite3_column_int64(row, 2);
+            // Only ints are ever written; a wider number was put there by hand and is not served
+            // (it stays in the file until the key is written or deleted).
+            if (value >= INT_MIN && value <= INT_MAX)
+                values_.SetInt(key, static_cast<int>(value));
+        } else if (type == "text") {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 2));
+            values_.SetString(key, std::string_view(text ? text : "",
+                                                    static_cast<std::size_t>(sqlite3_column_bytes(row, 2))));
+        }
+        // Reals and blobs are never written either and are skipped the same way.
+    }
+    if (rc != SQLITE_DONE)
+        *reason = Message(db, rc);
+    // Only needed once.
+    select_.reset();
+    if (rc != SQLITE_DONE) {
+        values_.DeleteAll();
+        return IsDamage(rc) ? ConnectResult::Damaged : ConnectResult::Failed;
+    }
+    return ConnectResult::Ok;
+}
+
+void SqliteKeyValueStore::Disconnect() {
+    upsert_.reset();
+    deleteOne_.reset();
+    deleteAll_.reset();
+    select_.reset();
+    db_.reset();
+}
+
+bool SqliteKeyValueStore::Prepare(const char* sql, Statement& statement, std::string* reason) {
+    sqlite3_stmt* raw = nullptr;
+    const int rc = sqlite3_prepare_v2(db_.get(), sql, -1, &raw, nullptr);
+    statement.reset(raw);
+    if (rc == SQLITE_OK)
+        return true;
+    *reason = Message(db_.get(), rc);
+    return false;
+}
+
+bool SqliteKeyValueStore::HasKey(std::string_view key) const {
+    return values_.HasKey(key);
+}
+
+std::optional<StoredValue> SqliteKeyValueStore::Get(std::string_view key) const {
+    return values_.Get(key);
+}
+
+std::vector<StoredEntry> SqliteKeyValueStore::Entries() const {
+    return values_.Entries();
+}
+
+void SqliteKeyValueStore::SetInt(std::string_view key, int value) {
+    values_.SetInt(key, value);
+    dirtyKeys_.emplace(key);
+}
+
+void SqliteKeyValueStore::SetString(std::string_view key, std::string_view value) {
+    values_.SetString(key, value);
+    dirtyKeys_.emplace(key);
+}
+
+void SqliteKeyValueStore::DeleteKey(std::string_view key) {
+    values_.DeleteKey(key);
+    dirtyKeys_.emplace(key);
+}
+
+void SqliteKeyValueStore::DeleteAll() {
+    values_.DeleteAll();
+    dirtyKeys_.clear();
+    clearAll_ = true;
+}
+
+// Stores the current state of one key: its value, or its absence.
+bool SqliteKeyValueStore::Write(std::string_view key) {
+    const std::optional<StoredValue> value = values_.Get(key);
+    sqlite3_stmt* statement = value ? upsert_.get() : deleteOne_.get();
+    bool bound =
+        sqlite3_bind_text64(statement, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8) == SQLITE_OK;
+    if (bound && value) {
+        bound = value->kind == StoredKind::Int
+                    ? sqlite3_bind_int(statement, 2, value->intValue) == SQLITE_OK
+                    : sqlite3_bind_text64(statement, 2, value->stringValue.data(), value->stringValue.size(),
+                                          SQLITE_STATIC, SQLITE_UTF8) == SQLITE_OK;
+    }
+    const bool done = bound && sqlite3_step(statement) == SQLITE_DONE;
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return done;
+}
+
+bool SqliteKeyValueStore::Flush() {
+    if (!hasPendingWrites())
+        return true;
+    sqlite3* db = db_.get();
+    if (!db)
+        return false;
+    // IMMEDIATE takes the write lock up front, so the commit cannot fail for another writer.
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    bool ok = true;
+    if (clearAll_) {
+        ok = sqlite3_step(deleteAll_.get()) == SQLITE_DONE;
+        sqlite3_reset(deleteAll_.get());
+    }
+    for (auto it = dirtyKeys_.begin(); ok && it != dirtyKeys_.end(); ++it)
+        ok = Write(*it);
+    if (ok)
+        ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok) {
+        // SQLite may have rolled back by itself already (a full disk does that).
+        if (!sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    dirtyKeys_.clear();
+    clearAll_ = false;
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/KeyValueStore.h"
+#include "platform/MemoryKeyValueStore.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform {
+
+// The desktop store: one SQLite file in the save folder, table kv(key, value) with INTEGER values
+// for ints and TEXT for texts.
+//
+// Every row is read into memory at Open and all reads are served from there. Writes stay pending
+// in memory until Flush commits all of them in one transaction (WAL journal, synchronous=FULL),
+// so a flushed value survives a killed process or a power cut and an unflushed one is simply
+// absent afterwards, never half-written. The destructor does not flush: like a crash, it drops
+// what was not flushed. The game flushes when it saves.
+//
+// A damaged file is moved aside with its companions and a new save is started (see Open).
+class SqliteKeyValueStore final : public KeyValueStore {
+    struct Passkey {
+        explicit Passkey() = default;
+    };
+
+public:
+    static constexpr std::string_view kFileName = "save.db";
+
+    // The save folder when none is given: $XDG_DATA_HOME/isleforge, else
+    // $HOME/.local/share/isleforge (HOME from the password database when unset). Empty when no
+    // home folder can be found.
+    static std::filesystem::path DefaultSaveDir();
+    // The store's file in a save folder.
+    static std::filesystem::path SaveFile(const std::filesystem::path& dir) { return dir / kFileName; }
+
+    // Opens or creates the store in `file`, creating its folder if needed.
+    //
+    // A file that cannot be opened, is not a database, fails its integrity check or has another
+    // table layout is renamed to `<file>.damaged-<UTC time>` (its -wal, -shm and -journal
+    // companions get the same suffix), a new empty store is started and one line saying so goes
+    // to stderr. Returns null and fills `error` (when given) if the folder is unusable, the file
+    // is in use or unreadable for a passing reason (it is left untouched), or a damaged file
+    // could not be moved aside.
+    static std::unique_ptr<SqliteKeyValueStore> Open(const std::filesystem::path& file, std::string* error);
+
+    // Deletes the store's file and its companions in `dir` (`save reset`); moved-aside damaged
+    // copies stay. No store may be open on it. False with `error` filled when a file could not
+    // be deleted; a missing file is no error.
+    static bool Reset(const std::filesystem::path& dir, std::string* error);
+
+    SqliteKeyValueStore(Passkey, std::filesystem::path file);
+    ~SqliteKeyValueStore() override;
+    SqliteKeyValueStore(const SqliteKeyValueStore&) = delete;
+    SqliteKeyValueStore& operator=(const SqliteKeyValueStore&) = delete;
+
+    bool HasKey(std::string_view key) const override;
+    std::optional<StoredValue> Get(std::string_view key) const override;
+    std::vector<StoredEntry> Entries() const override;
+
+    void SetInt(std::string_view key, int value) override;
+    void SetString(std::string_view key, std::string_view value) override;
+    void DeleteKey(std::string_view key) override;
+    void DeleteAll() override;
+
+    bool Flush() override;
+
+    const std::filesystem::path& file() const { return file_; }
+    bool hasPendingWrites() const { return clearAll_ || !dirtyKeys_.empty(); }
+
+private:
+    enum class ConnectResult { Ok, Damaged, Failed };
+
+    struct DatabaseCloser {
+        void operator()(sqlite3* db) const;
+    };
+    struct StatementFinalizer {
+        void operator()(sqlite3_stmt* statement) const;
+    };
+    using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+    ConnectResult Connect(std::string* reason);
+    ConnectResult ReadAll(std::string* reason);
+    void Disconnect();
+    bool Prepare(const char* sql, Statement& statement, std::string* reason);
+    bool Write(std::string_view key);
+
+    std::filesystem::path file_;
+    // Statements are declared after the connection so they are finalized before it closes.
+    std::unique_ptr<sqlite3, DatabaseCloser> db_;
+    Statement upsert_;
+    Statement deleteOne_;
+    Statement deleteAll_;
+    Statement select_;
+
+    // What readers see: the file's rows with the pending writes applied.
+    MemoryKeyValueStore values_;
+    // Keys written or deleted since the last flush; their current state in values_ is what Flush
+    // stores.
+    std::set<std::string, std::less<>> dirtyKeys_;
+    // DeleteAll since the last flush: the flush empties the table first.
+    bool clearAll_ = false;
+};
+
+}  // namespace platform

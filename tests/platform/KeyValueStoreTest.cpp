@@ -1,0 +1,569 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/KeyValueStore.h"
+#include "platform/MemoryKeyValueStore.h"
+#include "platform/SqliteKeyValueStore.h"
+
+namespace platform {
+
+// Static: gtest finds them by argument-dependent lookup, and they cannot clash with other tests.
+static void PrintTo(const StoredValue& value, std::ostream* out) {
+    if (value.kind == StoredKind::Int) {
+        *out << "Int(" << value.intValue << ")";
+    } else {
+        *out << "String(\"" << value.stringValue << "\")";
+    }
+}
+
+static void PrintTo(const StoredEntry& entry, std::ostream* out) {
+    *out << "{\"" << entry.key << "\", " << (entry.kind == StoredKind::Int ? "Int" : "String") << ", "
+         << entry.size << "}";
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder per test, removed with everything in it afterwards.
+class TempFolder {
+public:
+    TempFolder() {
+        static int counter = 0;
+        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(test ? test->name() : "test");
+        for (char& c : name) {
+            if (c == '/')
+                c = '_';
+        }
+        path_ = fs::temp_directory_path() /
+                ("isleforge-kv-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + "-" + name);
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::unique_ptr<SqliteKeyValueStore> OpenSqlite(const fs::path& file) {
+    std::string error;
+    auto store = SqliteKeyValueStore::Open(file, &error);
+    EXPECT_NE(store, nullptr) << error;
+    return store;
+}
+
+// Both stores must behave alike; a restart is where they differ. For the file store it is a
+// flush, a close and a fresh open, so every case also checks what reaches the file.
+struct MemoryBackend {
+    std::unique_ptr<KeyValueStore> Open(const std::string&) {
+        return std::make_unique<MemoryKeyValueStore>();
+    }
+    std::unique_ptr<KeyValueStore> Restart(std::unique_ptr<KeyValueStore> store, const std::string&) {
+        EXPECT_TRUE(store->Flush());
+        return store;
+    }
+};
+
+struct SqliteBackend {
+    TempFolder folder;
+    std::unique_ptr<KeyValueStore> Open(const std::string& name) {
+        return OpenSqlite(SqliteKeyValueStore::SaveFile(folder.path() / name));
+    }
+    std::unique_ptr<KeyValueStore> Restart(std::unique_ptr<KeyValueStore> store, const std::string& name) {
+        EXPECT_TRUE(store->Flush());
+        store.reset();
+        return Open(name);
+    }
+};
+
+struct BackendNames {
+    template <class T>
+    static std::string GetName(int) {
+        return std::is_same_v<T, MemoryBackend> ? "Memory" : "Sqlite";
+    }
+};
+
+template <class Backend>
+class KeyValueStoreTest : public testing::Test {
+protected:
+    Backend backend_;
+};
+
+using Backends = testing::Types<MemoryBackend, SqliteBackend>;
+TYPED_TEST_SUITE(KeyValueStoreTest, Backends, BackendNames);
+
+using Write = std::function<void(KeyValueStore&)>;
+
+struct StoreCase {
+    const char* name;
+    // The store restarts between two phases.
+    std::vector<Write> phases;
+    // Every key the store must hold afterwards, in key order.
+    std::vector<std::pair<std::string, StoredValue>> expected;
+};
+
+const std::string kAwkwardText = [] {
+    const char text[] = "quote \" apostrophe ' nul \0 end ключ ✓";
+    return std::string(text, sizeof text - 1);
+}();
+
+const std::vector<StoreCase>& StoreCases() {
+    static const std::vector<StoreCase> cases = {
+        {"ints and texts",
+         {[](KeyValueStore& s) {
+             s.SetInt("login", 0);
+             s.SetString("SnapShot", R"({"Data":{"a":"{\"battleID\":3}"}})");
+             s.SetInt("match_count", 7);
+         }},
+         {{"SnapShot", StoredValue::String(R"({"Data":{"a":"{\"battleID\":3}"}})")},
+          {"login", StoredValue::Int(0)},
+          {"match_count", StoredValue::Int(7)}}},
+        {"the last write wins, kind included",
+         {[](KeyValueStore& s) {
+             s.SetInt("a", 1);
+             s.SetString("a", "text now");
+             s.SetString("b", "text first");
+             s.SetInt("b", 3);
+         }},
+         {{"a", StoredValue::String("text now")}, {"b", StoredValue::Int(3)}}},
+        {"a later save overwrites an earlier one",
+         {[](KeyValueStore& s) {
+              s.SetInt("a", 1);
+              s.SetString("b", "old");
+          },
+          [](KeyValueStore& s) {
+              s.SetString("a", "new");
+              s.SetString("b", "newer");
+          }},
+         {{"a", StoredValue::String("new")}, {"b", StoredValue::String("newer")}}},
+        {"delete, also of a missing key",
+         {[](KeyValueStore& s) {
+             s.SetInt("a", 1);
+             s.SetString("b", "stays");
+             s.DeleteKey("a");
+             s.DeleteKey("never written");
+         }},
+         {{"b", StoredValue::String("stays")}}},
+        {"delete of a saved key",
+         {[](KeyValueStore& s) {
+              s.SetInt("a", 1);
+              s.SetInt("b", 2);
+          },
+          [](KeyValueStore& s) { s.DeleteKey("a"); }},
+         {{"b", StoredValue::Int(2)}}},
+        {"written again after a delete",
+         {[](KeyValueStore& s) { s.SetInt("a", 1); },
+          [](KeyValueStore& s) {
+              s.DeleteKey("a");
+              s.SetString("a", "back");
+          }},
+         {{"a", StoredValue::String("back")}}},
+        {"delete all clears saved and unsaved keys",
+         {[](KeyValueStore& s) {
+              s.SetInt("saved", 1);
+              s.SetString("also saved", "x");
+          },
+          [](KeyValueStore& s) {
+              s.SetInt("unsaved", 2);
+              s.DeleteAll();
+              s.SetString("after", "y");
+          }},
+         {{"after", StoredValue::String("y")}}},
+        {"keys and texts that need care",
+         {[](KeyValueStore& s) {
+             s.SetInt("", 5);
+             s.SetString("it's\"; DROP TABLE kv; --", "?1 ?2");
+             s.SetString("empty", "");
+             s.SetString(kAwkwardText, kAwkwardText);
+         }},
+         {{"", StoredValue::Int(5)},
+          {"empty", StoredValue::String("")},
+          {"it's\"; DROP TABLE kv; --", StoredValue::String("?1 ?2")},
+          {kAwkwardText, StoredValue::String(kAwkwardText)}}},
+        {"int limits",
+         {[](KeyValueStore& s) {
+             s.SetInt("max", INT_MAX);
+             s.SetInt("min", INT_MIN);
+         }},
+         {{"max", StoredValue::Int(INT_MAX)}, {"min", StoredValue::Int(INT_MIN)}}},
+    };
+    return cases;
+}
+
+void ExpectHolds(const KeyValueStore& store, const StoreCase& storeCase, const char* when) {
+    SCOPED_TRACE(std::string(storeCase.name) + ", " + when);
+    std::vector<StoredEntry> entries;
+    for (const auto& [key, value] : storeCase.expected) {
+        EXPECT_TRUE(store.HasKey(key)) << key;
+        EXPECT_EQ(store.Get(key), value) << key;
+        entries.push_back({key, value.kind, value.kind == StoredKind::Int ? 8 : value.stringValue.size()});
+    }
+    EXPECT_EQ(store.Entries(), entries);
+}
+
+TYPED_TEST(KeyValueStoreTest, BehaviourTable) {
+    int index = 0;
+    for (const StoreCase& storeCase : StoreCases()) {
+        const std::string name = "case" + std::to_string(index++);
+        std::unique_ptr<KeyValueStore> store = this->backend_.Open(name);
+        ASSERT_NE(store, nullptr);
+        for (std::size_t phase = 0; phase < storeCase.phases.size(); ++phase) {
+            if (phase > 0)
+                store = this->backend_.Restart(std::move(store), name);
+            ASSERT_NE(store, nullptr);
+            storeCase.phases[phase](*store);
+        }
+        ExpectHolds(*store, storeCase, "before the restart");
+        store = this->backend_.Restart(std::move(store), name);
+        ASSERT_NE(store, nullptr);
+        ExpectHolds(*store, storeCase, "after the restart");
+    }
+}
+
+TYPED_TEST(KeyValueStoreTest, ReadingAbsentKeysOrTheOtherKindGivesTheDefault) {
+    std::unique_ptr<KeyValueStore> store = this->backend_.Open("defaults");
+    ASSERT_NE(store, nullptr);
+    store->SetInt("number", 42);
+    store->SetString("text", "hello");
+    // A text of digits stays a text: nothing may convert it on the way to the file and back.
+    store->SetString("digits", "17");
+
+    for (const char* when : {"before the restart", "after the restart"}) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(store->GetInt("number", -1), 42);
+        EXPECT_EQ(store->GetString("number", "fallback"), "fallback");
+        EXPECT_EQ(store->GetString("text", "fallback"), "hello");
+        EXPECT_EQ(store->GetInt("text", -1), -1);
+        EXPECT_EQ(store->GetInt("digits", -1), -1);
+        EXPECT_EQ(store->Get("digits"), StoredValue::String("17"));
+        EXPECT_EQ(store->GetInt("absent"), 0);
+        EXPECT_EQ(store->GetInt("absent", 9), 9);
+        EXPECT_EQ(store->GetString("absent"), "");
+        EXPECT_EQ(store->GetString("absent", "fallback"), "fallback");
+        EXPECT_EQ(store->Get("absent"), std::nullopt);
+        EXPECT_FALSE(store->HasKey("absent"));
+        EXPECT_TRUE(store->HasKey("number"));
+        EXPECT_TRUE(store->HasKey("text"));
+        store = this->backend_.Restart(std::move(store), "defaults");
+        ASSERT_NE(store, nullptr);
+    }
+}
+
+TEST(MemoryKeyValueStoreTest, CountsFlushesAndFailsThemOnRequest) {
+    MemoryKeyValueStore store;
+    EXPECT_EQ(store.flushCount(), 0);
+    EXPECT_TRUE(store.Flush());
+    store.setFlushResult(false);
+    EXPECT_FALSE(store.Flush());
+    EXPECT_EQ(store.flushCount(), 2);
+}
+
+class SqliteKeyValueStoreTest : public testing::Test {
+protected:
+    TempFolder folder_;
+    fs::path file_ = SqliteKeyValueStore::SaveFile(folder_.path());
+};
+
+TEST_F(SqliteKeyValueStoreTest, ClosingWithoutAFlushDropsTheUnflushedWrites) {
+    {
+        auto store = OpenSqlite(file_);
+        ASSERT_NE(store, nullptr);
+        store->SetInt("saved", 1);
+        ASSERT_TRUE(store->Flush());
+        EXPECT_FALSE(store->hasPendingWrites());
+        store->SetInt("unsaved", 2);
+        store->DeleteKey("saved");
+        EXPECT_TRUE(store->hasPendingWrites());
+    }
+    auto store = OpenSqlite(file_);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->Entries(), (std::vector<StoredEntry>{{"saved", StoredKind::Int, 8}}));
+}
+
+TEST_F(SqliteKeyValueStoreTest, AFlushedValueSurvivesAKilledProcessAndAnUnflushedOneIsAbsent) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        // Never outlive the test, whatever happens to the parent.
+        ::alarm(30);
+        char status = 'F';
+        if (auto store = SqliteKeyValueStore::Open(file_, nullptr)) {
+            store->SetInt("login", 0);
+            store->SetString("SnapShot", "first save");
+            store->SetString("keep", "x");
+            if (store->Flush()) {
+                store->SetString("SnapShot", "second save, never flushed");
+                store->SetInt("extra", 5);
+                store->DeleteKey("keep");
+                status = 'R';
+            }
+            (void)!::write(ready[1], &status, 1);
+            for (;;)
+                ::pause();
+        }
+        (void)!::write(ready[1], &status, 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char status = 0;
+    const ssize_t got = ::read(ready[0], &status, 1);
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int waitStatus = 0;
+    ASSERT_EQ(::waitpid(child, &waitStatus, 0), child);
+    ASSERT_EQ(got, 1);
+    ASSERT_EQ(status, 'R') << "the child could not open or flush the store";
+    ASSERT_TRUE(WIFSIGNALED(waitStatus));
+    EXPECT_EQ(WTERMSIG(waitStatus), SIGKILL);
+
+    testing::internal::CaptureStderr();
+    auto store = OpenSqlite(file_);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->Entries(), (std::vector<StoredEntry>{{"SnapShot", StoredKind::String, 10},
+                                                          {"keep", StoredKind::String, 1},
+                                                          {"login", StoredKind::Int, 8}}));
+    EXPECT_EQ(store->GetString("SnapShot"), "first save");
+}
+
+// A real save with enough rows to span many pages, closed cleanly.
+void WriteRealSave(const fs::path& file) {
+    auto store = OpenSqlite(file);
+    ASSERT_NE(store, nullptr);
+    for (int i = 0; i < 300; ++i)
+        store->SetString("key" + std::to_string(i), std::string(200, 'a' + i % 26));
+    ASSERT_TRUE(store->Flush());
+}
+
+void WriteForeignDatabase(const fs::path& file) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE kv(name, data, extra); INSERT INTO kv VALUES('a', 1, 2);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+}
+
+struct DamageCase {
+    const char* name;
+    std::function<void(const fs::path& file)> damage;
+    // Empty when SQLite's wording is not worth pinning down.
+    std::string reason;
+    std::vector<std::string> companions;
+};
+
+TEST_F(SqliteKeyValueStoreTest, ADamagedFileIsMovedAsideAndANewSaveStarted) {
+    const std::string garbage = [] {
+        std::string bytes(4096, '\0');
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>((i * 7919 + 13) % 251);
+        return bytes;
+    }();
+    const std::vector<DamageCase> cases = {
+        {"garbage bytes",
+         [&](const fs::path& file) { WriteFile(file, garbage); },
+         "file is not a database",
+         {}},
+        {"garbage with companion files",
+         [&](const fs::path& file) {
+             WriteFile(file, garbage);
+             WriteFile(fs::path(file.string() + "-wal"), garbage);
+             WriteFile(fs::path(file.string() + "-shm"), "shm");
+         },
+         "file is not a database",
+         {"-wal", "-shm"}},
+        {"a truncated save",
+         [](const fs::path& file) {
+             WriteRealSave(file);
+             fs::resize_file(file, fs::file_size(file) / 2);
+         },
+         "",
+         {}},
+        {"another program's kv table", [](const fs::path& file) { WriteForeignDatabase(file); }, "", {}},
+    };
+
+    int index = 0;
+    for (const DamageCase& damageCase : cases) {
+        SCOPED_TRACE(damageCase.name);
+        const fs::path folder = folder_.path() / ("case" + std::to_string(index++));
+        fs::create_directories(folder);
+        const fs::path file = SqliteKeyValueStore::SaveFile(folder);
+        damageCase.damage(file);
+        const std::string damagedBytes = ReadFile(file);
+
+        testing::internal::CaptureStderr();
+        std::string error;
+        auto store = SqliteKeyValueStore::Open(file, &error);
+        const std::string report = testing::internal::GetCapturedStderr();
+        ASSERT_NE(store, nullptr) << error;
+        EXPECT_TRUE(store->Entries().empty());
+
+        static const std::regex kReport(
+            "isleforge: save file (.*) is damaged \\((.+)\\); moved it aside to (.*) and started a new "
+            "save\n");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(report, match, kReport)) << report;
+        EXPECT_EQ(match[1].str(), file.string());
+        if (!damageCase.reason.empty()) {
+            EXPECT_EQ(match[2].str(), damageCase.reason);
+        }
+        const std::string aside = match[3].str();
+        static const std::regex kAsideName(".*/save\\.db\\.damaged-[0-9]{8}T[0-9]{6}Z");
+        EXPECT_TRUE(std::regex_match(aside, kAsideName)) << aside;
+        EXPECT_EQ(fs::path(aside).parent_path(), folder);
+        const std::string suffix = aside.substr(file.string().size());
+        EXPECT_TRUE(ReadFile(aside) == damagedBytes) << "the damaged file must be kept as it was";
+        for (const std::string& companion : damageCase.companions) {
+            EXPECT_TRUE(fs::exists(file.string() + companion + suffix)) << companion;
+        }
+
+        // The new save works and is healthy the next time round.
+        store->SetInt("login", 0);
+        ASSERT_TRUE(store->Flush());
+        store.reset();
+        testing::internal::CaptureStderr();
+        store = OpenSqlite(file);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->GetInt("login", -1), 0);
+    }
+}
+
+TEST_F(SqliteKeyValueStoreTest, AnUnusableFolderIsAnError) {
+    const fs::path regularFile = folder_.path() / "not-a-folder";
+    WriteFile(regularFile, "keep me");
+    const struct {
+        const char* name;
+        fs::path file;
+    } cases[] = {
+        {"the folder is a file", regularFile / "save.db"},
+        {"the folder is under a file", regularFile / "saves" / "save.db"},
+    };
+    for (const auto& unusable : cases) {
+        SCOPED_TRACE(unusable.name);
+        testing::internal::CaptureStderr();
+        std::string error;
+        EXPECT_EQ(SqliteKeyValueStore::Open(unusable.file, &error), nullptr);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_NE(error.find(unusable.file.parent_path().string()), std::string::npos) << error;
+        EXPECT_EQ(ReadFile(regularFile), "keep me");
+    }
+}
+
+TEST_F(SqliteKeyValueStoreTest, AMissingFolderIsCreated) {
+    const fs::path file = SqliteKeyValueStore::SaveFile(folder_.path() / "a" / "b");
+    auto store = OpenSqlite(file);
+    ASSERT_NE(store, nullptr);
+    store->SetInt("login", 0);
+    EXPECT_TRUE(store->Flush());
+    EXPECT_TRUE(fs::exists(file));
+}
+
+TEST_F(SqliteKeyValueStoreTest, ResetDeletesTheSaveAndItsCompanionsButNotDamagedCopies) {
+    WriteRealSave(file_);
+    const fs::path wal = file_.string() + "-wal";
+    const fs::path shm = file_.string() + "-shm";
+    const fs::path damaged = file_.string() + ".damaged-20261223T034512Z";
+    WriteFile(wal, "wal");
+    WriteFile(shm, "shm");
+    WriteFile(damaged, "old");
+
+    std::string error;
+    EXPECT_TRUE(SqliteKeyValueStore::Reset(folder_.path(), &error)) << error;
+    EXPECT_FALSE(fs::exists(file_));
+    EXPECT_FALSE(fs::exists(wal));
+    EXPECT_FALSE(fs::exists(shm));
+    EXPECT_TRUE(fs::exists(damaged));
+    EXPECT_TRUE(SqliteKeyValueStore::Reset(folder_.path(), &error)) << "nothing left to delete is no error";
+
+    auto store = OpenSqlite(file_);
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(store->Entries().empty());
+}
+
+// Sets an environment variable for one scope, or unsets it with null.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        if (value) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(SqliteKeyValueStoreDefaultsTest, DefaultSaveDirFollowsXdgThenHome) {
+    const struct {
+        const char* dataHome;
+        const char* expected;
+    } cases[] = {
+        {"/data", "/data/isleforge"},
+        {nullptr, "/home/player/.local/share/isleforge"},
+        {"", "/home/player/.local/share/isleforge"},
+        {"relative/data", "/home/player/.local/share/isleforge"},
+    };
+    const ScopedEnv home("HOME", "/home/player");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dataHome ? c.dataHome : "(unset)");
+        const ScopedEnv dataHome("XDG_DATA_HOME", c.dataHome);
+        EXPECT_EQ(SqliteKeyValueStore::DefaultSaveDir(), fs::path(c.expected));
+    }
+}
+
+}  // namespace
+}  // namespace platform
