@@ -41,6 +41,8 @@
 //   std::vector<X>                   an array
 //   std::unique_ptr<X>               null when empty; reading null empties it, reading anything
 //                                    else fills it, creating the X first if needed
+//   std::shared_ptr<X>               the same as unique_ptr: records shared between a handler and
+//                                    the objects it creates are held this way
 //   std::map<std::string, X>         an object in key order
 //   StringDictionary                 an object in insertion order, every member a string
 //   glm::vec2, glm::vec3             {"x":..,"y":..} and {"x":..,"y":..,"z":..}
@@ -144,6 +146,10 @@ template <class T>
 void ToJsonValue(Json& out, const std::unique_ptr<T>& value);
 template <class T>
 bool FromJsonValue(const Json& in, std::unique_ptr<T>& value);
+template <class T>
+void ToJsonValue(Json& out, const std::shared_ptr<T>& value);
+template <class T>
+bool FromJsonValue(const Json& in, std::shared_ptr<T>& value);
 template <class T>
 void ToJsonValue(Json& out, const std::map<std::string, T>& values);
 template <class T>
@@ -329,6 +335,28 @@ bool FromJsonValue(const Json& in, std::unique_ptr<T>& value) {
     auto created = std::make_unique<T>();
     if (!FromJsonValue(in, *created))
         return false;
+    value = std::move(created);
+    return true;
+}
+
+template <class T>
+void ToJsonValue(Json& out, const std::shared_ptr<T>& value) {
+    if (value) {
+        ToJsonValue(out, *value);
+    } else {
+        out = nullptr;
+    }
+}
+
+template <class T>
+bool FromJsonValue(const Json& in, std::shared_ptr<T>& value) {
+    if (in.is_null()) {
+        value.reset();
+        return true;
+    }
+    if (value) return FromJsonValue(in, *value);
+    auto created = std::make_shared<T>();
+    if (!FromJsonValue(in, *created)) return false;
     value = std::move(created);
     return true;
 }
