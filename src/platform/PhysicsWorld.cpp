@@ -1,0 +1,629 @@
+#include "platform/PhysicsWorld.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Collider.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Rigidbody.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kVelocityIterations = 8;
+constexpr int kPositionIterations = 3;
+// Transforms read back what the world wrote only up to rounding (a parent's inverse matrix), so
+// smaller differences are not moves. 0.1 mm and a hundredth of a degree are far below anything
+// visible on a 120 m island.
+constexpr float kPositionTolerance = 1e-4f;
+constexpr float kAngleTolerance = 2e-4f;
+// Box2D needs some extent; a zero-sized zone still finds what stands on its centre.
+constexpr float kMinExtent = 1e-3f;
+
+b2Vec2 ToB2(const glm::vec2& v) {
+    return {v.x, v.y};
+}
+
+// Rotations on the plane are kept as (cos, sin), as Box2D does: comparing them needs no
+// trigonometry, and the angle is only worked out when Box2D must be told.
+glm::vec2 RotationOf(const b2Body& body) {
+    return {body.GetTransform().q.c, body.GetTransform().q.s};
+}
+float AngleOf(const glm::vec2& rotation) {
+    return std::atan2(rotation.y, rotation.x);
+}
+
+// The yaw as a Box2D rotation: where the object's x axis points on the plane.
+glm::vec2 PlaneRotation(const glm::quat& rotation) {
+    const glm::vec3 right = rotation * glm::vec3(1, 0, 0);
+    glm::vec2 r(right.x, right.z);
+    if (glm::dot(r, r) < 1e-8f) {
+        const glm::vec3 forward = rotation * glm::vec3(0, 0, 1);  // x axis straight up or down
+        r = {forward.z, -forward.x};
+    }
+    return r / std::sqrt(glm::dot(r, r));
+}
+
+// `rotation` as seen from a frame turned by `frame`.
+glm::vec2 Relative(const glm::vec2& rotation, const glm::vec2& frame) {
+    return {rotation.x * frame.x + rotation.y * frame.y, rotation.y * frame.x - rotation.x * frame.y};
+}
+glm::vec2 ToFrame(const glm::vec2& offset, const glm::vec2& frame) {
+    return Relative(offset, frame);
+}
+
+bool Moved(const glm::vec2& a, const glm::vec2& b) {
+    return std::abs(a.x - b.x) > kPositionTolerance || std::abs(a.y - b.y) > kPositionTolerance;
+}
+bool Moved(const b2Vec2& a, const glm::vec2& b) {
+    return Moved(glm::vec2(a.x, a.y), b);
+}
+bool Turned(const glm::vec2& a, const glm::vec2& b) {
+    return std::abs(a.x - b.x) > kAngleTolerance || std::abs(a.y - b.y) > kAngleTolerance;
+}
+
+bool SameShape(const ColliderShape& a, const ColliderShape& b) {
+    if (a.kind != b.kind) return false;
+    if (a.kind == ColliderShape::Kind::Circle) return std::abs(a.radius - b.radius) <= kPositionTolerance;
+    return !Moved(a.halfExtents, b.halfExtents);
+}
+
+bool IsBox(const ColliderShape& shape) {
+    return shape.kind == ColliderShape::Kind::Box;
+}
+
+glm::vec2 WorldCentre(const Collider& collider) {
+    const Transform& t = collider.transform();
+    const glm::vec3 centre =
+        collider.center() == glm::vec3(0.0f) ? t.position() : t.TransformPoint(collider.center());
+    return {centre.x, centre.z};
+}
+
+// Where a collider sits in the frame of its body. A rotation only matters for boxes.
+struct Local {
+    glm::vec2 offset;
+    glm::vec2 rotation;
+};
+Local LocalTo(const Collider& collider, const Rigidbody& rigidbody, const glm::vec2& bodyPosition,
+              const glm::vec2& bodyRotation, bool box) {
+    const glm::vec3& center = collider.center();
+    if (&collider.gameObject() == &rigidbody.gameObject()) {
+        // The common case, a character's own shape: the body's frame is the object's.
+        if (center == glm::vec3(0.0f)) return {glm::vec2(0.0f), glm::vec2(1, 0)};
+        const glm::vec3 scale = collider.transform().lossyScale();
+        return {{center.x * scale.x, center.z * scale.z}, glm::vec2(1, 0)};
+    }
+    const glm::vec2 offset = ToFrame(WorldCentre(collider) - bodyPosition, bodyRotation);
+    const glm::vec2 rotation =
+        box ? Relative(PlaneRotation(collider.transform().rotation()), bodyRotation) : glm::vec2(1, 0);
+    return {offset, rotation};
+}
+
+// Identifies the chain of parents, so a collider notices it was moved under another body.
+std::uintptr_t ChainOf(const Collider& collider) {
+    std::uintptr_t chain = 0;
+    for (const Transform* t = &collider.transform(); t; t = t->parent()) {
+        chain = chain * 1000003u ^ reinterpret_cast<std::uintptr_t>(t);
+    }
+    return chain;
+}
+
+Collider* ColliderOf(b2Fixture* fixture) {
+    return reinterpret_cast<Collider*>(fixture->GetUserData().pointer);
+}
+
+}  // namespace
+
+// Box2D solves solid contacts only; trigger overlaps are found by PairFinder after the step.
+class PhysicsWorld::SensorFilter final : public b2ContactFilter {
+public:
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override { return !a->IsSensor() && !b->IsSensor(); }
+};
+
+// Collects the touching pairs of one collider with its neighbours in the broad phase. A pair that
+// notifies has a trigger and a collider on a body, so searching from either kind finds them all;
+// the world searches from the fewer.
+class PhysicsWorld::PairFinder final : public b2QueryCallback {
+public:
+    PairFinder(std::vector<Pair>& out, bool fromTriggers) : out_(out), fromTriggers_(fromTriggers) {}
+
+    bool Searches(const Collider& collider) const {
+        return collider.fixture_ &&
+               (fromTriggers_ ? collider.fixture_->IsSensor() : collider.attached_ != nullptr);
+    }
+
+    void Search(const b2World& world, Collider& self) {
+        self_ = &self;
+        world.QueryAABB(this, self.fixture_->GetAABB(0));
+    }
+
+    bool ReportFixture(b2Fixture* fixture) override {
+        Collider* other = ColliderOf(fixture);
+        const b2Fixture* own = self_->fixture_;
+        if (other == self_ || fixture->GetBody() == own->GetBody()) return true;
+        if (!own->IsSensor() && !fixture->IsSensor()) return true;
+        if (!self_->attached_ && !other->attached_) return true;
+        // Two searched colliders meet twice: keep the meeting seen from the earlier one.
+        if (Searches(*other) && other->serial_ < self_->serial_) return true;
+        if (!b2TestOverlap(own->GetShape(), 0, fixture->GetShape(), 0, own->GetBody()->GetTransform(),
+                           fixture->GetBody()->GetTransform())) {
+            return true;
+        }
+        if (self_->serial_ < other->serial_) {
+            out_.push_back({self_, other, self_->serial_, other->serial_, false, false});
+        } else {
+            out_.push_back({other, self_, other->serial_, self_->serial_, false, false});
+        }
+        return true;
+    }
+
+private:
+    std::vector<Pair>& out_;
+    bool fromTriggers_;
+    Collider* self_ = nullptr;
+};
+
+namespace {
+
+// Collects every collider whose shape overlaps a circle.
+class CircleQuery final : public b2QueryCallback {
+public:
+    CircleQuery(const b2CircleShape& circle, LayerMask mask, std::vector<Collider*>& out)
+        : circle_(circle), mask_(mask), out_(out) {}
+
+    bool ReportFixture(b2Fixture* fixture) override {
+        Collider* collider = ColliderOf(fixture);
+        if (!mask_.Contains(collider->layer())) return true;
+        if (b2TestOverlap(&circle_, 0, fixture->GetShape(), 0, identity_,
+                          fixture->GetBody()->GetTransform())) {
+            out_.push_back(collider);
+        }
+        return true;
+    }
+
+private:
+    const b2CircleShape& circle_;
+    LayerMask mask_;
+    std::vector<Collider*>& out_;
+    b2Transform identity_{b2Vec2(0.0f, 0.0f), b2Rot(0.0f)};
+};
+
+bool PairBefore(const auto& x, const auto& y) {
+    return x.serialA != y.serialA ? x.serialA < y.serialA : x.serialB < y.serialB;
+}
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld(Engine& engine)
+    : engine_(engine),
+      filter_(std::make_unique<SensorFilter>()),
+      world_(std::make_unique<b2World>(b2Vec2(0, 0))) {
+    world_->SetContactFilter(filter_.get());
+    colliders_.reserve(1024);
+    bodies_.reserve(1024);
+    pairs_.reserve(1024);
+    found_.reserve(1024);
+    notes_.reserve(256);
+    leaving_.reserve(64);
+    scratch_.reserve(64);
+    engine.AddFrameHook(FramePhase::FixedStep, [this] { Step(); });
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Normally every component has left already; whatever has not must not reach a dead world.
+    for (Collider* collider : colliders_) {
+        collider->world_ = nullptr;
+        collider->registered_ = false;
+        collider->fixture_ = nullptr;
+        collider->ownBody_ = nullptr;
+        collider->attached_ = nullptr;
+    }
+    for (Rigidbody* body : bodies_) {
+        body->world_ = nullptr;
+        body->body_ = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registration
+
+void PhysicsWorld::Register(Collider& collider) {
+    if (collider.registered_) return;
+    collider.world_ = this;
+    collider.registered_ = true;
+    const auto at =
+        std::lower_bound(colliders_.begin(), colliders_.end(), collider.serial_,
+                         [](const Collider* c, std::uint64_t serial) { return c->serial_ < serial; });
+    colliders_.insert(at, &collider);
+    Attach(collider);
+}
+
+void PhysicsWorld::Unregister(Collider& collider) {
+    if (!collider.registered_) return;
+    std::erase(colliders_, &collider);
+    Detach(collider);
+    collider.registered_ = false;
+    collider.world_ = nullptr;
+
+    // Its contacts end now: the objects still exist, even when they are being destroyed.
+    const std::size_t start = leaving_.size();
+    std::erase_if(pairs_, [&](const Pair& pair) {
+        if (pair.a != &collider && pair.b != &collider) return false;
+        if (pair.toldA || pair.toldB) {
+            leaving_.push_back({pair.a, pair.b, pair.serialA, pair.serialB, false, pair.toldA, pair.toldB});
+        }
+        return true;
+    });
+    const std::size_t end = leaving_.size();
+    for (std::size_t i = start; i < end; ++i) {
+        // A copy: a nested deactivation pushes onto the same stack.
+        const Notification note = leaving_[i];
+        Deliver(note, &collider);
+    }
+    leaving_.resize(start);
+}
+
+void PhysicsWorld::Forget(Collider& collider) {
+    std::erase(colliders_, &collider);
+    std::erase_if(pairs_, [&](const Pair& pair) { return pair.a == &collider || pair.b == &collider; });
+    Detach(collider);
+    collider.registered_ = false;
+    collider.world_ = nullptr;
+}
+
+void PhysicsWorld::AddBody(Rigidbody& rigidbody) {
+    if (rigidbody.body_) return;
+    rigidbody.world_ = this;
+    bodies_.push_back(&rigidbody);
+
+    const Transform& t = rigidbody.transform();
+    const glm::vec3 position = t.position();
+    b2BodyDef def;
+    def.type = rigidbody.isKinematic ? b2_kinematicBody : b2_dynamicBody;
+    def.position = {position.x, position.z};
+    rigidbody.syncedRotation_ = PlaneRotation(t.rotation());
+    def.angle = AngleOf(rigidbody.syncedRotation_);
+    def.fixedRotation = true;
+    def.linearDamping = rigidbody.linearDamping_;
+    if (!rigidbody.isKinematic) def.linearVelocity = {rigidbody.velocity_.x, rigidbody.velocity_.z};
+    def.userData.pointer = reinterpret_cast<std::uintptr_t>(&rigidbody);
+    rigidbody.body_ = world_->CreateBody(&def);
+    rigidbody.syncedPosition_ = {def.position.x, def.position.y};
+    ApplyMass(rigidbody);
+
+    // Colliders already standing alone (or on a body further up) in its subtree move onto it.
+    scratch_.clear();
+    rigidbody.gameObject().GetComponentsInChildren<Collider>(scratch_);
+    for (Collider* collider : scratch_) {
+        if (collider->registered_ && FindBodyFor(*collider) != collider->attached_) {
+            Detach(*collider);
+            Attach(*collider);
+        }
+    }
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody& rigidbody) {
+    if (!rigidbody.body_) return;
+    const glm::vec3 velocity = rigidbody.velocity();
+    // Its colliders go to the next body up, or stand alone.
+    scratch_.clear();
+    for (b2Fixture* f = rigidbody.body_->GetFixtureList(); f; f = f->GetNext())
+        scratch_.push_back(ColliderOf(f));
+    ForgetBody(rigidbody);
+    rigidbody.velocity_ = velocity;
+    for (Collider* collider : scratch_)
+        Attach(*collider);
+}
+
+void PhysicsWorld::ForgetBody(Rigidbody& rigidbody) {
+    if (rigidbody.body_) {
+        for (b2Fixture* f = rigidbody.body_->GetFixtureList(); f; f = f->GetNext()) {
+            Collider* collider = ColliderOf(f);
+            collider->fixture_ = nullptr;  // SyncTransforms attaches it again
+            collider->attached_ = nullptr;
+        }
+        world_->DestroyBody(rigidbody.body_);
+        rigidbody.body_ = nullptr;
+    }
+    std::erase(bodies_, &rigidbody);
+    rigidbody.world_ = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shapes
+
+Rigidbody* PhysicsWorld::FindBodyFor(const Collider& collider) const {
+    for (const Transform* t = &collider.transform(); t; t = t->parent()) {
+        for (const auto& component : t->gameObject().components()) {
+            auto* rigidbody = dynamic_cast<Rigidbody*>(component.get());
+            if (rigidbody && rigidbody->body_) return rigidbody;
+        }
+    }
+    return nullptr;
+}
+
+void PhysicsWorld::Attach(Collider& collider) {
+    Rigidbody* rigidbody = FindBodyFor(collider);
+    const ColliderShape shape = collider.Shape();
+    const bool box = IsBox(shape);
+    Local local{glm::vec2(0.0f), glm::vec2(1, 0)};
+    b2Body* target = nullptr;
+    if (rigidbody) {
+        SyncBody(*rigidbody);
+        local = LocalTo(collider, *rigidbody, rigidbody->syncedPosition_, rigidbody->syncedRotation_, box);
+        target = rigidbody->body_;
+    } else {
+        b2BodyDef def;
+        def.type = b2_staticBody;
+        def.position = ToB2(WorldCentre(collider));
+        if (box) def.angle = AngleOf(PlaneRotation(collider.transform().rotation()));
+        collider.ownBody_ = world_->CreateBody(&def);
+        target = collider.ownBody_;
+    }
+
+    b2FixtureDef fixture;
+    fixture.friction = 0.0f;  // characters slide along walls instead of sticking to them
+    fixture.restitution = 0.0f;
+    fixture.density = 0.0f;  // the mass is the Rigidbody's own
+    fixture.isSensor = collider.isTrigger;
+    fixture.userData.pointer = reinterpret_cast<std::uintptr_t>(&collider);
+    b2CircleShape circle;
+    b2PolygonShape polygon;
+    if (box) {
+        polygon.SetAsBox(std::max(shape.halfExtents.x, kMinExtent), std::max(shape.halfExtents.y, kMinExtent),
+                         ToB2(local.offset), AngleOf(local.rotation));
+        fixture.shape = &polygon;
+    } else {
+        circle.m_radius = std::max(shape.radius, kMinExtent);
+        circle.m_p = ToB2(local.offset);
+        fixture.shape = &circle;
+    }
+    collider.fixture_ = target->CreateFixture(&fixture);
+    collider.attached_ = rigidbody;
+    collider.builtShape_ = shape;
+    collider.builtOffset_ = local.offset;
+    collider.builtRotation_ = local.rotation;
+    collider.builtTrigger_ = collider.isTrigger;
+    collider.builtChain_ = ChainOf(collider);
+    if (rigidbody) ApplyMass(*rigidbody);
+}
+
+void PhysicsWorld::Detach(Collider& collider) {
+    if (collider.ownBody_) {
+        world_->DestroyBody(collider.ownBody_);
+    } else if (collider.fixture_) {
+        collider.fixture_->GetBody()->DestroyFixture(collider.fixture_);
+        if (collider.attached_) ApplyMass(*collider.attached_);
+    }
+    collider.ownBody_ = nullptr;
+    collider.fixture_ = nullptr;
+    collider.attached_ = nullptr;
+}
+
+void PhysicsWorld::ApplyMass(Rigidbody& rigidbody) {
+    // Box2D would derive the mass from fixture densities; the component states it directly.
+    if (!rigidbody.body_ || rigidbody.body_->GetType() != b2_dynamicBody) return;
+    b2MassData data;
+    data.mass = rigidbody.mass_;
+    data.center = {0.0f, 0.0f};
+    data.I = 0.0f;
+    rigidbody.body_->SetMassData(&data);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Transforms in, bodies out
+
+void PhysicsWorld::SyncBody(Rigidbody& rigidbody) {
+    b2Body* body = rigidbody.body_;
+    const b2BodyType type = rigidbody.isKinematic ? b2_kinematicBody : b2_dynamicBody;
+    if (body->GetType() != type) {
+        const glm::vec3 velocity = rigidbody.velocity();
+        body->SetType(type);
+        rigidbody.velocity_ = velocity;
+        // A kinematic body moves by its transform only; a dynamic one carries on where it was.
+        body->SetLinearVelocity(rigidbody.isKinematic ? b2Vec2(0, 0) : b2Vec2(velocity.x, velocity.z));
+        ApplyMass(rigidbody);
+    }
+    const Transform& t = rigidbody.transform();
+    const glm::vec3 position = t.position();
+    rigidbody.syncedPosition_ = {position.x, position.z};
+    rigidbody.syncedRotation_ = PlaneRotation(t.rotation());
+    if (Moved(body->GetPosition(), rigidbody.syncedPosition_) ||
+        Turned(RotationOf(*body), rigidbody.syncedRotation_)) {
+        body->SetTransform(ToB2(rigidbody.syncedPosition_), AngleOf(rigidbody.syncedRotation_));
+        body->SetAwake(true);
+    }
+}
+
+void PhysicsWorld::SyncCollider(Collider& collider) {
+    if (!collider.fixture_ || ChainOf(collider) != collider.builtChain_) {
+        // New parents may mean another body; a lost body leaves no fixture.
+        if (!collider.fixture_ || FindBodyFor(collider) != collider.attached_) {
+            Detach(collider);
+            Attach(collider);
+            return;
+        }
+        collider.builtChain_ = ChainOf(collider);
+    }
+    const ColliderShape shape = collider.Shape();
+    const bool box = IsBox(shape);
+    bool rebuild = !SameShape(shape, collider.builtShape_) || collider.isTrigger != collider.builtTrigger_;
+    if (const Rigidbody* rigidbody = collider.attached_) {
+        if (!rebuild) {
+            const Local local =
+                LocalTo(collider, *rigidbody, rigidbody->syncedPosition_, rigidbody->syncedRotation_, box);
+            rebuild = Moved(local.offset, collider.builtOffset_) ||
+                      (box && Turned(local.rotation, collider.builtRotation_));
+        }
+    } else if (!rebuild) {
+        b2Body* body = collider.ownBody_;
+        const glm::vec2 centre = WorldCentre(collider);
+        // A circle's turn changes nothing; spinning zones need not touch the broad phase.
+        const glm::vec2 rotation = box ? PlaneRotation(collider.transform().rotation()) : RotationOf(*body);
+        if (Moved(body->GetPosition(), centre) || Turned(RotationOf(*body), rotation)) {
+            body->SetTransform(ToB2(centre), AngleOf(rotation));
+        }
+    }
+    if (rebuild) {
+        Detach(collider);
+        Attach(collider);
+    }
+}
+
+void PhysicsWorld::SyncTransforms() {
+    for (Rigidbody* rigidbody : bodies_)
+        SyncBody(*rigidbody);
+    // Index loop: attaching never registers or removes colliders, but stay safe against it.
+    for (std::size_t i = 0; i < colliders_.size(); ++i)
+        SyncCollider(*colliders_[i]);
+}
+
+void PhysicsWorld::WriteBack() {
+    const float dt = static_cast<float>(engine_.time().fixedDeltaTime);
+    for (Rigidbody* rigidbody : bodies_) {
+        b2Body* body = rigidbody->body_;
+        if (body->GetType() != b2_dynamicBody) continue;
+        // The height part follows Box2D's own damping rule.
+        rigidbody->velocity_.y *= 1.0f / (1.0f + dt * rigidbody->linearDamping_);
+        if (!body->IsAwake()) continue;
+        const b2Vec2 p = body->GetPosition();
+        Transform& t = rigidbody->transform();
+        glm::vec3 position = t.position();
+        if (position.x == p.x && position.z == p.y) continue;
+        position.x = p.x;
+        position.z = p.y;
+        t.SetPosition(position);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The step and the notifications
+
+void PhysicsWorld::Step() {
+    // A handler that asks for a step while this one is still delivering would re-enter Box2D.
+    if (delivering_) return;
+    SyncTransforms();
+    world_->Step(static_cast<float>(engine_.time().fixedDeltaTime), kVelocityIterations, kPositionIterations);
+    WriteBack();
+    FindPairs();
+
+    // Compare with the previous step; both lists are sorted. Leaves first, so a body that jumps
+    // from one zone into another leaves the first before it enters the second.
+    notes_.clear();
+    std::size_t i = 0;
+    for (Pair& pair : found_) {
+        while (i < pairs_.size() && PairBefore(pairs_[i], pair)) {
+            const Pair& gone = pairs_[i++];
+            notes_.push_back({gone.a, gone.b, gone.serialA, gone.serialB, false, gone.toldA, gone.toldB});
+        }
+        if (i < pairs_.size() && !PairBefore(pair, pairs_[i])) {
+            pair.toldA = pairs_[i].toldA;
+            pair.toldB = pairs_[i].toldB;
+            ++i;
+        }
+    }
+    for (; i < pairs_.size(); ++i) {
+        const Pair& gone = pairs_[i];
+        notes_.push_back({gone.a, gone.b, gone.serialA, gone.serialB, false, gone.toldA, gone.toldB});
+    }
+    for (const Pair& pair : found_) {
+        if (!pair.toldA && !pair.toldB)
+            notes_.push_back({pair.a, pair.b, pair.serialA, pair.serialB, true, true, true});
+    }
+    pairs_.swap(found_);
+
+    if (notes_.empty()) return;
+    delivering_ = true;
+    for (const Notification& note : notes_)
+        Deliver(note, nullptr);
+    notes_.clear();
+    delivering_ = false;
+}
+
+void PhysicsWorld::FindPairs() {
+    found_.clear();
+    std::size_t triggers = 0;
+    std::size_t onBodies = 0;
+    for (const Collider* collider : colliders_) {
+        if (!collider->fixture_) continue;
+        triggers += collider->fixture_->IsSensor() ? 1 : 0;
+        onBodies += collider->attached_ ? 1 : 0;
+    }
+    PairFinder finder(found_, triggers <= onBodies);
+    for (Collider* collider : colliders_) {
+        if (finder.Searches(*collider)) finder.Search(*world_, *collider);
+    }
+    std::sort(found_.begin(), found_.end(), [](const Pair& x, const Pair& y) { return PairBefore(x, y); });
+}
+
+PhysicsWorld::Pair* PhysicsWorld::FindPair(std::uint64_t serialA, std::uint64_t serialB) {
+    const Pair key{nullptr, nullptr, serialA, serialB, false, false};
+    const auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key,
+                                     [](const Pair& x, const Pair& y) { return PairBefore(x, y); });
+    return it != pairs_.end() && it->serialA == serialA && it->serialB == serialB ? &*it : nullptr;
+}
+
+void PhysicsWorld::Deliver(const Notification& note, const Collider* leaving) {
+    DeliverTo(note, true, leaving);
+    DeliverTo(note, false, leaving);
+}
+
+void PhysicsWorld::DeliverTo(const Notification& note, bool toA, const Collider* leaving) {
+    const Handle<Collider>& self = toA ? note.a : note.b;
+    const Handle<Collider>& other = toA ? note.b : note.a;
+    if (!self || !other) return;
+    if (note.enter) {
+        // An earlier handler may have ended the contact already; then neither side hears more.
+        Pair* pair = FindPair(note.serialA, note.serialB);
+        if (!pair) return;
+        (toA ? pair->toldA : pair->toldB) = true;
+    } else if (!(toA ? note.toA : note.toB)) {
+        return;
+    }
+    Handle<GameObject> object(&self->gameObject());
+    // The side being switched off hears of it too, though its object may already be inactive.
+    const bool selfLeaving = self.get() == leaving;
+    // Any call may destroy, deactivate or add components: look again before each one.
+    for (std::size_t i = 0;; ++i) {
+        if (!object || !self || !other) return;
+        if (note.enter && !FindPair(note.serialA, note.serialB)) return;
+        const auto& components = object->components();
+        if (i >= components.size()) return;
+        Component& component = *components[i];
+        if (!component.enabled()) continue;
+        if (!selfLeaving && !component.isActiveAndEnabled()) continue;
+        if (note.enter) {
+            component.OnTriggerEnter(*other);
+        } else {
+            component.OnTriggerExit(*other);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+
+std::size_t PhysicsWorld::OverlapSphere(const glm::vec3& centre, float radius,
+                                        std::vector<Collider*>& results, LayerMask mask) {
+    results.clear();
+    if (!std::isfinite(radius) || radius < 0.0f || !std::isfinite(centre.x) || !std::isfinite(centre.z))
+        return 0;
+    SyncTransforms();
+    b2CircleShape circle;
+    circle.m_radius = radius;
+    circle.m_p = {centre.x, centre.z};
+    b2AABB box;
+    box.lowerBound = {centre.x - radius, centre.z - radius};
+    box.upperBound = {centre.x + radius, centre.z + radius};
+    CircleQuery query(circle, mask, results);
+    world_->QueryAABB(&query, box);
+    std::sort(results.begin(), results.end(),
+              [](const Collider* a, const Collider* b) { return a->serial_ < b->serial_; });
+    return results.size();
+}
+
+}  // namespace platform

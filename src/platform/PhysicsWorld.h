@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <memory>
+#include <vector>
+
+#include "platform/Handle.h"
+#include "platform/Layers.h"
+
+class b2World;
+
+namespace platform {
+
+class Collider;
+class Engine;
+class Rigidbody;
+
+// The Box2D world of the island plane (world x -> Box2D x, world z -> Box2D y, metres, no
+// gravity). It steps once per fixed step, after the components' FixedUpdate, and then delivers
+// the trigger notifications. Reached through engine.System<PhysicsWorld>().
+//
+// Trigger contacts are not taken from Box2D: Box2D makes no contacts between two bodies that are
+// not dynamic, so a kinematic body in a static zone would go unseen, and its sensor contacts
+// describe the shapes before the step moved them. Instead, after each step, the triggers (or the
+// colliders on bodies, whichever are fewer) look up their neighbours in Box2D's broad phase and
+// test the shapes where they now are; the sorted list of touching pairs is compared with the
+// previous step's. Box2D is told to ignore triggers altogether, so it only solves solid contacts.
+//
+// Notifications go to every enabled component of an active object. When a collider is switched
+// off (disabled, deactivated, destroyed) its contacts end at once, from its OnDisable: both sides
+// hear the leave then, its own side even though its object is already inactive.
+class PhysicsWorld {
+public:
+    explicit PhysicsWorld(Engine& engine);
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // One fixed step: read the transforms, simulate, write the bodies back, notify.
+    void Step();
+    // Brings Box2D in line with the transforms (moved objects, changed sizes and flags). Steps
+    // and queries do it themselves.
+    void SyncTransforms();
+
+    // Every enabled collider (triggers too) on a layer of `mask` whose shape overlaps the circle
+    // of `radius` around `centre` on the plane (heights are ignored), in the colliders' creation
+    // order, against the current transforms. Fills `results` (cleared first) and returns the count;
+    // nothing is found for a negative or non-finite radius.
+    std::size_t OverlapSphere(const glm::vec3& centre, float radius, std::vector<Collider*>& results,
+                              LayerMask mask = LayerMask::All());
+
+    // The enabled colliders, in creation order.
+    const std::vector<Collider*>& colliders() const { return colliders_; }
+    // Pairs currently touching (for tools and tests).
+    std::size_t touchingPairCount() const { return pairs_.size(); }
+
+private:
+    friend class Collider;
+    friend class Rigidbody;
+
+    struct Pair {
+        Collider* a;  // the earlier created
+        Collider* b;
+        std::uint64_t serialA;
+        std::uint64_t serialB;
+        // Whether each side has heard the enter: a contact that ends while its enter is still
+        // being delivered says leave only to the side that heard enter.
+        bool toldA;
+        bool toldB;
+    };
+    struct Notification {
+        Handle<Collider> a;
+        Handle<Collider> b;
+        std::uint64_t serialA;
+        std::uint64_t serialB;
+        bool enter;
+        bool toA;  // leaves: which sides to tell
+        bool toB;
+    };
+    class PairFinder;
+    class SensorFilter;
+
+    void Register(Collider& collider);
+    void Unregister(Collider& collider);
+    void AddBody(Rigidbody& body);
+    void RemoveBody(Rigidbody& body);
+    // Last resort for a component freed while still registered: no notifications, no hooks.
+    void Forget(Collider& collider);
+    void ForgetBody(Rigidbody& body);
+
+    Rigidbody* FindBodyFor(const Collider& collider) const;
+    void Attach(Collider& collider);
+    void Detach(Collider& collider);
+    void ApplyMass(Rigidbody& body);
+    void SyncBody(Rigidbody& body);
+    void SyncCollider(Collider& collider);
+    void WriteBack();
+    void FindPairs();
+    Pair* FindPair(std::uint64_t serialA, std::uint64_t serialB);
+    // `leaving` is the collider being switched off, when that is the cause.
+    void Deliver(const Notification& note, const Collider* leaving);
+    void DeliverTo(const Notification& note, bool toA, const Collider* leaving);
+
+    Engine& engine_;
+    std::unique_ptr<SensorFilter> filter_;
+    std::unique_ptr<b2World> world_;
+    std::vector<Collider*> colliders_;   // registered, by serial
+    std::vector<Rigidbody*> bodies_;     // registered
+    std::vector<Pair> pairs_;            // touching, sorted by serials
+    std::vector<Pair> found_;            // this step's pairs, swapped with pairs_
+    std::vector<Notification> notes_;    // this step's enters and leaves
+    std::vector<Notification> leaving_;  // immediate leaves, a stack for nested deactivations
+    std::vector<Collider*> scratch_;
+    bool delivering_ = false;
+};
+
+}  // namespace platform

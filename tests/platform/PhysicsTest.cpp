@@ -1,0 +1,537 @@
+#include <functional>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/BoxCollider.h"
+#include "platform/Layers.h"
+#include "platform/Physics.h"
+#include "platform/PhysicsWorld.h"
+#include "platform/Rigidbody.h"
+#include "platform/SphereCollider.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+using platform::BoxCollider;
+using platform::Collider;
+using platform::GameObject;
+using platform::Handle;
+using platform::LayerMask;
+using platform::Layers;
+using platform::Physics;
+using platform::Rigidbody;
+using platform::SphereCollider;
+
+std::vector<std::string> journal;
+
+// Writes "<own object> +<other object>" on enter and "-" on leave.
+struct Recorder : platform::Component {
+    std::function<void(Collider&)> onEnter;  // runs after the entry is written
+    void OnTriggerEnter(Collider& other) override {
+        journal.push_back(gameObject().name() + " +" + other.gameObject().name());
+        if (onEnter) onEnter(other);
+    }
+    void OnTriggerExit(Collider& other) override {
+        journal.push_back(gameObject().name() + " -" + other.gameObject().name());
+    }
+};
+
+// What a game zone does: keeps the characters tagged "Player" that stand in it.
+struct PlayerZone : platform::Component {
+    std::vector<Handle<Collider>> inside;
+    void OnTriggerEnter(Collider& other) override {
+        if (other.gameObject().CompareTag("Player")) inside.emplace_back(other);
+    }
+    void OnTriggerExit(Collider& other) override {
+        if (other.gameObject().CompareTag("Player")) std::erase(inside, Handle<Collider>(other));
+    }
+};
+
+// Moves its object along x by its transform, one fixed step at a time.
+struct TransformMover : platform::Component {
+    float speed = 0.0f;
+    void FixedUpdate() override {
+        transform().Translate({speed * static_cast<float>(engine().time().fixedDeltaTime), 0.0f, 0.0f});
+    }
+};
+
+enum class Body { None, Dynamic, Kinematic };
+
+class PhysicsTest : public testing_support::TestWorld {
+protected:
+    void SetUp() override { journal.clear(); }
+
+    // One frame of exactly one physics step.
+    void Steps(int count) { RunFrames(count, 0.02); }
+
+    GameObject& Sphere(const std::string& name, glm::vec3 position, float radius, bool trigger,
+                       Body body = Body::None) {
+        GameObject& object = engine.CreateObject(name);
+        object.transform().SetPosition(position);
+        if (body != Body::None) object.AddComponent<Rigidbody>().isKinematic = body == Body::Kinematic;
+        auto& collider = object.AddComponent<SphereCollider>();
+        collider.SetRadius(radius);
+        collider.isTrigger = trigger;
+        object.AddComponent<Recorder>();
+        return object;
+    }
+    GameObject& Zone(const std::string& name, glm::vec3 position, float radius = 2.0f) {
+        return Sphere(name, position, radius, true);
+    }
+    GameObject& Walker(const std::string& name, glm::vec3 position, Body body = Body::Dynamic) {
+        GameObject& object = Sphere(name, position, 0.5f, false, body);
+        object.SetTag("Player");
+        return object;
+    }
+    static Rigidbody& BodyOf(GameObject& object) { return *object.GetComponent<Rigidbody>(); }
+    static Collider& ColliderOf(GameObject& object) { return *object.GetComponent<Collider>(); }
+
+    std::vector<std::string> Overlap(glm::vec3 centre, float radius, LayerMask mask = LayerMask::All()) {
+        std::vector<std::string> names;
+        for (Collider* collider : Physics::OverlapSphere(centre, radius, mask)) {
+            names.push_back(collider->gameObject().name());
+        }
+        return names;
+    }
+};
+
+using Journal = std::vector<std::string>;
+
+// --- Trigger notifications ------------------------------------------------------------------
+
+TEST_F(PhysicsTest, ACrossingNotifiesOnceEachWayWhenOneSideIsATriggerAndOneHasABody) {
+    struct Case {
+        const char* what;
+        Body moverBody;
+        bool moverTrigger;
+        Body zoneBody;
+        bool zoneTrigger;
+        bool notifies;
+    };
+    const Case cases[] = {
+        {"dynamic body through a zone", Body::Dynamic, false, Body::None, true, true},
+        {"kinematic body through a zone", Body::Kinematic, false, Body::None, true, true},
+        {"dynamic trigger through a solid post", Body::Dynamic, true, Body::None, false, true},
+        {"dynamic trigger past a standing body", Body::Dynamic, true, Body::Dynamic, false, true},
+        {"kinematic body through a zone on a kinematic body", Body::Kinematic, false, Body::Kinematic, true,
+         true},
+        {"zone carried through a zone", Body::None, true, Body::None, true, false},
+        {"solid without a body through a zone", Body::None, false, Body::None, true, false},
+    };
+    // Far-off zones change which side the world searches from; the outcome must not change.
+    for (const int farZones : {0, 4}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (farZones ? ", with far zones" : ""));
+            journal.clear();
+            std::vector<GameObject*> created;
+            for (int i = 0; i < farZones; ++i)
+                created.push_back(&Zone("far", {50.0f + 10.0f * i, 0, 50}));
+            GameObject& zone = Sphere("zone", {0, 0, 0}, 2.0f, c.zoneTrigger, c.zoneBody);
+            GameObject& mover = Sphere("mover", {-5, 0, 0}, 0.5f, c.moverTrigger, c.moverBody);
+            created.push_back(&zone);
+            created.push_back(&mover);
+            if (c.moverBody == Body::Dynamic) {
+                BodyOf(mover).SetVelocity({5, 0, 0});
+            } else {
+                mover.AddComponent<TransformMover>().speed = 5.0f;
+            }
+            Steps(100);  // about 10 m, well past the zone
+
+            EXPECT_GT(mover.transform().position().x, 4.5f);
+            EXPECT_NEAR(zone.transform().position().x, 0.0f, 1e-6f);
+            if (c.notifies) {
+                EXPECT_EQ(journal, (Journal{"zone +mover", "mover +zone", "zone -mover", "mover -zone"}));
+            } else {
+                EXPECT_TRUE(journal.empty());
+            }
+            for (GameObject* object : created)
+                engine.Destroy(object);
+        }
+    }
+}
+
+TEST_F(PhysicsTest, TheEnterComesOnTheStepTheShapesFirstOverlap) {
+    Zone("zone", {0, 0, 0}, 2.0f);
+    GameObject& walker = Walker("walker", {-5.05f, 0, 0});
+    BodyOf(walker).SetVelocity({5, 0, 0});
+    // Touching once the centre passes x = -2.5: the 26th step of 0.1 m.
+    Steps(25);
+    EXPECT_TRUE(journal.empty());
+    Steps(1);
+    EXPECT_EQ(journal, (Journal{"zone +walker", "walker +zone"}));
+}
+
+TEST_F(PhysicsTest, ABodyInTwoOverlappingZonesHearsFromBothAndTheZonesIgnoreEachOther) {
+    Zone("a", {0, 0, 0});
+    Zone("b", {1, 0, 0});
+    GameObject& walker = Walker("walker", {0.5f, 0, 0});
+    Steps(1);
+    EXPECT_EQ(journal, (Journal{"a +walker", "walker +a", "b +walker", "walker +b"}));
+
+    journal.clear();
+    walker.transform().SetPosition({20, 0, 0});
+    Steps(1);
+    EXPECT_EQ(journal, (Journal{"a -walker", "walker -a", "b -walker", "walker -b"}));
+    Steps(5);
+    EXPECT_EQ(journal.size(), 4u);
+}
+
+TEST_F(PhysicsTest, SomethingSwitchedOnAroundAStandingBodyEntersOnTheNextStep) {
+    const std::vector<std::pair<const char*, std::function<void(GameObject&, bool)>>> switches = {
+        {"collider", [](GameObject& o, bool on) { o.GetComponent<SphereCollider>()->SetEnabled(on); }},
+        {"object", [](GameObject& o, bool on) { o.SetActive(on); }},
+    };
+    for (const auto& [what, turn] : switches) {
+        SCOPED_TRACE(what);
+        journal.clear();
+        GameObject& zone = Zone("zone", {0, 0, 0});
+        GameObject& walker = Walker("walker", {0, 0, 0});
+        turn(zone, false);
+        Steps(3);
+        EXPECT_TRUE(journal.empty());
+
+        turn(zone, true);
+        EXPECT_TRUE(journal.empty());
+        Steps(1);
+        EXPECT_EQ(journal, (Journal{"zone +walker", "walker +zone"}));
+        engine.Destroy(&zone);
+        engine.Destroy(&walker);
+    }
+}
+
+TEST_F(PhysicsTest, SwitchingOffOrDestroyingEitherSideInsideSaysLeaveToBothAtOnce) {
+    struct Case {
+        const char* what;
+        bool zoneSide;
+        std::function<void(platform::Engine&, GameObject&)> end;
+    };
+    const Case cases[] = {
+        {"walker's collider disabled", false,
+         [](platform::Engine&, GameObject& o) { o.GetComponent<SphereCollider>()->SetEnabled(false); }},
+        {"walker deactivated", false, [](platform::Engine&, GameObject& o) { o.SetActive(false); }},
+        {"walker destroyed", false, [](platform::Engine& e, GameObject& o) { e.Destroy(&o); }},
+        {"zone deactivated", true, [](platform::Engine&, GameObject& o) { o.SetActive(false); }},
+        {"zone's parent deactivated", true,
+         [](platform::Engine&, GameObject& o) { o.transform().parent()->gameObject().SetActive(false); }},
+        {"zone destroyed", true, [](platform::Engine& e, GameObject& o) { e.Destroy(&o); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        journal.clear();
+        GameObject& station = engine.CreateObject("station");
+        GameObject& zone = Zone("zone", {0, 0, 0});
+        zone.transform().SetParent(&station.transform());
+        GameObject& walker = Walker("walker", {0, 0, 0});
+        const Handle<GameObject> walkerHandle(walker);
+        Steps(1);
+        ASSERT_EQ(journal.size(), 2u);
+        journal.clear();
+
+        c.end(engine, c.zoneSide ? zone : walker);  // outside a frame a destroy is immediate
+        EXPECT_EQ(journal, (Journal{"zone -walker", "walker -zone"}));
+        Steps(3);
+        EXPECT_EQ(journal.size(), 2u);
+        EXPECT_EQ(engine.System<platform::PhysicsWorld>().touchingPairCount(), 0u);
+        engine.Destroy(&station);
+        engine.Destroy(walkerHandle.get());
+    }
+}
+
+TEST_F(PhysicsTest, ADestroyFromAHandlerEndsTheContactAtTheEndOfThatFrame) {
+    GameObject& zone = Zone("zone", {0, 0, 0});
+    const Handle<GameObject> walker(Walker("walker", {0, 0, 0}));
+    zone.GetComponent<Recorder>()->onEnter = [this](Collider& other) { engine.Destroy(&other.gameObject()); };
+    Steps(1);
+    // The walker lives to the end of the frame, so it still hears its enter.
+    EXPECT_EQ(journal, (Journal{"zone +walker", "walker +zone", "zone -walker", "walker -zone"}));
+    EXPECT_FALSE(walker);
+}
+
+TEST_F(PhysicsTest, AContactEndedWhileItsEnterIsDeliveredReachesOnlyWhoHeardTheEnter) {
+    GameObject& a = Zone("a", {0, 0, 0});
+    Zone("b", {1, 0, 0});
+    GameObject& walker = Walker("walker", {0.5f, 0, 0});
+    bool once = true;
+    a.GetComponent<Recorder>()->onEnter = [&](Collider& other) {
+        if (std::exchange(once, false)) other.gameObject().SetActive(false);
+    };
+    Steps(1);
+    // b never heard the walker enter, so it hears no leave either.
+    EXPECT_EQ(journal, (Journal{"a +walker", "a -walker"}));
+
+    journal.clear();
+    walker.SetActive(true);
+    Steps(1);
+    EXPECT_EQ(journal, (Journal{"a +walker", "walker +a", "b +walker", "walker +b"}));
+}
+
+TEST_F(PhysicsTest, AZoneKeepsOnlyPlayersAndLosesThemWhenTheyAreDestroyed) {
+    GameObject& zone = Zone("store", {0, 0, 0});
+    auto& players = zone.AddComponent<PlayerZone>();
+    GameObject& player = Walker("player", {0, 0, 0});
+    GameObject& item = Walker("item", {0.5f, 0, 0});
+    item.SetTag("Item");
+    Steps(1);
+    ASSERT_EQ(players.inside.size(), 1u);
+    EXPECT_EQ(players.inside[0].get(), &ColliderOf(player));
+
+    engine.Destroy(&player);
+    EXPECT_TRUE(players.inside.empty());
+}
+
+TEST_F(PhysicsTest, ATransformMovedByCodeIsSeenAtItsNewPlaceOnTheNextStep) {
+    GameObject& zone = Zone("zone", {0, 0, 0});
+    GameObject& walker = Walker("walker", {10, 0, 0});
+    Steps(1);
+    zone.transform().SetPosition({10, 0, 0});  // a zone carried by a tween
+    Steps(1);
+    EXPECT_EQ(journal, (Journal{"zone +walker", "walker +zone"}));
+
+    journal.clear();
+    walker.transform().SetPosition({-20, 0, 0});  // a teleported body
+    Steps(1);
+    EXPECT_EQ(journal, (Journal{"zone -walker", "walker -zone"}));
+    EXPECT_FLOAT_EQ(walker.transform().position().x, -20.0f);
+}
+
+// --- Layers and overlap queries -----------------------------------------------------------
+
+TEST_F(PhysicsTest, LayersHaveAppWideNamesAndRefuseClashes) {
+    std::string error;
+    EXPECT_TRUE(Layers::Define(8, "Item", &error));
+    EXPECT_TRUE(Layers::Define(8, "Item", &error));  // designer data loaded again
+    EXPECT_EQ(Layers::NameToLayer("Default"), 0);
+    EXPECT_EQ(Layers::NameToLayer("Item"), 8);
+    EXPECT_EQ(Layers::NameToLayer("Nothing"), -1);
+    EXPECT_EQ(Layers::LayerToName(8), "Item");
+
+    EXPECT_FALSE(Layers::Define(32, "Far", &error));
+    EXPECT_NE(error.find("32"), std::string::npos);
+    EXPECT_FALSE(Layers::Define(8, "Other", &error));
+    EXPECT_NE(error.find("Item"), std::string::npos);
+    EXPECT_FALSE(Layers::Define(12, "Item", &error));
+    EXPECT_NE(error.find("layer 8"), std::string::npos);
+    EXPECT_FALSE(Layers::Define(13, "", &error));
+    EXPECT_EQ(Layers::LayerToName(12), "");
+
+    ASSERT_TRUE(Layers::Define(9, "Resource"));
+    EXPECT_EQ(LayerMask::Of({"Item", "Resource"}), LayerMask::Layer(8) | LayerMask::Layer(9));
+    error.clear();
+    EXPECT_EQ(LayerMask::Of({"Item", "Itme"}, &error), LayerMask::Layer(8));
+    EXPECT_NE(error.find("\"Itme\""), std::string::npos);
+}
+
+TEST_F(PhysicsTest, OverlapFindsEnabledCollidersOfTheMaskInCreationOrder) {
+    ASSERT_TRUE(Layers::Define(8, "Item"));
+    ASSERT_TRUE(Layers::Define(9, "Resource"));
+    Sphere("far node", {2.5f, 0, 0}, 0.5f, true).SetLayer(9);
+    Walker("item", {0, 0, 1}).SetLayer(8);
+    engine.CreateObject("wall").AddComponent<BoxCollider>();
+    Sphere("near node", {0.5f, 0, 0}, 0.5f, true).SetLayer(9);
+    Sphere("off", {0, 0, 0}, 1.0f, true).GetComponent<SphereCollider>()->SetEnabled(false);
+    Sphere("outside", {6, 0, 0}, 1.0f, false);
+
+    EXPECT_EQ(Overlap({0, 0, 0}, 2.5f), (std::vector<std::string>{"far node", "item", "wall", "near node"}));
+    EXPECT_EQ(Overlap({0, 0, 0}, 2.5f, LayerMask::Of({"Resource"})),
+              (std::vector<std::string>{"far node", "near node"}));
+    EXPECT_EQ(Overlap({0, 0, 0}, 2.5f, LayerMask::Of({"Item", "Resource"})),
+              (std::vector<std::string>{"far node", "item", "near node"}));
+    EXPECT_TRUE(Overlap({0, 0, 0}, 2.5f, LayerMask::None()).empty());
+    EXPECT_TRUE(Overlap({0, 0, 0}, -1.0f).empty());
+
+    // The filling form reuses the caller's list.
+    std::vector<Collider*> found{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    EXPECT_EQ(Physics::OverlapSphere({6, 0, 0}, 0.1f, found), 1u);
+    EXPECT_EQ(found.size(), 1u);
+}
+
+TEST_F(PhysicsTest, OverlapFollowsShapeScaleYawAndOffsetButNotHeight) {
+    struct Case {
+        const char* what;
+        std::function<void(GameObject&)> build;
+        glm::vec3 probe;
+        bool found;
+    };
+    auto sphere = [](float radius) {
+        return [radius](GameObject& o) { o.AddComponent<SphereCollider>().SetRadius(radius); };
+    };
+    auto box = [](glm::vec3 size, float yawDegrees) {
+        return [size, yawDegrees](GameObject& o) {
+            o.AddComponent<BoxCollider>().SetSize(size);
+            o.transform().SetRotation(platform::EulerDegrees({0, yawDegrees, 0}));
+        };
+    };
+    const Case cases[] = {
+        {"inside a sphere", sphere(1.0f), {0.9f, 0, 0}, true},
+        {"outside a sphere", sphere(1.0f), {1.2f, 0, 0}, false},
+        {"any height", sphere(1.0f), {0, 50, 0.9f}, true},
+        {"sphere takes the larger horizontal scale",
+         [](GameObject& o) {
+             o.AddComponent<SphereCollider>();
+             o.transform().SetLocalScale({1, 9, 4});
+         },
+         {1.9f, 0, 0},
+         true},
+        {"scale of a parent",
+         [](GameObject& o) {
+             o.AddComponent<SphereCollider>();
+             o.transform().SetParent(&o.engine().CreateObject("big").transform(), false);
+             o.transform().parent()->SetLocalScale({4, 1, 4});
+         },
+         {1.9f, 0, 0},
+         true},
+        {"centre offset turns with the object",
+         [](GameObject& o) {
+             auto& c = o.AddComponent<SphereCollider>();
+             c.SetCenter({3, 0, 0});
+             c.SetRadius(0.2f);
+             o.transform().SetRotation(platform::EulerDegrees({0, 90, 0}));
+         },
+         {0, 0, -3},
+         true},
+        {"box along x", box({4, 1, 0.5f}, 0), {1.9f, 0, 0}, true},
+        {"box is thin along z", box({4, 1, 0.5f}, 0), {0, 0, 0.4f}, false},
+        {"box turned a quarter lies along z", box({4, 1, 0.5f}, 90), {0, 0, 1.9f}, true},
+        {"turned box no longer along x", box({4, 1, 0.5f}, 90), {1.9f, 0, 0}, false},
+        {"box scaled",
+         [](GameObject& o) {
+             o.AddComponent<BoxCollider>();
+             o.transform().SetLocalScale({1, 1, 6});
+         },
+         {0, 0, 2.9f},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject& object = engine.CreateObject("shape");
+        c.build(object);
+        EXPECT_EQ(Overlap(c.probe, 0.01f).size(), c.found ? 1u : 0u);
+        engine.Destroy(&object.transform().root().gameObject());
+    }
+}
+
+TEST_F(PhysicsTest, OverlapSeesTransformsMovedSinceTheLastStep) {
+    GameObject& station = engine.CreateObject("station");
+    GameObject& node = Sphere("node", {0, 0, 0}, 0.5f, true);
+    node.transform().SetParent(&station.transform());
+    Steps(1);
+
+    station.transform().SetPosition({30, 0, 0});
+    EXPECT_EQ(Overlap({30, 0, 0}, 0.1f), (std::vector<std::string>{"node"}));
+    EXPECT_TRUE(Overlap({0, 0, 0}, 0.1f).empty());
+    node.GetComponent<SphereCollider>()->SetRadius(5.0f);
+    EXPECT_EQ(Overlap({34, 0, 0}, 0.1f), (std::vector<std::string>{"node"}));
+}
+
+// --- Bodies -------------------------------------------------------------------------------
+
+TEST_F(PhysicsTest, VelocityMovesTheTransformOnThePlaneAndKeepsItsHeight) {
+    GameObject& walker = Walker("walker", {0, 3, 0});
+    walker.transform().SetRotation(platform::EulerDegrees({0, 30, 0}));
+    Rigidbody& body = BodyOf(walker);
+    ASSERT_TRUE(body.SetVelocity({2, 1, -4}));
+    Steps(50);
+    const glm::vec3 p = walker.transform().position();
+    EXPECT_NEAR(p.x, 2.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(p.y, 3.0f);
+    EXPECT_NEAR(p.z, -4.0f, 1e-3f);
+    EXPECT_NEAR(walker.transform().eulerAngles().y, 30.0f, 1e-3f);
+    EXPECT_EQ(body.velocity(), glm::vec3(2, 1, -4));
+
+    // Damping slows all three parts alike and stops the body in the end.
+    ASSERT_TRUE(body.SetLinearDamping(2.0f));
+    Steps(10);
+    const glm::vec3 v = body.velocity();
+    EXPECT_LT(v.x, 2.0f);
+    EXPECT_NEAR(v.y, v.x / 2.0f, 1e-5f);
+    EXPECT_NEAR(v.z, -2.0f * v.x, 1e-5f);
+    Steps(500);
+    EXPECT_LT(glm::length(body.velocity()), 1e-3f);
+}
+
+TEST_F(PhysicsTest, AnImpulseChangesVelocityByItOverTheMass) {
+    GameObject& walker = Walker("walker", {0, 0, 0});
+    Rigidbody& body = BodyOf(walker);
+    ASSERT_TRUE(body.SetMass(2.0f));
+    ASSERT_TRUE(body.AddImpulse({20, 4, 0}));
+    EXPECT_EQ(body.velocity(), glm::vec3(10, 2, 0));
+    Steps(5);
+    EXPECT_NEAR(walker.transform().position().x, 1.0f, 1e-4f);
+
+    // Kinematic bodies are moved by their transform only.
+    body.isKinematic = true;
+    Steps(1);
+    const glm::vec3 before = walker.transform().position();
+    body.AddImpulse({100, 0, 0});
+    Steps(5);
+    EXPECT_EQ(walker.transform().position(), before);
+}
+
+TEST_F(PhysicsTest, BadBodyValuesAreRefusedAndChangeNothing) {
+    Rigidbody& body = BodyOf(Walker("walker", {0, 0, 0}));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    body.SetVelocity({1, 0, 0});
+    EXPECT_FALSE(body.SetVelocity({nan, 0, 0}));
+    EXPECT_FALSE(body.AddImpulse({0, 0, std::numeric_limits<float>::infinity()}));
+    EXPECT_EQ(body.velocity(), glm::vec3(1, 0, 0));
+    EXPECT_FALSE(body.SetMass(0.0f));
+    EXPECT_FALSE(body.SetMass(-1.0f));
+    EXPECT_FLOAT_EQ(body.mass(), 1.0f);
+    EXPECT_FALSE(body.SetLinearDamping(-0.5f));
+    EXPECT_FLOAT_EQ(body.linearDamping(), 0.0f);
+
+    SphereCollider& sphere = engine.CreateObject("s").AddComponent<SphereCollider>();
+    EXPECT_FALSE(sphere.SetRadius(-1.0f));
+    EXPECT_FALSE(sphere.SetCenter({nan, 0, 0}));
+    EXPECT_FLOAT_EQ(sphere.radius(), 0.5f);
+    BoxCollider& box = engine.CreateObject("b").AddComponent<BoxCollider>();
+    EXPECT_FALSE(box.SetSize({1, -1, 1}));
+    EXPECT_EQ(box.size(), glm::vec3(1));
+}
+
+TEST_F(PhysicsTest, ASolidWallStopsABodyAndATriggerWallDoesNot) {
+    for (const bool trigger : {false, true}) {
+        SCOPED_TRACE(trigger ? "trigger wall" : "solid wall");
+        journal.clear();
+        GameObject& wall = engine.CreateObject("wall");
+        auto& box = wall.AddComponent<BoxCollider>();
+        box.SetSize({1, 2, 10});
+        box.isTrigger = trigger;
+        GameObject& walker = Walker("walker", {-3, 0, 0});
+        BodyOf(walker).SetVelocity({5, 0, 0});
+        Steps(100);
+        if (trigger) {
+            EXPECT_NEAR(walker.transform().position().x, 7.0f, 1e-3f);
+        } else {
+            // Face of the wall at x = -0.5, the walker's radius 0.5.
+            EXPECT_NEAR(walker.transform().position().x, -1.0f, 0.02f);
+            EXPECT_NEAR(BodyOf(walker).velocity().x, 0.0f, 1e-3f);
+        }
+        engine.Destroy(&wall);
+        engine.Destroy(&walker);
+    }
+}
+
+TEST_F(PhysicsTest, CollidersJoinTheNearestBodyUpTheirParents) {
+    GameObject& character = engine.CreateObject("character");
+    GameObject& hand = engine.CreateObject("hand", &character.transform());
+    hand.transform().SetLocalPosition({1, 0, 0});
+    auto& reach = hand.AddComponent<SphereCollider>();
+    reach.SetRadius(0.2f);
+    EXPECT_EQ(reach.attachedRigidbody(), nullptr);
+
+    Rigidbody& body = character.AddComponent<Rigidbody>();
+    EXPECT_EQ(reach.attachedRigidbody(), &body);
+    body.SetVelocity({0, 0, 5});
+    Steps(50);
+    EXPECT_NEAR(hand.transform().position().z, 5.0f, 1e-3f);
+    EXPECT_EQ(Overlap({1, 0, 5}, 0.1f), (std::vector<std::string>{"hand"}));
+
+    engine.Destroy(&body);
+    EXPECT_EQ(reach.attachedRigidbody(), nullptr);
+    EXPECT_EQ(Overlap({1, 0, 5}, 0.1f), (std::vector<std::string>{"hand"}));
+}
+
+}  // namespace
