@@ -79,6 +79,7 @@ public:
     GameObject& CreateObject(std::string name, Transform* parent = nullptr);
     // Deferred: the object lives to the end of the frame (or `delaySeconds` of game time), then its
     // components get OnDisable and OnDestroy, its children go with it, and every handle turns null.
+    // Called between frames (start-up code, tests), the end of the frame is now.
     void Destroy(GameObject* object, double delaySeconds = 0.0);
     void Destroy(Component* component);
     void DontDestroyOnLoad(GameObject& object);
