@@ -1,0 +1,678 @@
+#include "platform/WalkableSurface.h"
+
+#include <recastnavigation/DetourCommon.h>
+#include <recastnavigation/DetourCrowd.h>
+#include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshBuilder.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
+#include <recastnavigation/Recast.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <limits>
+#include <optional>
+
+#include "platform/Engine.h"
+#include "platform/NavAgent.h"
+#include "platform/NavGeometry.h"
+
+namespace platform {
+
+namespace {
+
+constexpr unsigned short kWalkableFlag = 1;
+constexpr int kQueryNodes = 4096;
+constexpr int kMaxPathPolys = 250;  // below the crowd's corridor capacity of 256
+constexpr int kFirstCrowdCapacity = 128;
+constexpr int kMinRegionCells = 16;  // keeps small ground islands (1 m² at 0.25 m cells)
+constexpr int kMergeRegionCells = 400;
+constexpr float kContourError = 1.0f;  // cells: a border may cut this far into the eroded margin
+constexpr float kMaxEdgeMetres = 12.0f;
+constexpr int kVertsPerPoly = 6;
+// An agent told to stop closer than this is set down on its destination instead of creeping
+// towards it: the crowd slows agents down near the goal and would take ever longer otherwise.
+constexpr float kSnapDistance = 0.05f;
+constexpr float kMovedByHand = 1e-4f;
+constexpr int kUpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+
+// A box of NavGeometry seen from above: its outline on the ground plane (x, z) and its heights.
+struct Footprint {
+    std::vector<glm::vec2> outline;  // convex, counter-clockwise in (x, z)
+    float minY = 0.0f;
+    float maxY = 0.0f;
+};
+
+float Cross(const glm::vec2& o, const glm::vec2& a, const glm::vec2& b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+// Monotone chain; drops repeated and collinear points.
+std::vector<glm::vec2> ConvexHull(std::vector<glm::vec2> points) {
+    std::sort(points.begin(), points.end(),
+              [](const glm::vec2& a, const glm::vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    std::vector<glm::vec2> hull(points.size() * 2);
+    std::size_t k = 0;
+    for (const glm::vec2& p : points) {
+        while (k >= 2 && Cross(hull[k - 2], hull[k - 1], p) <= 0.0f)
+            --k;
+        hull[k++] = p;
+    }
+    const std::size_t lower = k + 1;
+    for (auto it = points.rbegin() + 1; it != points.rend(); ++it) {
+        while (k >= lower && Cross(hull[k - 2], hull[k - 1], *it) <= 0.0f)
+            --k;
+        hull[k++] = *it;
+    }
+    hull.resize(k > 1 ? k - 1 : k);
+    return hull;
+}
+
+Footprint FootprintOf(const NavGeometry& geometry) {
+    const std::array<glm::vec3, 8> corners = geometry.WorldCorners();
+    std::vector<glm::vec2> points;
+    points.reserve(corners.size());
+    Footprint footprint;
+    footprint.minY = corners[0].y;
+    footprint.maxY = corners[0].y;
+    for (const glm::vec3& c : corners) {
+        points.emplace_back(c.x, c.z);
+        footprint.minY = std::min(footprint.minY, c.y);
+        footprint.maxY = std::max(footprint.maxY, c.y);
+    }
+    footprint.outline = ConvexHull(std::move(points));
+    return footprint;
+}
+
+// Where the line z = `z` crosses a convex outline: the x interval (low, high), if it does.
+std::optional<glm::vec2> RowSpan(const std::vector<glm::vec2>& outline, float z) {
+    float low = std::numeric_limits<float>::max();
+    float high = std::numeric_limits<float>::lowest();
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const glm::vec2& a = outline[i];
+        const glm::vec2& b = outline[(i + 1) % outline.size()];
+        if ((z < a.y && z < b.y) || (z > a.y && z > b.y) || a.y == b.y) continue;
+        const float x = a.x + (b.x - a.x) * (z - a.y) / (b.y - a.y);
+        low = std::min(low, x);
+        high = std::max(high, x);
+    }
+    if (low > high) return std::nullopt;
+    return glm::vec2(low, high);
+}
+
+// The outline pushed out by `distance`, with mitred corners.
+std::vector<glm::vec2> Grow(const std::vector<glm::vec2>& outline, float distance) {
+    const std::size_t n = outline.size();
+    if (n < 3) return outline;
+    std::vector<glm::vec2> grown(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const glm::vec2& prev = outline[(i + n - 1) % n];
+        const glm::vec2& here = outline[i];
+        const glm::vec2& next = outline[(i + 1) % n];
+        const glm::vec2 in = glm::normalize(here - prev);
+        const glm::vec2 out = glm::normalize(next - here);
+        // Outward normals of a counter-clockwise outline point to the right of each edge.
+        const glm::vec2 n0(in.y, -in.x);
+        const glm::vec2 n1(out.y, -out.x);
+        const glm::vec2 bisector = n0 + n1;
+        const float along = glm::dot(glm::normalize(bisector), n0);
+        const float mitre = distance / std::max(along, 0.5f);
+        grown[i] = here + glm::normalize(bisector) * mitre;
+    }
+    return grown;
+}
+
+float PlanarDistance(const float* a, const float* b) {
+    const float dx = a[0] - b[0];
+    const float dz = a[2] - b[2];
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+struct RecastDeleter {
+    void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
+    void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); }
+    void operator()(rcContourSet* p) const { rcFreeContourSet(p); }
+    void operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); }
+};
+template <class T>
+using RecastPtr = std::unique_ptr<T, RecastDeleter>;
+
+using BuildResult = WalkableSurface::BuildResult;
+
+struct DetourFree {
+    void operator()(unsigned char* data) const { dtFree(data); }
+};
+
+struct NavMeshData {
+    BuildResult result = BuildResult::Failed;
+    std::unique_ptr<unsigned char, DetourFree> data;
+    int size = 0;
+};
+
+NavMeshData Outcome(BuildResult result) {
+    NavMeshData outcome;
+    outcome.result = result;
+    return outcome;
+}
+
+// Room for `agents`, never less than before: a crowd only grows.
+int CrowdCapacityFor(std::size_t agents, int current) {
+    int capacity = std::max(kFirstCrowdCapacity, current);
+    while (static_cast<std::size_t>(capacity) < agents)
+        capacity *= 2;
+    return capacity;
+}
+
+// Ground boxes become solid columns, so a box standing on another one is solid inside rather than
+// a hollow shell whose floor would count as walkable.
+bool AddGroundColumns(rcContext& context, rcHeightfield& heightfield, const Footprint& ground,
+                      int walkableClimb) {
+    const float cs = heightfield.cs;
+    auto toCells = [&](float y) { return (y - heightfield.bmin[1]) / heightfield.ch; };
+    const int top = std::clamp(static_cast<int>(std::lround(toCells(ground.maxY))), 1, RC_SPAN_MAX_HEIGHT);
+    const int bottom = std::clamp(static_cast<int>(std::floor(toCells(ground.minY))), 0, top - 1);
+    float minZ = ground.outline[0].y;
+    float maxZ = minZ;
+    for (const glm::vec2& p : ground.outline) {
+        minZ = std::min(minZ, p.y);
+        maxZ = std::max(maxZ, p.y);
+    }
+    // Row by row, the cells whose centres lie between the outline's left and right edges.
+    const float originX = heightfield.bmin[0];
+    const float originZ = heightfield.bmin[2];
+    const int z0 = std::max(0, static_cast<int>(std::floor((minZ - originZ) / cs)));
+    const int z1 = std::min(heightfield.height - 1, static_cast<int>(std::ceil((maxZ - originZ) / cs)));
+    for (int z = z0; z <= z1; ++z) {
+        const auto row = RowSpan(ground.outline, originZ + (z + 0.5f) * cs);
+        if (!row) continue;
+        const int x0 = std::max(0, static_cast<int>(std::ceil((row->x - originX) / cs - 0.5f)));
+        const int x1 =
+            std::min(heightfield.width - 1, static_cast<int>(std::floor((row->y - originX) / cs - 0.5f)));
+        for (int x = x0; x <= x1; ++x) {
+            if (!rcAddSpan(&context, heightfield, x, z, static_cast<unsigned short>(bottom),
+                           static_cast<unsigned short>(top), RC_WALKABLE_AREA, walkableClimb)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// An obstacle cuts every floor from which an agent standing on it would reach into the box. Its
+// outline grows by half a cell, so every cell the box touches is cut, not only those whose centre
+// it covers.
+void CutObstacle(rcContext& context, rcCompactHeightfield& compact, const Footprint& obstacle,
+                 float agentHeight) {
+    const std::vector<glm::vec2> grown = Grow(obstacle.outline, compact.cs * 0.5f);
+    std::vector<float> verts;
+    verts.reserve(grown.size() * 3);
+    for (const glm::vec2& p : grown)
+        verts.insert(verts.end(), {p.x, obstacle.minY, p.y});
+    rcMarkConvexPolyArea(&context, verts.data(), static_cast<int>(grown.size()), obstacle.minY - agentHeight,
+                         obstacle.maxY, RC_NULL_AREA, compact);
+}
+
+// Voxelises the boxes with Recast and turns the walkable voxels into the data of one Detour tile.
+NavMeshData MakeNavMeshData(const std::vector<Footprint>& grounds, const std::vector<Footprint>& obstacles,
+                            const WalkableSurface::Settings& s) {
+    glm::vec3 bmin(grounds[0].outline[0].x, grounds[0].minY, grounds[0].outline[0].y);
+    glm::vec3 bmax = bmin;
+    for (const Footprint& g : grounds) {
+        for (const glm::vec2& p : g.outline) {
+            bmin.x = std::min(bmin.x, p.x);
+            bmin.z = std::min(bmin.z, p.y);
+            bmax.x = std::max(bmax.x, p.x);
+            bmax.z = std::max(bmax.z, p.y);
+        }
+        bmin.y = std::min(bmin.y, g.minY);
+        bmax.y = std::max(bmax.y, g.maxY);
+    }
+    // One cell of room below the lowest ground, so a ground of no thickness still has a span,
+    // and headroom above the highest.
+    bmin.y -= s.cellHeight;
+    bmax.y += s.agentHeight + s.cellHeight;
+    bmin.y = std::max(bmin.y, bmax.y - (RC_SPAN_MAX_HEIGHT - 1) * s.cellHeight);
+
+    const int width = static_cast<int>(std::ceil((bmax.x - bmin.x) / s.cellSize));
+    const int depth = static_cast<int>(std::ceil((bmax.z - bmin.z) / s.cellSize));
+    if (width > s.maxCellsPerSide || depth > s.maxCellsPerSide) return Outcome(BuildResult::TooLarge);
+    bmax.x = bmin.x + width * s.cellSize;
+    bmax.z = bmin.z + depth * s.cellSize;
+
+    const int walkableHeight = static_cast<int>(std::ceil(s.agentHeight / s.cellHeight));
+    const int walkableClimb = static_cast<int>(std::floor(s.agentClimb / s.cellHeight));
+    const int walkableRadius = static_cast<int>(std::ceil(s.agentRadius / s.cellSize));
+
+    rcContext context(false);
+    RecastPtr<rcHeightfield> heightfield(rcAllocHeightfield());
+    if (!heightfield || !rcCreateHeightfield(&context, *heightfield, width, depth, &bmin.x, &bmax.x,
+                                             s.cellSize, s.cellHeight)) {
+        return Outcome(BuildResult::Failed);
+    }
+
+    for (const Footprint& g : grounds) {
+        if (!AddGroundColumns(context, *heightfield, g, walkableClimb)) return Outcome(BuildResult::Failed);
+    }
+    rcFilterWalkableLowHeightSpans(&context, walkableHeight, *heightfield);
+
+    RecastPtr<rcCompactHeightfield> compact(rcAllocCompactHeightfield());
+    if (!compact ||
+        !rcBuildCompactHeightfield(&context, walkableHeight, walkableClimb, *heightfield, *compact)) {
+        return Outcome(BuildResult::Failed);
+    }
+    heightfield.reset();
+
+    // Cut before the erosion, so the holes grow by the agent radius like the ground's edges.
+    for (const Footprint& o : obstacles)
+        CutObstacle(context, *compact, o, s.agentHeight);
+
+    if (!rcErodeWalkableArea(&context, walkableRadius, *compact) ||
+        !rcBuildRegionsMonotone(&context, *compact, 0, kMinRegionCells, kMergeRegionCells)) {
+        return Outcome(BuildResult::Failed);
+    }
+    RecastPtr<rcContourSet> contours(rcAllocContourSet());
+    if (!contours || !rcBuildContours(&context, *compact, kContourError,
+                                      static_cast<int>(kMaxEdgeMetres / s.cellSize), *contours)) {
+        return Outcome(BuildResult::Failed);
+    }
+    RecastPtr<rcPolyMesh> polyMesh(rcAllocPolyMesh());
+    if (!polyMesh || !rcBuildPolyMesh(&context, *contours, kVertsPerPoly, *polyMesh))
+        return Outcome(BuildResult::Failed);
+    if (polyMesh->npolys == 0) return Outcome(BuildResult::NoSurface);
+    // No detail mesh: box tops are flat, so Detour's triangulation of the polygons themselves gives
+    // the right heights, at a fraction of the build time.
+    for (int i = 0; i < polyMesh->npolys; ++i) {
+        polyMesh->flags[i] = polyMesh->areas[i] == RC_WALKABLE_AREA ? kWalkableFlag : 0;
+    }
+
+    dtNavMeshCreateParams params{};
+    params.verts = polyMesh->verts;
+    params.vertCount = polyMesh->nverts;
+    params.polys = polyMesh->polys;
+    params.polyAreas = polyMesh->areas;
+    params.polyFlags = polyMesh->flags;
+    params.polyCount = polyMesh->npolys;
+    params.nvp = polyMesh->nvp;
+    params.walkableHeight = s.agentHeight;
+    params.walkableRadius = s.agentRadius;
+    params.walkableClimb = s.agentClimb;
+    rcVcopy(params.bmin, polyMesh->bmin);
+    rcVcopy(params.bmax, polyMesh->bmax);
+    params.cs = s.cellSize;
+    params.ch = s.cellHeight;
+    params.buildBvTree = true;
+
+    NavMeshData result = Outcome(BuildResult::Built);
+    unsigned char* data = nullptr;
+    if (!dtCreateNavMeshData(&params, &data, &result.size)) return Outcome(BuildResult::Failed);
+    result.data.reset(data);
+    return result;
+}
+
+}  // namespace
+
+void WalkableSurface::NavMeshDeleter::operator()(dtNavMesh* mesh) const {
+    dtFreeNavMesh(mesh);
+}
+void WalkableSurface::QueryDeleter::operator()(dtNavMeshQuery* query) const {
+    dtFreeNavMeshQuery(query);
+}
+void WalkableSurface::CrowdDeleter::operator()(dtCrowd* crowd) const {
+    dtFreeCrowd(crowd);
+}
+
+WalkableSurface::WalkableSurface(Engine& engine) : engine_(engine) {
+    agents_.reserve(256);
+    engine.AddFrameHook(FramePhase::Navigation,
+                        [this] { Step(static_cast<float>(engine_.time().deltaTime)); });
+}
+
+WalkableSurface::~WalkableSurface() {
+    for (NavAgent* agent : agents_) {
+        agent->surface_ = nullptr;
+        agent->crowdIndex_ = -1;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Building
+
+WalkableSurface::BuildResult WalkableSurface::Build() {
+    std::vector<Footprint> grounds;
+    std::vector<Footprint> obstacles;
+    for (NavGeometry* geometry : engine_.FindObjectsOfType<NavGeometry>()) {
+        if (!geometry->isActiveAndEnabled()) continue;
+        Footprint footprint = FootprintOf(*geometry);
+        if (footprint.outline.size() < 3) continue;  // a box with no extent on the ground plane
+        (geometry->kind == NavGeometry::Kind::Ground ? grounds : obstacles).push_back(std::move(footprint));
+    }
+
+    NavMeshData built =
+        grounds.empty() ? Outcome(BuildResult::NoSurface) : MakeNavMeshData(grounds, obstacles, settings);
+    if (built.result == BuildResult::NoSurface) {
+        Rehome(0);
+        navMesh_.reset();
+        query_.reset();
+        return BuildResult::NoSurface;
+    }
+    if (built.result != BuildResult::Built) return built.result;
+
+    std::unique_ptr<dtNavMesh, NavMeshDeleter> mesh(dtAllocNavMesh());
+    if (!mesh || dtStatusFailed(mesh->init(built.data.get(), built.size, DT_TILE_FREE_DATA))) {
+        return BuildResult::Failed;
+    }
+    built.data.release();  // the mesh owns it now
+    std::unique_ptr<dtNavMeshQuery, QueryDeleter> query(dtAllocNavMeshQuery());
+    if (!query || dtStatusFailed(query->init(mesh.get(), kQueryNodes))) return BuildResult::Failed;
+
+    // The old crowd points into the old mesh: it goes first.
+    crowd_.reset();
+    navMesh_ = std::move(mesh);
+    query_ = std::move(query);
+    agentHeight_ = settings.agentHeight;
+    Rehome(CrowdCapacityFor(agents_.size(), crowdCapacity_));
+    return BuildResult::Built;
+}
+
+std::optional<glm::vec3> WalkableSurface::NearestPoint(const glm::vec3& point) const {
+    if (!query_) return std::nullopt;
+    const dtQueryFilter filter;
+    dtPolyRef ref = 0;
+    glm::vec3 nearest(0.0f);
+    if (dtStatusFailed(query_->findNearestPoly(&point.x, &kDestinationSearch.x, &filter, &ref, &nearest.x)) ||
+        !ref) {
+        return std::nullopt;
+    }
+    return nearest;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Agents joining and leaving
+
+void WalkableSurface::Rehome(int capacity) {
+    crowd_.reset();
+    crowdCapacity_ = 0;
+    for (NavAgent* agent : agents_)
+        agent->crowdIndex_ = -1;
+    if (navMesh_ && capacity > 0) {
+        float maxRadius = settings.agentRadius;
+        for (const NavAgent* agent : agents_)
+            maxRadius = std::max(maxRadius, agent->radius);
+        std::unique_ptr<dtCrowd, CrowdDeleter> crowd(dtAllocCrowd());
+        if (crowd && crowd->init(capacity, maxRadius, navMesh_.get())) {
+            crowd_ = std::move(crowd);
+            crowdCapacity_ = capacity;
+        }
+    }
+    for (NavAgent* agent : agents_) {
+        const bool walking = agent->hasPath_;
+        const glm::vec3 target = agent->requested_;
+        Place(*agent, agent->transform().position(), kPlacementSearch);
+        if (walking && agent->isOnSurface()) PlanPath(*agent, target);
+    }
+}
+
+void WalkableSurface::Register(NavAgent& agent) {
+    agent.surface_ = this;
+    agents_.push_back(&agent);
+    if (crowd_ && static_cast<int>(agents_.size()) > crowdCapacity_) {
+        Rehome(CrowdCapacityFor(agents_.size(), crowdCapacity_));  // places the newcomer too
+        return;
+    }
+    Place(agent, agent.transform().position(), kPlacementSearch);
+}
+
+void WalkableSurface::Unregister(NavAgent& agent) {
+    Leave(agent);
+    std::erase(agents_, &agent);
+    agent.surface_ = nullptr;
+    agent.hasPath_ = false;
+    agent.hasRequest_ = false;
+    agent.velocity_ = glm::vec3(0.0f);
+    agent.desiredVelocity_ = glm::vec3(0.0f);
+    agent.remaining_ = 0.0f;
+    agent.destination_ = agent.transform().position();
+}
+
+bool WalkableSurface::Place(NavAgent& agent, const glm::vec3& position, const glm::vec3& searchHalfExtents) {
+    Leave(agent);
+    agent.hasPath_ = false;
+    agent.hasRequest_ = false;
+    agent.velocity_ = glm::vec3(0.0f);
+    agent.desiredVelocity_ = glm::vec3(0.0f);
+    agent.remaining_ = 0.0f;
+    agent.destination_ = position;
+    agent.placedAt_ = agent.transform().position();
+    if (!crowd_) return false;
+
+    dtPolyRef ref = 0;
+    glm::vec3 nearest = position;
+    if (dtStatusFailed(query_->findNearestPoly(&position.x, &searchHalfExtents.x, crowd_->getFilter(0), &ref,
+                                               &nearest.x)) ||
+        !ref) {
+        return false;
+    }
+    const dtCrowdAgentParams params = ParametersOf(agent);
+    const int index = crowd_->addAgent(&nearest.x, &params);
+    if (index < 0) return false;
+    agent.crowdIndex_ = index;
+    agent.destination_ = nearest;
+    agent.transform().SetPosition(nearest);
+    agent.placedAt_ = agent.transform().position();
+    return true;
+}
+
+void WalkableSurface::Leave(NavAgent& agent) {
+    if (agent.crowdIndex_ < 0) return;
+    if (crowd_) crowd_->removeAgent(agent.crowdIndex_);
+    agent.crowdIndex_ = -1;
+}
+
+void WalkableSurface::FollowMovedTransform(NavAgent& agent) {
+    const glm::vec3 now = agent.transform().position();
+    const glm::vec3 moved = now - agent.placedAt_;
+    if (glm::dot(moved, moved) <= kMovedByHand * kMovedByHand) return;
+    const bool walking = agent.hasPath_;
+    const glm::vec3 target = agent.requested_;
+    Place(agent, now, kPlacementSearch);
+    if (walking && agent.isOnSurface()) PlanPath(agent, target);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Orders
+
+bool WalkableSurface::SetDestination(NavAgent& agent, const glm::vec3& target) {
+    if (!crowd_) return false;
+    FollowMovedTransform(agent);
+    if (!agent.isOnSurface()) return false;
+    // Told the same place again (a formation does so every frame): keep walking, or stay arrived.
+    if (agent.hasRequest_ && agent.requested_ == target) return true;
+    return PlanPath(agent, target);
+}
+
+bool WalkableSurface::Warp(NavAgent& agent, const glm::vec3& position) {
+    if (Place(agent, position, kPlacementSearch)) return true;
+    agent.transform().SetPosition(position);
+    agent.placedAt_ = agent.transform().position();
+    return false;
+}
+
+void WalkableSurface::ResetPath(NavAgent& agent) {
+    agent.hasRequest_ = false;
+    if (!agent.isOnSurface()) return;
+    Arrive(agent, *crowd_->getEditableAgent(agent.crowdIndex_), Arrival::GiveUp);
+}
+
+bool WalkableSurface::PlanPath(NavAgent& agent, const glm::vec3& target) {
+    dtCrowdAgent& crowdAgent = *crowd_->getEditableAgent(agent.crowdIndex_);
+    const dtQueryFilter* filter = crowd_->getFilter(0);
+
+    dtPolyRef endRef = 0;
+    glm::vec3 end(0.0f);
+    if (dtStatusFailed(query_->findNearestPoly(&target.x, &kDestinationSearch.x, filter, &endRef, &end.x)) ||
+        !endRef) {
+        return false;
+    }
+    const dtPolyRef startRef = crowdAgent.corridor.getFirstPoly();
+    std::array<dtPolyRef, kMaxPathPolys> path{};
+    int count = 0;
+    const dtStatus status = query_->findPath(startRef, endRef, crowdAgent.npos, &end.x, filter, path.data(),
+                                             &count, kMaxPathPolys);
+    if (dtStatusFailed(status) || count == 0) return false;
+
+    // Ground that is not connected (or a path too long to keep): head for the nearest point the
+    // path does reach.
+    glm::vec3 goal = end;
+    const dtPolyRef last = path[count - 1];
+    if (last != endRef) query_->closestPointOnPoly(last, &end.x, &goal.x, nullptr);
+
+    crowdAgent.corridor.reset(startRef, crowdAgent.npos);
+    crowdAgent.corridor.setCorridor(&goal.x, path.data(), count);
+    crowdAgent.targetRef = last;
+    dtVcopy(crowdAgent.targetPos, &goal.x);
+    crowdAgent.targetState = DT_CROWDAGENT_TARGET_VALID;
+    crowdAgent.targetReplan = false;
+    crowdAgent.targetReplanTime = 0.0f;
+    crowdAgent.targetPathqRef = DT_PATHQ_INVALID;
+    crowdAgent.partial = last != endRef;
+    crowdAgent.ncorners = crowdAgent.corridor.findCorners(crowdAgent.cornerVerts, crowdAgent.cornerFlags,
+                                                          crowdAgent.cornerPolys, DT_CROWDAGENT_MAX_CORNERS,
+                                                          query_.get(), filter);
+
+    agent.hasPath_ = true;
+    agent.hasRequest_ = true;
+    agent.requested_ = target;
+    agent.destination_ = goal;
+    UpdateProgress(agent, crowdAgent);
+    if (agent.hasPath_ && crowdAgent.ncorners > 0) {
+        // What the next crowd update will want, so that a caller looking right away sees it.
+        glm::vec3 toCorner(crowdAgent.cornerVerts[0] - crowdAgent.npos[0], 0.0f,
+                           crowdAgent.cornerVerts[2] - crowdAgent.npos[2]);
+        const float length = glm::length(toCorner);
+        if (length > 1e-6f) {
+            const float slowDown = crowdAgent.params.radius * 2.0f;
+            const float scale = std::min(agent.remaining_, slowDown) / slowDown;
+            toCorner *= crowdAgent.params.maxSpeed * scale / length;
+        }
+        dtVcopy(crowdAgent.dvel, &toCorner.x);
+        agent.desiredVelocity_ = toCorner;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+dtCrowdAgentParams WalkableSurface::ParametersOf(const NavAgent& agent) const {
+    dtCrowdAgentParams params{};
+    params.radius = std::max(agent.radius, 0.01f);
+    params.height = agentHeight_;
+    params.maxAcceleration = std::max(agent.acceleration, 0.0f);
+    params.maxSpeed = std::max(agent.speed, 0.0f);
+    // No neighbours: agents walk through each other (see the class comment).
+    params.collisionQueryRange = 0.0f;
+    params.pathOptimizationRange = params.radius * 30.0f;
+    params.separationWeight = 0.0f;
+    params.updateFlags = kUpdateFlags;
+    params.obstacleAvoidanceType = 0;
+    params.queryFilterType = 0;
+    params.userData = nullptr;
+    return params;
+}
+
+void WalkableSurface::Step(float deltaTime) {
+    if (!crowd_) return;
+    for (NavAgent* agent : agents_)
+        FollowMovedTransform(*agent);
+    for (const NavAgent* agent : agents_) {
+        if (!agent->isOnSurface()) continue;
+        const dtCrowdAgentParams params = ParametersOf(*agent);
+        crowd_->updateAgentParameters(agent->crowdIndex_, &params);
+    }
+    if (deltaTime > 0.0f) crowd_->update(deltaTime, nullptr);
+    for (NavAgent* agent : agents_) {
+        if (!agent->isOnSurface()) continue;
+        dtCrowdAgent& crowdAgent = *crowd_->getEditableAgent(agent->crowdIndex_);
+        if (agent->hasPath_) UpdateProgress(*agent, crowdAgent);
+        agent->velocity_ = glm::vec3(crowdAgent.vel[0], crowdAgent.vel[1], crowdAgent.vel[2]);
+        agent->desiredVelocity_ = glm::vec3(crowdAgent.dvel[0], crowdAgent.dvel[1], crowdAgent.dvel[2]);
+        WriteTransform(*agent, crowdAgent, deltaTime);
+    }
+}
+
+void WalkableSurface::UpdateProgress(NavAgent& agent, dtCrowdAgent& crowdAgent) {
+    const int corners = crowdAgent.ncorners;
+    float remaining = 0.0f;
+    bool endInSight = true;
+    if (corners == 0) {
+        remaining = PlanarDistance(crowdAgent.npos, &agent.destination_.x);
+    } else {
+        remaining = PlanarDistance(crowdAgent.npos, crowdAgent.cornerVerts);
+        for (int i = 1; i < corners; ++i) {
+            remaining += PlanarDistance(&crowdAgent.cornerVerts[(i - 1) * 3], &crowdAgent.cornerVerts[i * 3]);
+        }
+        endInSight = (crowdAgent.cornerFlags[corners - 1] & DT_STRAIGHTPATH_END) != 0;
+        // Beyond the corners in sight the path is at least as long as the straight line.
+        if (!endInSight)
+            remaining += PlanarDistance(&crowdAgent.cornerVerts[(corners - 1) * 3], &agent.destination_.x);
+    }
+    agent.remaining_ = remaining;
+    if (!endInSight) return;
+    if (remaining <= agent.stoppingDistance) {
+        Arrive(agent, crowdAgent, Arrival::StopHere);
+    } else if (remaining <= kSnapDistance) {
+        Arrive(agent, crowdAgent, Arrival::SetDown);
+    } else if (corners == 0) {
+        // The corridor has nowhere left to lead (it only happens at its very end): stay here.
+        Arrive(agent, crowdAgent, Arrival::GiveUp);
+    }
+}
+
+void WalkableSurface::Arrive(NavAgent& agent, dtCrowdAgent& crowdAgent, Arrival arrival) {
+    crowd_->resetMoveTarget(agent.crowdIndex_);
+    if (arrival == Arrival::SetDown) {
+        crowdAgent.corridor.movePosition(&agent.destination_.x, query_.get(), crowd_->getFilter(0));
+        dtVcopy(crowdAgent.npos, crowdAgent.corridor.getPos());
+    }
+    dtVset(crowdAgent.vel, 0.0f, 0.0f, 0.0f);
+    dtVset(crowdAgent.dvel, 0.0f, 0.0f, 0.0f);
+    dtVset(crowdAgent.nvel, 0.0f, 0.0f, 0.0f);
+    crowdAgent.ncorners = 0;
+    crowdAgent.desiredSpeed = 0.0f;
+    agent.hasPath_ = false;
+    agent.velocity_ = glm::vec3(0.0f);
+    agent.desiredVelocity_ = glm::vec3(0.0f);
+    if (arrival == Arrival::StopHere) {
+        agent.remaining_ = PlanarDistance(crowdAgent.npos, &agent.destination_.x);
+    } else {
+        // Where it stands is as close as it gets.
+        agent.destination_ = glm::vec3(crowdAgent.npos[0], crowdAgent.npos[1], crowdAgent.npos[2]);
+        agent.remaining_ = 0.0f;
+    }
+}
+
+void WalkableSurface::WriteTransform(NavAgent& agent, const dtCrowdAgent& crowdAgent, float deltaTime) {
+    Transform& transform = agent.transform();
+    const glm::vec3 position(crowdAgent.npos[0], crowdAgent.npos[1], crowdAgent.npos[2]);
+    const glm::vec3 offset = position - agent.placedAt_;
+    if (glm::dot(offset, offset) > 0.0f) {
+        transform.SetPosition(position);
+        agent.placedAt_ = transform.position();
+    }
+    const float vx = crowdAgent.vel[0];
+    const float vz = crowdAgent.vel[2];
+    if (vx * vx + vz * vz < 1e-8f) return;
+    float yaw = std::atan2(vx, vz);
+    if (agent.angularSpeed > 0.0f) {
+        const glm::vec3 forward = transform.forward();
+        const float current = std::atan2(forward.x, forward.z);
+        const float turn = std::remainder(yaw - current, 2.0f * glm::pi<float>());
+        const float most = glm::radians(agent.angularSpeed) * deltaTime;
+        yaw = current + std::clamp(turn, -most, most);
+    }
+    transform.SetRotation(glm::angleAxis(yaw, glm::vec3(0.0f, 1.0f, 0.0f)));
+}
+
+}  // namespace platform
