@@ -39,7 +39,11 @@ int Run(const RunOptions& options, std::ostream& out, std::ostream& err) {
     }
 
     platform::Engine engine(std::move(services));
-    content::Register(engine);
+    content::ContentError contentError;
+    if (!content::Register(engine, contentError)) {
+        err << "isleforge: bad game content: " << contentError.Describe() << "\n";
+        return 1;
+    }
     const std::string scene = options.scene.empty() ? content::kFirstScene : options.scene;
     if (!engine.LoadScene(scene)) {
         err << "isleforge: unknown scene \"" << scene << "\"; the scenes are:";
@@ -72,7 +76,10 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     save->fallthrough();
     std::string key;
     CLI::App* dump = save->add_subcommand("dump", "Print every stored key with its kind and size");
-    dump->add_option("--key", key, "Print this key's value as stored");
+    CLI::Option* keyOption = dump->add_option("--key", key, "Print this key's value as stored");
+    bool pretty = false;
+    dump->add_flag("--pretty", pretty, "Indent the value, with the snapshot's handler texts parsed")
+        ->needs(keyOption);
     dump->fallthrough();
     bool yes = false;
     CLI::App* reset = save->add_subcommand("reset", "Delete the save");
@@ -95,7 +102,7 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
 
     if (*dump) {
         return DumpSave(SaveDirOf(options), dump->count("--key") ? std::optional<std::string>(key) : std::nullopt,
-                        out, err);
+                        pretty, out, err);
     }
     if (*reset) {
         if (!yes) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/Json.h"
 #include "platform/SqliteKeyValueStore.h"
 
 namespace app {
@@ -12,10 +13,26 @@ using platform::SqliteKeyValueStore;
 using platform::StoredKind;
 
 const char* KindName(StoredKind kind) { return kind == StoredKind::Int ? "int" : "string"; }
+
+// A stored text indented for people. The snapshot keeps each handler's text as a string inside
+// it; those are parsed too, so the records read as records. Null when the text is not JSON.
+std::optional<std::string> Pretty(const std::string& text) {
+    platform::Json json = platform::Json::parse(text, nullptr, false);
+    if (json.is_discarded()) return std::nullopt;
+    if (json.is_object() && json.contains("Data") && json["Data"].is_object()) {
+        for (auto& entry : json["Data"]) {
+            if (!entry.is_string()) continue;
+            platform::Json inner = platform::Json::parse(entry.get_ref<const std::string&>(), nullptr, false);
+            // A handler text that is not JSON stays the string it is.
+            if (!inner.is_discarded()) entry = std::move(inner);
+        }
+    }
+    return json.dump(2, ' ', false, platform::Json::error_handler_t::replace);
+}
 }  // namespace
 
-int DumpSave(const std::filesystem::path& saveDir, const std::optional<std::string>& key, std::ostream& out,
-             std::ostream& err) {
+int DumpSave(const std::filesystem::path& saveDir, const std::optional<std::string>& key, bool pretty,
+             std::ostream& out, std::ostream& err) {
     const std::filesystem::path file = SqliteKeyValueStore::SaveFile(saveDir);
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) {
@@ -36,6 +53,10 @@ int DumpSave(const std::filesystem::path& saveDir, const std::optional<std::stri
         }
         if (value->kind == StoredKind::Int) {
             out << value->intValue << "\n";
+        } else if (pretty) {
+            const std::optional<std::string> shown = Pretty(value->stringValue);
+            if (!shown) err << "isleforge: \"" << *key << "\" is not JSON; printed as stored\n";
+            out << (shown ? *shown : value->stringValue) << "\n";
         } else {
             out << value->stringValue << "\n";
         }

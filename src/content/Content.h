@@ -3,17 +3,21 @@
 #include <string>
 #include <vector>
 
+#include "content/AssetFiles.h"
+
 namespace platform {
 class Engine;
 }
 
 namespace content {
 
-// Registers every template and scene of the game with the engine.
-void Register(platform::Engine& engine);
+// Reads the designer files and registers every template, shared asset and scene of the game
+// with the engine. False, with the file, field and reason, on bad content: the game then must
+// not start.
+bool Register(platform::Engine& engine, ContentError& error);
 
 // The scene a run starts in when none is asked for.
-inline constexpr const char* kFirstScene = "Empty";
+inline constexpr const char* kFirstScene = "Game";
 
 std::vector<std::string> SceneNames();
 

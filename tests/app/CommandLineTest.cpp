@@ -73,7 +73,8 @@ TEST_F(CommandLineTest, SaveDumpListsKeysAndPrintsOneValueAsStored) {
     EXPECT_EQ(Isleforge({"save", "dump", "--save-dir", dir.string()}).code, 1);  // no save yet
     {
         std::string error;
-        auto store = platform::SqliteKeyValueStore::Open(platform::SqliteKeyValueStore::SaveFile(dir), &error);
+        auto store =
+            platform::SqliteKeyValueStore::Open(platform::SqliteKeyValueStore::SaveFile(dir), &error);
         ASSERT_TRUE(store) << error;
         store->SetInt("login", 1);
         store->SetString("SnapShot", R"({"Data":{}})");
@@ -89,6 +90,40 @@ TEST_F(CommandLineTest, SaveDumpListsKeysAndPrintsOneValueAsStored) {
 
     EXPECT_EQ(Isleforge({"save", "reset", "--yes", "--save-dir", dir.string()}).code, 0);
     EXPECT_FALSE(fs::exists(platform::SqliteKeyValueStore::SaveFile(dir)));
+}
+
+TEST_F(CommandLineTest, SaveDumpPrettyShowsTheSnapshotsHandlerTextsAsRecords) {
+    const std::string snapshot = R"({"Data":{"BattleDataHandler":"{\"battleID\":3}","Broken":"{oops"}})";
+    {
+        std::string error;
+        auto store =
+            platform::SqliteKeyValueStore::Open(platform::SqliteKeyValueStore::SaveFile(dir), &error);
+        ASSERT_TRUE(store) << error;
+        store->SetString("SnapShot", snapshot);
+        store->SetString("note", "not json");
+        ASSERT_TRUE(store->Flush());
+    }
+    const Outcome pretty =
+        Isleforge({"save", "dump", "--key", "SnapShot", "--pretty", "--save-dir", dir.string()});
+    EXPECT_EQ(pretty.code, 0) << pretty.err;
+    // A handler text that is not JSON stays the text it is.
+    EXPECT_EQ(pretty.out,
+              "{\n"
+              "  \"Data\": {\n"
+              "    \"BattleDataHandler\": {\n"
+              "      \"battleID\": 3\n"
+              "    },\n"
+              "    \"Broken\": \"{oops\"\n"
+              "  }\n"
+              "}\n");
+    EXPECT_EQ(Isleforge({"save", "dump", "--key", "SnapShot", "--save-dir", dir.string()}).out,
+              snapshot + "\n");
+
+    const Outcome text = Isleforge({"save", "dump", "--key", "note", "--pretty", "--save-dir", dir.string()});
+    EXPECT_EQ(text.code, 0);
+    EXPECT_EQ(text.out, "not json\n");
+    EXPECT_NE(text.err.find("not JSON; printed as stored"), std::string::npos);
+    EXPECT_EQ(Isleforge({"save", "dump", "--pretty", "--save-dir", dir.string()}).code, 2);  // needs --key
 }
 
 TEST_F(CommandLineTest, AHeadlessRunWithASaveFolderUsesTheFileStore) {

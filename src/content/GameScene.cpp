@@ -1,0 +1,106 @@
+#include "content/GameScene.h"
+
+#include <string>
+
+#include "content/DataHandlers.h"
+#include "core/DataManager.h"
+#include "core/DebugConsoleManager.h"
+#include "core/GameManager.h"
+#include "core/IslandInformation.h"
+#include "core/IslandSlots.h"
+#include "core/OnBoardingDataHandler.h"
+#include "core/WalkableSurfaceController.h"
+#include "platform/Engine.h"
+#include "platform/Material.h"
+#include "platform/MeshRenderer.h"
+#include "platform/NavGeometry.h"
+#include "platform/UiElements.h"
+#include "platform/WalkableSurface.h"
+#include "stack/StackController.h"
+
+namespace content {
+
+namespace {
+
+using platform::Engine;
+using platform::GameObject;
+using platform::Transform;
+
+Transform& Points(Engine& engine, Transform& parent, const char* name, const char* childName,
+                  const std::vector<glm::vec3>& positions) {
+    GameObject& holder = engine.CreateObject(name, &parent);
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        GameObject& point = engine.CreateObject(std::string(childName) + " " + std::to_string(i), &holder.transform());
+        point.transform().SetLocalPosition(positions[i]);
+    }
+    return holder.transform();
+}
+
+void BuildGround(Engine& engine, GameObject& island, const IslandLayout& layout) {
+    platform::Materials& materials = platform::Materials::In(engine.assets());
+    if (!materials.Find("Sand")) materials.Add({"Sand", {0.93f, 0.84f, 0.62f, 1.0f}, {}});
+
+    GameObject& ground = engine.CreateObject("Ground", &island.transform());
+    ground.transform().SetLocalPosition({0, -0.5f, 0});
+    auto& walkable = ground.AddComponent<platform::NavGeometry>();
+    walkable.kind = platform::NavGeometry::Kind::Ground;
+    walkable.size = {layout.groundSize.x, 1.0f, layout.groundSize.y};
+    auto& look = ground.AddComponent<platform::MeshRenderer>();
+    look.shape = platform::PrimitiveShape::Box;
+    look.localScale = walkable.size;
+    look.SetMaterial(materials.Find("Sand"));
+}
+
+void ConfigurePile(StackController& pile, const PileLayout& layout) {
+    pile.moveDuration = layout.moveDuration;
+    pile.itemLimit = layout.itemLimit;
+    pile.movementYCurve = platform::Curve({{0.0f, 0.0f, 0.0f, 4.0f * layout.arcHeight},
+                                           {0.5f, layout.arcHeight, 0.0f, 0.0f},
+                                           {1.0f, 0.0f, -4.0f * layout.arcHeight, 0.0f}});
+    pile.grid.direction = layout.direction;
+    pile.grid.space = layout.space;
+    pile.grid.groundSize = layout.groundSize;
+}
+
+void BuildGame(Engine& engine, const IslandLayout& layout) {
+    platform::Assets& assets = engine.assets();
+
+    GameObject& island = engine.CreateObject("Island");
+    BuildGround(engine, island, layout);
+    Transform& slots = Points(engine, island.transform(), "Slots", "Slot", layout.slots);
+    Transform& spawns = Points(engine, island.transform(), "CrewSpawnPoints", "CrewSpawnPoint", layout.crewSpawnPoints);
+
+    GameObject& pileObject = engine.CreateObject("GroundGoldStack");
+    pileObject.transform().SetPosition(layout.groundPile.position);
+    auto& groundStack = pileObject.AddComponent<StackController>();
+    ConfigurePile(groundStack, layout.groundPile);
+
+    GameObject& bootstrap = engine.CreateObject("GameManager");
+    auto& information = bootstrap.AddComponent<IslandInformation>();
+    information.slots = &slots;
+    information.crewSpawnPoints = &spawns;
+    auto& manager = bootstrap.AddComponent<GameManager>();
+    manager.islandInformation = &information;
+    manager.dataManager = assets.Find<DataManagement::DataManager>(kDataManagerAsset);
+    manager.islandSlots = assets.Find<DataManagement::IslandSlots>(kIslandSlotsAsset);
+    manager.onBoardingDataHandler =
+        assets.Find<DataManagement::Handlers::OnBoardingDataHandler>("OnBoardingDataHandler");
+    manager.groundStack = &groundStack;
+    for (const char* name : kCountingVariables) manager.countingVariables.push_back(&assets.Var<int>(name, 0));
+
+    GameObject& surface = engine.CreateObject("WalkableSurface");
+    surface.AddComponent<WalkableSurfaceController>().surface = &engine.System<platform::WalkableSurface>();
+
+    GameObject& console = engine.CreateObject("DebugConsole");
+    GameObject& overlay = engine.CreateObject("DebugOverlay", &console.transform());
+    overlay.AddComponent<platform::Canvas>().sortOrder = 100;
+    console.AddComponent<DebugConsoleManager>().canvas = &overlay;
+}
+
+}  // namespace
+
+void RegisterGameScene(Engine& engine, IslandLayout layout) {
+    engine.RegisterScene(kGameScene, [layout = std::move(layout)](Engine& e) { BuildGame(e, layout); });
+}
+
+}  // namespace content

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/DataHandler.h"
+#include "core/PlayerRecords.h"
+#include "platform/ValueRef.h"
+
+namespace DataManagement::Handlers {
+
+// The player's gold, level and bag. The gold and the level live in shared variables while the game
+// runs; the record holds their saved copies.
+class PlayerDataHandler final : public DataHandler {
+public:
+    explicit PlayerDataHandler(std::string name) : DataHandler(std::move(name)) {}
+
+    // The player character binds its own record.
+    void Init() override {}
+    void SetInitialValues() override;
+    std::string GetSaveData() override;
+    bool Load(std::string_view jsonData, std::string* error) override;
+
+    PlayerData data;
+    platform::ValueRef<int> goldAmount;
+    platform::ValueRef<int> level;
+
+private:
+    void MirrorIntoVariables();
+};
+
+}  // namespace DataManagement::Handlers

@@ -1,0 +1,7 @@
+#include "core/WalkableSurfaceController.h"
+
+#include "platform/WalkableSurface.h"
+
+void WalkableSurfaceController::BuildWalkableSurface() {
+    if (surface) surface->Build();
+}

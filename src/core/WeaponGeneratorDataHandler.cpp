@@ -1,0 +1,43 @@
+#include "core/WeaponGeneratorDataHandler.h"
+
+namespace DataManagement::Handlers {
+
+void WeaponGeneratorDataHandler::Init() {
+    const auto records = container.list;
+    for (const auto& data : records)
+        InstantiateWeaponGenerator(data);
+}
+
+void WeaponGeneratorDataHandler::SetInitialValues() {
+    container.list.clear();
+}
+
+std::string WeaponGeneratorDataHandler::GetSaveData() {
+    return WriteRecord(container);
+}
+
+bool WeaponGeneratorDataHandler::Load(std::string_view jsonData, std::string* error) {
+    return ReadRecord(jsonData, container, error);
+}
+
+platform::GameObject* WeaponGeneratorDataHandler::CreateWeaponGeneratorData(int slotID) {
+    auto data = std::make_shared<WeaponGeneratorData>();
+    data->slotID = slotID;
+    data->level = 0;
+    const bool priced = weaponGeneratorUpgradeCost != nullptr && !weaponGeneratorUpgradeCost->empty();
+    data->unlockGoldAmount = priced ? (*weaponGeneratorUpgradeCost)[0] : 0;
+    data->receivedItemStacks.reserve(InputCount);
+    for (int i = 0; i < InputCount; ++i)
+        data->receivedItemStacks.push_back(std::make_shared<StackData>());
+    container.list.push_back(data);
+    return InstantiateWeaponGenerator(data);
+}
+
+platform::GameObject* WeaponGeneratorDataHandler::InstantiateWeaponGenerator(
+    const std::shared_ptr<WeaponGeneratorData>& data) {
+    if (data == nullptr) return nullptr;
+    platform::Transform* const slot = island != nullptr ? island->Slot(data->slotID) : nullptr;
+    return slot != nullptr ? InstantiateWith(TemplatePath, slot, data) : nullptr;
+}
+
+}  // namespace DataManagement::Handlers

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "IslandWorld.h"
+
+namespace core_testing {
+namespace {
+
+using DataManagement::DataManager;
+using namespace DataManagement::Handlers;
+
+// A saved island with something in every part that the cases below damage.
+class DamagedSaveTest : public IslandWorld {
+protected:
+    std::string saved;
+
+    void SetUp() override {
+        IslandWorld::SetUp();
+        dataManager->Init();
+        creation().CreateData("Store", 0);
+        Get<CrewDataHandler>().CreateCrewData();
+        Int("goldAmount").SetValue(40);
+        dataManager->Save();
+        saved = StoredSnapshot();
+    }
+
+    // Restarts on the saved island with its snapshot text replaced.
+    void RestartWith(const std::function<void(platform::MemoryKeyValueStore&)>& damage) {
+        damage(*store);
+        Restart();
+        testing::internal::CaptureStderr();
+        dataManager->Init();
+        stderrText = testing::internal::GetCapturedStderr();
+    }
+    static std::string Replace(std::string text, const std::string& from, const std::string& to) {
+        const auto at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    }
+    std::vector<std::string>& console() {
+        return engine->assets().Object<std::vector<std::string>>(content::kDebugConsoleAsset);
+    }
+    bool StoreKept() { return Get<StoreDataHandler>().container.list.size() == 1; }
+    bool CrewKept() { return Get<CrewDataHandler>().container.list.size() == 1; }
+    bool GoldKept() { return Int("goldAmount").value() == 40; }
+
+    std::string stderrText;
+};
+
+// A part that cannot be read starts anew; every part that can is kept; the text is kept aside.
+TEST_F(DamagedSaveTest, AnUnreadablePartStartsAnewAndTheRestIsKept) {
+    const std::string storeText = R"("StoreDataHandler":")";
+    const std::string crewText = R"("CrewDataHandler":")";
+    const struct {
+        const char* what;
+        std::function<std::string(const std::string&)> damage;
+        const char* reason;  // in the reported line
+        bool storeKept, crewKept, goldKept;
+    } cases[] = {
+        {"one handler text is not JSON",
+         [&](const std::string& s) { return Replace(s, crewText + "{", crewText + "{{"); },
+         "handler CrewDataHandler: ", true, false, true},
+        {"one handler text has a wrong member",
+         [&](const std::string& s) {
+             return Replace(s, storeText + R"({\"list\":[)", storeText + R"({\"list\":[5,)");
+         },
+         "handler StoreDataHandler: list[0]: unexpected value 5", false, true, true},
+        {"one entry is not a text",
+         [&](const std::string& s) {
+             const auto from = s.find(storeText);
+             const auto to = s.find(R"(","ResourceSourceDataHandler")");
+             return s.substr(0, from) + R"("StoreDataHandler":{"list":[]})" + s.substr(to + 1);
+         },
+         "handler StoreDataHandler: its entry is not a text", false, true, true},
+        {"the outer text is cut short", [](const std::string& s) { return s.substr(0, s.size() / 2); },
+         "(snapshot: ", false, false, false},
+        {"the outer text has no Data", [](const std::string&) { return std::string(R"({"data":{}})"); },
+         "(snapshot: no \"Data\" object", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string damaged = c.damage(saved);
+        RestartWith(
+            [&](platform::MemoryKeyValueStore& s) { s.SetString(DataManager::SnapshotKey, damaged); });
+
+        EXPECT_EQ(store->GetString(DataManager::DamagedSnapshotKey), damaged);
+        EXPECT_EQ(store->flushCount(), 1);  // the kept text is made durable at once
+        EXPECT_EQ(StoreKept(), c.storeKept);
+        EXPECT_EQ(CrewKept(), c.crewKept);
+        EXPECT_EQ(GoldKept(), c.goldKept);
+        // A part that starts anew builds a new game's objects: here, none.
+        EXPECT_EQ(Slot(0).childCount(), c.storeKept ? 1 : 0);
+        EXPECT_EQ(SpawnPoint(0).childCount(), c.crewKept ? 1 : 0);
+
+        ASSERT_EQ(console().size(), 1u);
+        EXPECT_EQ(console()[0].rfind("the saved island could not be read (", 0), 0u) << console()[0];
+        EXPECT_NE(console()[0].find(c.reason), std::string::npos) << console()[0];
+        EXPECT_NE(console()[0].find("kept it as SnapShot.bad and started those parts anew"),
+                  std::string::npos);
+        EXPECT_EQ(stderrText, "isleforge: " + console()[0] + "\n");
+
+        // The game goes on: the next save is whole again and reads back without complaint.
+        dataManager->Save();
+        Restart();
+        testing::internal::CaptureStderr();
+        dataManager->Init();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_TRUE(console().empty());
+        SetUp();  // a new island for the next case
+    }
+}
+
+TEST_F(DamagedSaveTest, ASnapshotStoredAsANumberIsKeptAsText) {
+    RestartWith([](platform::MemoryKeyValueStore& s) { s.SetInt(DataManager::SnapshotKey, 12); });
+    EXPECT_EQ(store->GetString(DataManager::DamagedSnapshotKey), "12");
+    EXPECT_FALSE(StoreKept());
+    ASSERT_EQ(console().size(), 1u);
+    EXPECT_NE(console()[0].find("snapshot: it is stored as a number"), std::string::npos);
+}
+
+TEST_F(DamagedSaveTest, AHandlerNewerThanTheSaveStartsAnewWithoutComplaint) {
+    const auto from = saved.find(R"(,"CrewDataHandler":")");
+    const auto to = saved.find(R"(,"ChapterDataHandler")");
+    const std::string older = saved.substr(0, from) + saved.substr(to);
+    RestartWith([&](platform::MemoryKeyValueStore& s) { s.SetString(DataManager::SnapshotKey, older); });
+    EXPECT_TRUE(StoreKept());
+    EXPECT_TRUE(GoldKept());
+    EXPECT_FALSE(CrewKept());
+    EXPECT_EQ(Int("farmerCount").value(), 0);
+    EXPECT_FALSE(store->HasKey(DataManager::DamagedSnapshotKey));
+    EXPECT_EQ(stderrText, "");
+    EXPECT_TRUE(console().empty());
+}
+
+TEST_F(DamagedSaveTest, ALoginWithoutASnapshotIsAFirstStart) {
+    RestartWith([](platform::MemoryKeyValueStore& s) { s.DeleteKey(DataManager::SnapshotKey); });
+    EXPECT_FALSE(StoreKept());
+    EXPECT_EQ(Get<OnBoardingDataHandler>().data.groundGoldStack.itemData.size(), 10u);
+    // Saved at once, as a first start does.
+    EXPECT_TRUE(store->HasKey(DataManager::SnapshotKey));
+    EXPECT_EQ(store->flushCount(), 1);
+    EXPECT_FALSE(store->HasKey(DataManager::DamagedSnapshotKey));
+    EXPECT_EQ(stderrText, "");
+}
+
+}  // namespace
+}  // namespace core_testing
