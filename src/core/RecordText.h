@@ -114,6 +114,31 @@ public:
     template <class T>
     bool Read(T& value);
 
+    // Pieces for readers of texts around records (the outer snapshot).
+    void SkipSpace() {
+        while (at_ < text_.size() &&
+               (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t')) {
+            ++at_;
+        }
+    }
+    bool Consume(char c) {
+        SkipSpace();
+        if (at_ >= text_.size() || text_[at_] != c) return false;
+        ++at_;
+        return true;
+    }
+    bool ConsumeWord(std::string_view word) {
+        SkipSpace();
+        if (text_.substr(at_, word.size()) != word) return false;
+        at_ += word.size();
+        return true;
+    }
+    bool ReadString(std::string& out);
+    bool AtEnd() {
+        SkipSpace();
+        return at_ == text_.size();
+    }
+
 private:
     template <class Record>
     struct FieldReader {
@@ -139,25 +164,6 @@ private:
         }
     };
 
-    void SkipSpace() {
-        while (at_ < text_.size() &&
-               (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t')) {
-            ++at_;
-        }
-    }
-    bool Consume(char c) {
-        SkipSpace();
-        if (at_ >= text_.size() || text_[at_] != c) return false;
-        ++at_;
-        return true;
-    }
-    bool ConsumeWord(std::string_view word) {
-        SkipSpace();
-        if (text_.substr(at_, word.size()) != word) return false;
-        at_ += word.size();
-        return true;
-    }
-    bool ReadString(std::string& out);
     bool ReadInteger(bool& negative, std::uint64_t& magnitude);
     bool SkipValue(int depth);
     bool SkipNumber();

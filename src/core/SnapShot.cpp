@@ -18,84 +18,22 @@ std::string Shown(const platform::Json& value) {
     return text;
 }
 
-// Reads the snapshot in exactly the form ToText writes, without building a JSON tree: the outer
-// text is mostly escaped handler texts. False for anything else (spaces, \u escapes, non-ASCII
-// bytes, damage), which the general reader then handles.
-class CompactReader {
-public:
-    explicit CompactReader(std::string_view text) : text_(text) {}
-
-    bool Read(platform::StringDictionary& data) {
-        if (!Skip(kOpening)) return false;
-        if (Skip("}")) return Skip("}") && at_ == text_.size();
-        std::string name;
-        std::string value;
-        for (;;) {
-            if (!String(name) || !Skip(":") || !String(value)) return false;
-            data.Set(name, std::move(value));
-            if (Skip(",")) continue;
-            return Skip(kClosing) && at_ == text_.size();
-        }
+// Reads the snapshot in the form ToText writes, without building a JSON tree: the outer text is
+// mostly escaped handler texts. False for anything else (\u escapes, non-ASCII bytes, damage),
+// which the general reader then handles.
+bool ReadCompact(std::string_view text, platform::StringDictionary& data) {
+    record_text::Reader reader(text);
+    if (!reader.ConsumeWord(kOpening)) return false;
+    if (reader.Consume('}')) return reader.Consume('}') && reader.AtEnd();
+    std::string name;
+    std::string value;
+    for (;;) {
+        if (!reader.ReadString(name) || !reader.Consume(':') || !reader.ReadString(value)) return false;
+        data.Set(name, std::move(value));
+        if (reader.Consume(',')) continue;
+        return reader.ConsumeWord(kClosing) && reader.AtEnd();
     }
-
-private:
-    bool Skip(std::string_view expected) {
-        if (text_.substr(at_, expected.size()) != expected) return false;
-        at_ += expected.size();
-        return true;
-    }
-
-    bool String(std::string& out) {
-        out.clear();
-        if (!Skip("\"")) return false;
-        std::size_t run = at_;
-        while (at_ < text_.size()) {
-            const auto c = static_cast<unsigned char>(text_[at_]);
-            if (c != '"' && c != '\\') {
-                if (c < 0x20 || c >= 0x80) return false;
-                ++at_;
-                continue;
-            }
-            out.append(text_, run, at_ - run);
-            ++at_;
-            if (c == '"') return true;
-            if (at_ >= text_.size()) return false;
-            switch (text_[at_++]) {
-                case '"':
-                    out += '"';
-                    break;
-                case '\\':
-                    out += '\\';
-                    break;
-                case '/':
-                    out += '/';
-                    break;
-                case 'b':
-                    out += '\b';
-                    break;
-                case 'f':
-                    out += '\f';
-                    break;
-                case 'n':
-                    out += '\n';
-                    break;
-                case 'r':
-                    out += '\r';
-                    break;
-                case 't':
-                    out += '\t';
-                    break;
-                default:
-                    return false;
-            }
-            run = at_;
-        }
-        return false;
-    }
-
-    std::string_view text_;
-    std::size_t at_ = 0;
-};
+}
 
 }  // namespace
 
@@ -121,7 +59,7 @@ std::string SnapShot::ToText() const {
 bool SnapShot::FromText(std::string_view text, SnapShot& out, std::vector<DamagedEntry>& damaged,
                         std::string* error) {
     SnapShot read;
-    if (CompactReader(text).Read(read.Data)) {
+    if (ReadCompact(text, read.Data)) {
         out = std::move(read);
         return true;
     }
