@@ -4,6 +4,9 @@
 #include "content/GameScene.h"
 #include "content/IslandLayout.h"
 #include "content/ItemTemplates.h"
+#include "content/PlayerTemplate.h"
+#include "content/ResourceTemplates.h"
+#include "content/TransferTemplates.h"
 #include "core/GameSettings.h"
 #include "platform/Engine.h"
 
@@ -36,8 +39,11 @@ bool LoadSettings(platform::Engine& engine, ContentError& error) {
 bool Register(platform::Engine& engine, ContentError& error) {
     engine.RegisterScene("Empty", BuildEmpty);
     RegisterItemTemplates(engine);
+    if (!RegisterResourceSources(engine, error)) return false;
+    if (!RegisterPlayer(engine, error)) return false;
     if (!LoadSettings(engine, error)) return false;
     if (!BuildDataHandlers(engine, error)) return false;
+    if (!RegisterTransfer(engine, error)) return false;
 
     const auto island = ReadAssetFile(kIslandFile, error);
     if (!island) return false;

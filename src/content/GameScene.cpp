@@ -3,6 +3,8 @@
 #include <string>
 
 #include "content/DataHandlers.h"
+#include "content/PlayerTemplate.h"
+#include "content/TransferTemplates.h"
 #include "core/DataManager.h"
 #include "core/DebugConsoleManager.h"
 #include "core/GameManager.h"
@@ -74,6 +76,8 @@ void BuildGame(Engine& engine, const IslandLayout& layout) {
     pileObject.transform().SetPosition(layout.groundPile.position);
     auto& groundStack = pileObject.AddComponent<StackController>();
     ConfigurePile(groundStack, layout.groundPile);
+    BuildGroundPileHandOut(engine, groundStack);
+    BuildTrashBin(engine, TransferSettingsOf(engine).trashBin.position);
 
     GameObject& bootstrap = engine.CreateObject("GameManager");
     auto& information = bootstrap.AddComponent<IslandInformation>();
@@ -87,6 +91,8 @@ void BuildGame(Engine& engine, const IslandLayout& layout) {
         assets.Find<DataManagement::Handlers::OnBoardingDataHandler>("OnBoardingDataHandler");
     manager.groundStack = &groundStack;
     for (const char* name : kCountingVariables) manager.countingVariables.push_back(&assets.Var<int>(name, 0));
+
+    BuildPlayerInGame(engine, layout.playerStart);
 
     GameObject& surface = engine.CreateObject("WalkableSurface");
     surface.AddComponent<WalkableSurfaceController>().surface = &engine.System<platform::WalkableSurface>();

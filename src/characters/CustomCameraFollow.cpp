@@ -1,0 +1,22 @@
+#include "characters/CustomCameraFollow.h"
+
+#include <algorithm>
+
+#include "characters/CrewController.h"
+#include "platform/Engine.h"
+#include "platform/Transform.h"
+
+void CustomCameraFollow::SetTarget(CrewController* player) {
+    _target = player;
+}
+
+void CustomCameraFollow::LateUpdate() {
+    CrewController* target = _target.get();
+    if (target == nullptr) return;
+    const glm::vec3 at = target->transform().position();
+    const float height = isSetYReset ? 0.0f : at.y + offset.y;
+    const glm::vec3 aim(at.x + offset.x, height, at.z + offset.z);
+    const float t = std::clamp(static_cast<float>(engine().time().deltaTime) * Speed, 0.0f, 1.0f);
+    const glm::vec3 position = transform().position();
+    transform().SetPosition(position + (aim - position) * t);
+}
