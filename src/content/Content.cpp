@@ -7,6 +7,7 @@
 #include "content/PlayerTemplate.h"
 #include "content/ResourceTemplates.h"
 #include "content/TransferTemplates.h"
+#include "content/UnlockPointTemplate.h"
 #include "core/GameSettings.h"
 #include "platform/Engine.h"
 
@@ -44,6 +45,7 @@ bool Register(platform::Engine& engine, ContentError& error) {
     if (!LoadSettings(engine, error)) return false;
     if (!BuildDataHandlers(engine, error)) return false;
     if (!RegisterTransfer(engine, error)) return false;
+    if (!RegisterUnlockPoints(engine, error)) return false;
 
     const auto island = ReadAssetFile(kIslandFile, error);
     if (!island) return false;

@@ -5,6 +5,7 @@
 #include "content/DataHandlers.h"
 #include "content/PlayerTemplate.h"
 #include "content/TransferTemplates.h"
+#include "content/UnlockPointTemplate.h"
 #include "core/DataManager.h"
 #include "core/DebugConsoleManager.h"
 #include "core/GameManager.h"
@@ -93,6 +94,7 @@ void BuildGame(Engine& engine, const IslandLayout& layout) {
     for (const char* name : kCountingVariables) manager.countingVariables.push_back(&assets.Var<int>(name, 0));
 
     BuildPlayerInGame(engine, layout.playerStart);
+    BuildUnlockPointsInGame(engine);
 
     GameObject& surface = engine.CreateObject("WalkableSurface");
     surface.AddComponent<WalkableSurfaceController>().surface = &engine.System<platform::WalkableSurface>();

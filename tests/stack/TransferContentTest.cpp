@@ -69,6 +69,8 @@ protected:
             engine.EndBuild();
             player = &owner;
         }
+        // The scene's player goes to its spawn point when it starts: let it start first.
+        RunFrames(1);
         player->transform().SetPosition(at);
         RunFrames(1);
         bag = player->crewController->bagStack;

@@ -1,0 +1,438 @@
+#include "content/UnlockPointTemplate.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "content/DataHandlers.h"
+#include "core/DataCreationHandler.h"
+#include "core/UnlockPointDataHandler.h"
+#include "platform/BoxCollider.h"
+#include "platform/Engine.h"
+#include "platform/Material.h"
+#include "platform/MeshRenderer.h"
+#include "platform/ParticleEffect.h"
+#include "platform/UiElements.h"
+#include "platform/VirtualCamera.h"
+#include "progression/DecreaseViewText.h"
+#include "progression/ParticleManager.h"
+#include "progression/PaymentController.h"
+#include "progression/UnlockPoint.h"
+#include "stack/StackController.h"
+
+namespace content {
+
+namespace {
+
+using Game::Script::UnlockPoints::DecreaseViewText;
+using Game::Script::UnlockPoints::ParticleManager;
+using Game::Script::UnlockPoints::PaymentController;
+using Game::Script::UnlockPoints::UnlockPoint;
+using platform::Engine;
+using platform::GameObject;
+using platform::Json;
+
+// --- Reading unlock_pad.json -------------------------------------------------------------------
+
+// Small readers that name the failing field.
+class Reader {
+public:
+    Reader(std::string_view file, ContentError& error) : file_(file), error_(error) {}
+
+    bool Fail(const std::string& field, const std::string& reason) {
+        error_ = {std::string(file_), field, reason};
+        return false;
+    }
+
+    // An object with exactly these members: a misspelt name must not silently keep a default.
+    bool Object(const Json& value, const std::string& field,
+                std::initializer_list<std::string_view> members) {
+        if (!value.is_object()) return Fail(field, "must be an object");
+        for (const std::string_view member : members) {
+            if (!value.contains(member)) return Fail(Join(field, member), "missing");
+        }
+        for (const auto& entry : value.items()) {
+            bool known = false;
+            for (const std::string_view member : members)
+                known = known || entry.key() == member;
+            if (!known) return Fail(Join(field, entry.key()), "unknown field");
+        }
+        return true;
+    }
+
+    bool Number(const Json& value, const std::string& field, float& out) {
+        if (!value.is_number()) return Fail(field, "must be a number");
+        const double read = value.get<double>();
+        if (!std::isfinite(read) || std::abs(read) > 1e9) return Fail(field, "must be a finite number");
+        out = static_cast<float>(read);
+        return true;
+    }
+    bool NotNegative(const Json& value, const std::string& field, float& out) {
+        if (!Number(value, field, out)) return false;
+        return out >= 0.0f || Fail(field, "must not be negative");
+    }
+    bool Positive(const Json& value, const std::string& field, float& out) {
+        if (!Number(value, field, out)) return false;
+        return out > 0.0f || Fail(field, "must be greater than 0");
+    }
+    bool Between(const Json& value, const std::string& field, float low, float high, float& out) {
+        if (!Number(value, field, out)) return false;
+        return (out >= low && out <= high) ||
+               Fail(field, "must be between " + Format(low) + " and " + Format(high));
+    }
+    bool Whole(const Json& value, const std::string& field, int minimum, int& out) {
+        float read = 0.0f;
+        if (!Number(value, field, read)) return false;
+        if (read != std::floor(read) || read < static_cast<float>(minimum)) {
+            return Fail(field, "must be a whole number ≥ " + std::to_string(minimum));
+        }
+        out = static_cast<int>(read);
+        return true;
+    }
+    bool Vec(const Json& value, const std::string& field, float* out, std::size_t count) {
+        if (!value.is_array() || value.size() != count) {
+            return Fail(field, "must be an array of " + std::to_string(count) + " numbers");
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!Number(value[i], field + "[" + std::to_string(i) + "]", out[i])) return false;
+        }
+        return true;
+    }
+    bool PositiveVec(const Json& value, const std::string& field, float* out, std::size_t count) {
+        if (!Vec(value, field, out, count)) return false;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (out[i] <= 0.0f) return Fail(field, "must be greater than 0 on every axis");
+        }
+        return true;
+    }
+
+private:
+    static std::string Join(const std::string& field, std::string_view member) {
+        return field.empty() ? std::string(member) : field + "." + std::string(member);
+    }
+    static std::string Format(float value) {
+        std::string text = std::to_string(value);
+        text.erase(text.find_last_not_of('0') + 1);
+        if (!text.empty() && text.back() == '.') text.pop_back();
+        return text;
+    }
+
+    std::string_view file_;
+    ContentError& error_;
+};
+
+bool ReadPile(Reader& read, const Json& pile, PadPileLayout& out) {
+    if (!read.Object(pile, "pile",
+                     {"position", "itemLimit", "moveDuration", "arcHeight", "space", "groundSize"}) ||
+        !read.Vec(pile["position"], "pile.position", &out.position.x, 3) ||
+        !read.Whole(pile["itemLimit"], "pile.itemLimit", 1, out.itemLimit) ||
+        !read.NotNegative(pile["moveDuration"], "pile.moveDuration", out.moveDuration) ||
+        !read.Number(pile["arcHeight"], "pile.arcHeight", out.arcHeight) ||
+        !read.Vec(pile["space"], "pile.space", &out.space.x, 3) ||
+        !read.Vec(pile["groundSize"], "pile.groundSize", &out.groundSize.x, 2)) {
+        return false;
+    }
+    for (int axis = 0; axis < 2; ++axis) {
+        const float size = out.groundSize[axis];
+        if (size < 1.0f || size != std::floor(size)) {
+            return read.Fail("pile.groundSize", "must be whole numbers of at least 1 × 1");
+        }
+    }
+    return true;
+}
+
+bool ReadCamera(Reader& read, const Json& camera, UnlockPadSettings& out) {
+    float blendTime = 0.0f;
+    if (!read.Object(camera, "focusCamera", {"offset", "fieldOfView", "blendTime", "priority"}) ||
+        !read.Vec(camera["offset"], "focusCamera.offset", &out.cameraOffset.x, 3) ||
+        !read.Positive(camera["fieldOfView"], "focusCamera.fieldOfView", out.cameraFieldOfView) ||
+        !read.NotNegative(camera["blendTime"], "focusCamera.blendTime", blendTime) ||
+        !read.Whole(camera["priority"], "focusCamera.priority", 0, out.cameraPriority)) {
+        return false;
+    }
+    out.cameraBlendTime = blendTime;
+    if (glm::dot(out.cameraOffset, out.cameraOffset) < 1e-6f) {
+        return read.Fail("focusCamera.offset", "must not be zero: the view needs a direction to look along");
+    }
+    if (out.cameraFieldOfView >= 180.0f)
+        return read.Fail("focusCamera.fieldOfView", "must be below 180 degrees");
+    return true;
+}
+
+bool ReadBurst(Reader& read, const Json& burst, UnlockBurstSettings& out) {
+    if (!read.Object(burst, "burst",
+                     {"burstCount", "speed", "lifetime", "size", "color", "spreadAngle", "gravity"}) ||
+        !read.Whole(burst["burstCount"], "burst.burstCount", 1, out.burstCount) ||
+        !read.NotNegative(burst["speed"], "burst.speed", out.speed) ||
+        !read.Positive(burst["lifetime"], "burst.lifetime", out.lifetime) ||
+        !read.Positive(burst["size"], "burst.size", out.size) ||
+        !read.Vec(burst["color"], "burst.color", &out.color.x, 4) ||
+        !read.Between(burst["spreadAngle"], "burst.spreadAngle", 0.0f, 180.0f, out.spreadAngle) ||
+        !read.Number(burst["gravity"], "burst.gravity", out.gravity)) {
+        return false;
+    }
+    for (int channel = 0; channel < 4; ++channel) {
+        if (out.color[channel] < 0.0f || out.color[channel] > 1.0f) {
+            return read.Fail("burst.color", "must be four numbers between 0 and 1 (red, green, blue, alpha)");
+        }
+    }
+    return true;
+}
+
+// --- Building ----------------------------------------------------------------------------------
+
+// Holds the channel subscriptions the designer binds on an object, so they end with it.
+class ChannelBindings : public platform::Component {
+public:
+    std::vector<platform::Subscription> subscriptions;
+};
+
+const platform::Material* PadMaterial(Engine& engine, std::string_view part, const glm::vec4& color,
+                                      const glm::vec3& emission = glm::vec3(0.0f)) {
+    platform::Materials& materials = platform::Materials::In(engine.assets());
+    const std::string name = "UnlockPad/" + std::string(part);
+    if (const platform::Material* existing = materials.Find(name)) return existing;
+    return materials.Add(platform::Material{name, color, emission});
+}
+
+GameObject& Part(Engine& engine, GameObject& parent, std::string_view name, const glm::vec3& localPosition) {
+    GameObject& part = engine.CreateObject(std::string(name), &parent.transform());
+    part.transform().SetLocalPosition(localPosition);
+    return part;
+}
+
+platform::UiRect& Rect(GameObject& object, const glm::vec2& size, const glm::vec2& anchor,
+                       const glm::vec2& position) {
+    auto& rect = platform::UiRect::Of(object);
+    rect.size = size;
+    rect.anchor = anchor;
+    rect.pivot = anchor;
+    rect.anchoredPosition = position;
+    return rect;
+}
+
+// A flat image on the ground; its transform rests at the payment's rest scale, so the mesh is
+// sized for that scale.
+platform::Transform& Background(Engine& engine, GameObject& parent, std::string_view name,
+                                const glm::vec2& size, float height, const platform::Material* material) {
+    GameObject& image = Part(engine, parent, name, {0.0f, height, 0.0f});
+    image.transform().SetLocalScale(glm::vec3(PaymentController::kRestScale));
+    auto& mesh = image.AddComponent<platform::MeshRenderer>(platform::PrimitiveShape::Box, material);
+    mesh.localScale = glm::vec3(size.x, 0.02f, size.y) / PaymentController::kRestScale;
+    return image.transform();
+}
+
+void ConfigurePile(StackController& pile, const PadPileLayout& layout) {
+    pile.moveDuration = layout.moveDuration;
+    pile.itemLimit = layout.itemLimit;
+    // Up and down again along the flight: the same arc the island's piles use.
+    pile.movementYCurve = platform::Curve({{0.0f, 0.0f, 0.0f, 4.0f * layout.arcHeight},
+                                           {0.5f, layout.arcHeight, 0.0f, 0.0f},
+                                           {1.0f, 0.0f, -4.0f * layout.arcHeight, 0.0f}});
+    pile.grid.direction = QueueDirection::Y;
+    pile.grid.space = layout.space;
+    pile.grid.groundSize = layout.groundSize;
+}
+
+struct PadView {
+    platform::Canvas* canvas;
+    GameObject* label;
+    platform::Text* text;
+    platform::Image* coin;
+    platform::Image* fill;
+};
+
+PadView BuildCanvas(Engine& engine, GameObject& root, const UnlockPadSettings& settings) {
+    GameObject& canvasObject = Part(engine, root, kPadCanvas, glm::vec3(0.0f));
+    auto& canvas = canvasObject.AddComponent<platform::Canvas>();
+    canvas.space = platform::Canvas::Space::World;
+    canvas.worldOffset = {0.0f, settings.labelHeight, 0.0f};
+    canvas.referenceSize = {240.0f, 240.0f};
+
+    GameObject& gauge = Part(engine, canvasObject, kPadGauge, glm::vec3(0.0f));
+    Rect(gauge, {200.0f, 200.0f}, {0.5f, 0.5f}, {0.0f, 0.0f});
+    auto& ring = gauge.AddComponent<platform::Image>();
+    ring.sprite = "UnlockPad/Ring";
+    ring.color = {0.0f, 0.0f, 0.0f, 0.35f};
+    GameObject& fillObject = Part(engine, gauge, kPadFill, glm::vec3(0.0f));
+    Rect(fillObject, {200.0f, 200.0f}, {0.5f, 0.5f}, {0.0f, 0.0f});
+    auto& fill = fillObject.AddComponent<platform::Image>();
+    fill.sprite = "UnlockPad/Ring";
+    fill.color = {1.0f, 0.84f, 0.05f, 1.0f};
+    fill.fillMethod = platform::Image::FillMethod::Radial;
+    fill.SetFillAmount(settings.initialFill);
+
+    GameObject& label = Part(engine, canvasObject, kPadLabel, glm::vec3(0.0f));
+    Rect(label, {200.0f, 80.0f}, {0.5f, 0.5f}, {0.0f, 0.0f});
+    GameObject& coinObject = Part(engine, label, kPadCoinIcon, glm::vec3(0.0f));
+    Rect(coinObject, {56.0f, 56.0f}, {0.0f, 0.5f}, {12.0f, 0.0f});
+    auto& coin = coinObject.AddComponent<platform::Image>();
+    coin.sprite = "Icons/Gold";
+    coin.color = {1.0f, 0.84f, 0.05f, 1.0f};
+    GameObject& textObject = Part(engine, label, kPadResourcesText, glm::vec3(0.0f));
+    Rect(textObject, {120.0f, 70.0f}, {1.0f, 0.5f}, {-12.0f, 0.0f});
+    auto& text = textObject.AddComponent<platform::Text>();
+    text.fontSize = 56.0f;
+    text.alignment = platform::TextAlign::Center;
+    // Shown by the payment's Init, once the label has its number.
+    label.SetActive(false);
+    return {&canvas, &label, &text, &coin, &fill};
+}
+
+platform::VirtualCamera& BuildFocusCamera(Engine& engine, GameObject& root,
+                                          const UnlockPadSettings& settings) {
+    GameObject& view = Part(engine, root, kPadFocusCamera, settings.cameraOffset);
+    view.transform().SetRotation(platform::LookRotation(-settings.cameraOffset));
+    auto& camera = view.AddComponent<platform::VirtualCamera>();
+    camera.fieldOfView = settings.cameraFieldOfView;
+    camera.blendTime = settings.cameraBlendTime;
+    camera.priority = settings.cameraPriority;
+    return camera;
+}
+
+void BuildPad(GameObject& root, const UnlockPadSettings& settings) {
+    Engine& engine = root.engine();
+    platform::Assets& assets = engine.assets();
+    root.SetTag(std::string(kUnlockPointTag));
+
+    auto& zone = root.AddComponent<platform::BoxCollider>();
+    zone.isTrigger = true;
+    zone.SetSize({settings.padSize.x, 1.0f, settings.padSize.y});
+
+    GameObject& backgrounds = Part(engine, root, kPadBackgrounds, glm::vec3(0.0f));
+    platform::Transform& border = Background(engine, backgrounds, "Border", settings.padSize, 0.01f,
+                                             PadMaterial(engine, "Border", {1.0f, 1.0f, 1.0f, 0.9f}));
+    platform::Transform& background =
+        Background(engine, backgrounds, "Background", settings.padSize * 0.88f, 0.02f,
+                   PadMaterial(engine, "Background", {0.2f, 0.55f, 0.95f, 0.85f}));
+
+    GameObject& pileObject = Part(engine, root, kPadPile, settings.pile.position);
+    auto& pile = pileObject.AddComponent<StackController>();
+    ConfigurePile(pile, settings.pile);
+
+    const PadView view = BuildCanvas(engine, root, settings);
+    platform::VirtualCamera& camera = BuildFocusCamera(engine, root, settings);
+
+    auto& payment = root.AddComponent<PaymentController>();
+    payment.resourcesText = view.text;
+    payment.fillImage = view.fill;
+    payment.itemDeliveryDelay = platform::ValueRef<float>(assets.Var<float>(kItemDeliveryDelayVariable));
+    payment.stack = &pile;
+    payment.itemImage = view.coin;
+    payment.textParent = view.label;
+    payment.focusCamera = &camera;
+    payment.fillInterval = settings.fillInterval;
+    payment.fillAmount = settings.fillAmount;
+    payment.targetScale = settings.targetScale;
+    payment.animationDuration = settings.animationDuration;
+    payment.backgroundImages = {&border, &background};
+    payment.ownerTriggerEvent = &assets.Chan<>(kOwnerTriggerChannel);
+
+    auto& counter = pileObject.AddComponent<DecreaseViewText>();
+    counter.stack = &pile;
+    counter.paymentController = &payment;
+
+    auto& point = root.AddComponent<UnlockPoint>();
+    point.canvas = view.canvas;
+    point.onUnlock = &assets.Chan<int>(kOnUnlockChannel);
+    point.paymentController = &payment;
+    point.unlockPointCount = &assets.Var<int>(kUnlockPointCountVariable, 0);
+    point.unlockPointDataHandler =
+        assets.Find<DataManagement::Handlers::UnlockPointDataHandler>("UnlockPointDataHandler");
+    point.dataCreationHandler =
+        assets.Find<DataManagement::Handlers::DataCreationHandler>(kDataCreationHandlerAsset);
+    point.battleMode = &assets.Var<bool>(kUnlockBattleModeVariable, false);
+
+    // The designer's bindings. Everything bound lives on this pad and goes with it.
+    payment.onUnlocked.Add([&point] { point.Unlock(); });
+    auto& bindings = root.AddComponent<ChannelBindings>();
+    bindings.subscriptions.push_back(
+        assets.Chan<>(kUnlockBattleStartedChannel).Subscribe([&point] { point.OnBattleStart(); }));
+    bindings.subscriptions.push_back(
+        assets.Chan<>(kUnlockBattleEndedChannel).Subscribe([&point] { point.OnBattleEnd(); }));
+}
+
+void BuildBurst(GameObject& root, const UnlockBurstSettings& settings) {
+    auto& effect = root.AddComponent<platform::ParticleEffect>();
+    effect.burstCount = settings.burstCount;
+    effect.speed = settings.speed;
+    effect.lifetime = settings.lifetime;
+    effect.size = settings.size;
+    effect.color = settings.color;
+    effect.spreadAngle = settings.spreadAngle;
+    effect.gravity = settings.gravity;
+    effect.playOnEnable = true;
+    // One burst per unlock for the whole game: each goes once its particles have died.
+    effect.destroyWhenDone = true;
+}
+
+}  // namespace
+
+bool ReadUnlockPadSettings(const Json& json, std::string_view file, UnlockPadSettings& settings,
+                           ContentError& error) {
+    Reader read(file, error);
+    UnlockPadSettings result;
+    if (!read.Object(json, "",
+                     {"itemDeliveryDelay", "fillInterval", "fillAmount", "initialFill", "targetScale",
+                      "animationDuration", "padSize", "labelHeight", "pile", "focusCamera", "burst"})) {
+        return false;
+    }
+    if (!read.NotNegative(json["itemDeliveryDelay"], "itemDeliveryDelay", result.itemDeliveryDelay) ||
+        !read.NotNegative(json["fillInterval"], "fillInterval", result.fillInterval) ||
+        !read.Number(json["fillAmount"], "fillAmount", result.fillAmount) ||
+        !read.Between(json["initialFill"], "initialFill", 0.0f, 1.0f, result.initialFill) ||
+        !read.PositiveVec(json["targetScale"], "targetScale", &result.targetScale.x, 3) ||
+        !read.NotNegative(json["animationDuration"], "animationDuration", result.animationDuration) ||
+        !read.PositiveVec(json["padSize"], "padSize", &result.padSize.x, 2) ||
+        !read.Number(json["labelHeight"], "labelHeight", result.labelHeight)) {
+        return false;
+    }
+    if (result.fillAmount <= 0.0f || result.fillAmount > 1.0f) {
+        return read.Fail("fillAmount", "must be above 0 and at most 1, or the gauge would never climb");
+    }
+    if (!ReadPile(read, json["pile"], result.pile) || !ReadCamera(read, json["focusCamera"], result) ||
+        !ReadBurst(read, json["burst"], result.burst)) {
+        return false;
+    }
+    settings = result;
+    return true;
+}
+
+bool RegisterUnlockPoints(Engine& engine, ContentError& error) {
+    const auto json = ReadAssetFile(kUnlockPadFile, error);
+    if (!json) return false;
+    return RegisterUnlockPoints(engine, *json, kUnlockPadFile, error);
+}
+
+bool RegisterUnlockPoints(Engine& engine, const Json& content, std::string_view file, ContentError& error) {
+    UnlockPadSettings settings;
+    if (!ReadUnlockPadSettings(content, file, settings, error)) return false;
+
+    platform::Assets& assets = engine.assets();
+    assets.Object<UnlockPadSettings>(kUnlockPadSettingsAsset) = settings;
+    assets.Var<float>(kItemDeliveryDelayVariable, settings.itemDeliveryDelay)
+        .SetValue(settings.itemDeliveryDelay);
+    assets.Var<int>(kUnlockPointCountVariable, 0);
+    assets.Chan<int>(kOnUnlockChannel);
+    engine.templates().Register(std::string(kUnlockPointTemplate),
+                                [settings](GameObject& root) { BuildPad(root, settings); });
+    engine.templates().Register(std::string(kUnlockParticleTemplate),
+                                [burst = settings.burst](GameObject& root) { BuildBurst(root, burst); });
+    return true;
+}
+
+void BuildUnlockPointsInGame(Engine& engine) {
+    const platform::Template* burst = engine.templates().Load(kUnlockParticleTemplate);
+    if (burst == nullptr || engine.assets().Find<UnlockPadSettings>(kUnlockPadSettingsAsset) == nullptr)
+        return;
+    GameObject& object = engine.CreateObject(std::string(kParticleManagerObject));
+    auto& manager = object.AddComponent<ParticleManager>();
+    manager.unlockParticle = burst;
+    object.AddComponent<ChannelBindings>().subscriptions.push_back(
+        engine.assets().Chan<int>(kOnUnlockChannel).Subscribe([&manager](const int& slotID) {
+            manager.PlayUnlockParticle(slotID);
+        }));
+}
+
+}  // namespace content
