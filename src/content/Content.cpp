@@ -5,7 +5,9 @@
 #include "content/IslandLayout.h"
 #include "content/ItemTemplates.h"
 #include "content/PlayerTemplate.h"
+#include "content/Progression.h"
 #include "content/ResourceTemplates.h"
+#include "content/StoreTemplates.h"
 #include "content/TransferTemplates.h"
 #include "content/UnlockPointTemplate.h"
 #include "core/GameSettings.h"
@@ -41,11 +43,13 @@ bool Register(platform::Engine& engine, ContentError& error) {
     engine.RegisterScene("Empty", BuildEmpty);
     RegisterItemTemplates(engine);
     if (!RegisterResourceSources(engine, error)) return false;
+    if (!RegisterStores(engine, error)) return false;
     if (!RegisterPlayer(engine, error)) return false;
     if (!LoadSettings(engine, error)) return false;
     if (!BuildDataHandlers(engine, error)) return false;
     if (!RegisterTransfer(engine, error)) return false;
     if (!RegisterUnlockPoints(engine, error)) return false;
+    if (!RegisterProgression(engine, error)) return false;
 
     const auto island = ReadAssetFile(kIslandFile, error);
     if (!island) return false;

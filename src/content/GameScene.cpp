@@ -4,6 +4,8 @@
 
 #include "content/DataHandlers.h"
 #include "content/PlayerTemplate.h"
+#include "content/Progression.h"
+#include "content/StoreTemplates.h"
 #include "content/TransferTemplates.h"
 #include "content/UnlockPointTemplate.h"
 #include "core/DataManager.h"
@@ -95,6 +97,8 @@ void BuildGame(Engine& engine, const IslandLayout& layout) {
 
     BuildPlayerInGame(engine, layout.playerStart);
     BuildUnlockPointsInGame(engine);
+    BuildProgressionInGame(engine);
+    BuildStoreBarriersInGame(engine, island.transform());
 
     GameObject& surface = engine.CreateObject("WalkableSurface");
     surface.AddComponent<WalkableSurfaceController>().surface = &engine.System<platform::WalkableSurface>();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -137,8 +138,12 @@ void SuspendUntil(Routine::Handle caller, void* predicate, bool (*test)(void*));
 }
 
 // Tests at once and goes on without suspending when true; otherwise tests once per frame.
+// The test must capture only pointers and plain values: GCC 12 destroys a temporary argument of
+// a co_await expression twice, so a captured Handle or shared_ptr would be released twice.
 template <class Predicate>
 struct WaitUntil {
+    static_assert(std::is_trivially_destructible_v<Predicate>,
+                  "WaitUntil: capture only pointers and plain values (see the comment above)");
     explicit WaitUntil(Predicate predicate) : predicate(std::move(predicate)) {}
     Predicate predicate;
     bool await_ready() { return static_cast<bool>(predicate()); }

@@ -1,0 +1,628 @@
+#include "content/Progression.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "content/DataHandlers.h"
+#include "content/IslandLayout.h"
+#include "content/StoreTemplates.h"
+#include "core/OnBoardingDataHandler.h"
+#include "core/UnlockPointDataHandler.h"
+#include "core/UnlockPointHolder.h"
+#include "core/UnlockPointObject.h"
+#include "platform/Engine.h"
+#include "progression/Bool.h"
+#include "progression/Equal.h"
+#include "progression/Less.h"
+#include "progression/LessOrEqual.h"
+#include "progression/More.h"
+#include "progression/MoreOrEqual.h"
+#include "progression/StepManager.h"
+#include "progression/UnlockStep.h"
+#include "progression/WaitSeconds.h"
+
+namespace content {
+
+namespace {
+
+using platform::Json;
+using namespace GameFlow::StepSystem;
+using DataManagement::Handlers::UnlockPointDataHandler;
+
+using StepList = std::vector<UnlockStep*>;
+
+constexpr std::string_view kUnlockPointHandlerAsset = "UnlockPointDataHandler";
+
+// Which field harvests which item types.
+struct FieldHarvest {
+    std::string_view key;
+    std::array<std::string_view, 2> itemTypes;
+};
+constexpr std::array<FieldHarvest, 3> kFieldHarvests{
+    {{"Forest", {"Wood", ""}}, {"StoneMine", {"Stone", "Metal"}}, {"CornFarm", {"Corn", "Fish"}}}};
+
+// The field whose nodes give `itemType`; empty when no field does.
+std::string_view FieldHarvesting(std::string_view itemType) {
+    if (itemType.empty()) return {};
+    for (const FieldHarvest& field : kFieldHarvests) {
+        if (std::find(field.itemTypes.begin(), field.itemTypes.end(), itemType) != field.itemTypes.end()) {
+            return field.key;
+        }
+    }
+    return {};
+}
+
+// --- What the files describe, checked before anything is registered ---------------------------
+
+enum class Kind { Bool, Equal, Less, LessOrEqual, More, MoreOrEqual, WaitSeconds };
+
+struct KindName {
+    Kind kind;
+    std::string_view name;
+};
+constexpr std::array<KindName, 7> kKinds{{{Kind::Bool, "Bool"},
+                                          {Kind::Equal, "Equal"},
+                                          {Kind::Less, "Less"},
+                                          {Kind::LessOrEqual, "LessOrEqual"},
+                                          {Kind::More, "More"},
+                                          {Kind::MoreOrEqual, "MoreOrEqual"},
+                                          {Kind::WaitSeconds, "WaitSeconds"}}};
+
+// A constant or the name of a shared int variable.
+struct Operand {
+    int constant = 0;
+    std::string variable;
+};
+
+struct ConditionEntry {
+    Kind kind = Kind::Equal;
+    Operand baseValue;
+    Operand compereValue;
+    std::string flag;
+    Conditions::Condition compareTo = Conditions::Condition::True;
+    float waitSecond = 0.0f;
+};
+
+struct PointEntry {
+    std::string name;
+    int slotID = 0;
+    int unlockGoldAmount = 0;
+    std::string unlockItemKey;
+};
+
+struct StepEntry {
+    std::vector<ConditionEntry> conditions;
+    std::optional<std::size_t> point;  // index into the points; none for a client level-up
+    bool shouldClientLevelUp = false;
+};
+
+struct Progression {
+    std::vector<PointEntry> points;
+    std::vector<StepEntry> steps;
+};
+
+std::unique_ptr<Conditions::CompareUnlockCondition> MakeCompare(Kind kind) {
+    switch (kind) {
+        case Kind::Equal:
+            return std::make_unique<Conditions::Equal>();
+        case Kind::Less:
+            return std::make_unique<Conditions::Less>();
+        case Kind::LessOrEqual:
+            return std::make_unique<Conditions::LessOrEqual>();
+        case Kind::More:
+            return std::make_unique<Conditions::More>();
+        case Kind::MoreOrEqual:
+            return std::make_unique<Conditions::MoreOrEqual>();
+        case Kind::Bool:
+        case Kind::WaitSeconds:
+            break;
+    }
+    return nullptr;
+}
+
+template <std::size_t N>
+std::string Listing(const std::array<std::string_view, N>& names) {
+    std::string text;
+    for (std::string_view name : names)
+        text += (text.empty() ? "" : ", ") + std::string(name);
+    return text;
+}
+
+template <std::size_t N>
+bool Contains(const std::array<std::string_view, N>& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string Indexed(std::string_view list, std::size_t index) {
+    return std::string(list) + "[" + std::to_string(index) + "]";
+}
+
+// Reads members and names the failing field.
+struct Reader {
+    std::string file;
+    ContentError& error;
+
+    bool Fail(const std::string& field, const std::string& reason) {
+        error = {file, field, reason};
+        return false;
+    }
+
+    // The object holds no member outside `allowed`.
+    template <std::size_t N>
+    bool OnlyMembers(const Json& object, const std::string& field,
+                     const std::array<std::string_view, N>& allowed) {
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (!Contains(allowed, it.key())) {
+                return Fail((field.empty() ? "" : field + ".") + it.key(),
+                            "unknown member (expected " + Listing(allowed) + ")");
+            }
+        }
+        return true;
+    }
+
+    const Json* Member(const Json& object, const std::string& field, std::string_view name) {
+        const auto it = object.find(name);
+        if (it == object.end()) {
+            Fail(field + "." + std::string(name), "missing");
+            return nullptr;
+        }
+        return &*it;
+    }
+
+    bool Int(const Json& value, const std::string& field, int& out) {
+        if (!value.is_number_integer()) return Fail(field, "must be a whole number, not " + value.dump());
+        const auto wide = value.get<long long>();
+        if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max()) {
+            return Fail(field, "is out of range");
+        }
+        out = static_cast<int>(wide);
+        return true;
+    }
+
+    bool Text(const Json& value, const std::string& field, std::string& out) {
+        if (!value.is_string() || value.get_ref<const std::string&>().empty()) {
+            return Fail(field, "must be a non-empty text, not " + value.dump());
+        }
+        out = value.get<std::string>();
+        return true;
+    }
+
+    bool List(const Json& object, std::string_view name, const Json*& out) {
+        if (!object.is_object())
+            return Fail("", "must be an object with a \"" + std::string(name) + "\" list");
+        const auto it = object.find(name);
+        if (it == object.end()) return Fail(std::string(name), "missing");
+        if (!it->is_array()) return Fail(std::string(name), "must be a list");
+        out = &*it;
+        return true;
+    }
+};
+
+bool ReadPoints(const Json& json, int slotCount, std::vector<PointEntry>& points, ContentError& error) {
+    Reader read{std::string(kUnlockPointsFile), error};
+    const Json* list = nullptr;
+    if (!read.List(json, "unlockPoints", list)) return false;
+    if (!read.OnlyMembers(json, "", std::array<std::string_view, 1>{"unlockPoints"})) return false;
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const Json& entry = (*list)[i];
+        const std::string at = Indexed("unlockPoints", i);
+        if (!entry.is_object()) return read.Fail(at, "must be an object");
+        if (!read.OnlyMembers(
+                entry, at,
+                std::array<std::string_view, 4>{"name", "slotID", "unlockGoldAmount", "unlockItemKey"})) {
+            return false;
+        }
+        PointEntry point;
+        const Json* value = nullptr;
+        if (!(value = read.Member(entry, at, "name")) || !read.Text(*value, at + ".name", point.name))
+            return false;
+        if (!(value = read.Member(entry, at, "slotID")) || !read.Int(*value, at + ".slotID", point.slotID))
+            return false;
+        if (!(value = read.Member(entry, at, "unlockGoldAmount")) ||
+            !read.Int(*value, at + ".unlockGoldAmount", point.unlockGoldAmount)) {
+            return false;
+        }
+        if (!(value = read.Member(entry, at, "unlockItemKey")) ||
+            !read.Text(*value, at + ".unlockItemKey", point.unlockItemKey)) {
+            return false;
+        }
+        if (point.slotID < 0 || point.slotID >= slotCount) {
+            return read.Fail(at + ".slotID", "slot " + std::to_string(point.slotID) +
+                                                 " is out of range: the island has slots 0 to " +
+                                                 std::to_string(slotCount - 1) + " (" +
+                                                 std::string(kIslandFile) + ")");
+        }
+        if (point.unlockGoldAmount < 0) return read.Fail(at + ".unlockGoldAmount", "must not be negative");
+        if (!Contains(kUnlockKeys, point.unlockItemKey)) {
+            return read.Fail(at + ".unlockItemKey", "unknown unlock key \"" + point.unlockItemKey +
+                                                        "\"; the keys are " + Listing(kUnlockKeys));
+        }
+        for (std::size_t j = 0; j < points.size(); ++j) {
+            if (points[j].name == point.name) {
+                // The name is how steps find a point, and it names the point's analytics event.
+                return read.Fail(at + ".name", "\"" + point.name + "\" is the name of " +
+                                                   Indexed("unlockPoints", j) + " already");
+            }
+            if (points[j].slotID == point.slotID) {
+                return read.Fail(at + ".slotID", "slot " + std::to_string(point.slotID) + " has " +
+                                                     Indexed("unlockPoints", j) + " already");
+            }
+        }
+        points.push_back(std::move(point));
+    }
+    return true;
+}
+
+bool ReadOperand(Reader& read, const Json& value, const std::string& field, Operand& out) {
+    if (value.is_string()) {
+        out.variable = value.get<std::string>();
+        if (!Contains(kConditionIntVariables, out.variable)) {
+            return read.Fail(field, "unknown variable \"" + out.variable + "\"; a condition can read " +
+                                        Listing(kConditionIntVariables) + ", or take a whole number");
+        }
+        return true;
+    }
+    if (!value.is_number_integer()) {
+        return read.Fail(field,
+                         "must be a whole number or the name of a shared variable, not " + value.dump());
+    }
+    return read.Int(value, field, out.constant);
+}
+
+bool ReadCondition(Reader& read, const Json& entry, const std::string& at, ConditionEntry& condition) {
+    if (!entry.is_object()) return read.Fail(at, "must be an object with a \"kind\"");
+    std::string kindName;
+    const Json* value = read.Member(entry, at, "kind");
+    if (!value || !read.Text(*value, at + ".kind", kindName)) return false;
+    const auto kind =
+        std::find_if(kKinds.begin(), kKinds.end(), [&](const KindName& k) { return k.name == kindName; });
+    if (kind == kKinds.end()) {
+        std::string names;
+        for (const KindName& k : kKinds)
+            names += (names.empty() ? "" : ", ") + std::string(k.name);
+        return read.Fail(at + ".kind", "unknown kind \"" + kindName + "\"; the kinds are " + names);
+    }
+    condition.kind = kind->kind;
+    switch (condition.kind) {
+        case Kind::Bool: {
+            if (!read.OnlyMembers(entry, at,
+                                  std::array<std::string_view, 3>{"kind", "condition", "compareTo"})) {
+                return false;
+            }
+            if (!(value = read.Member(entry, at, "condition")) ||
+                !read.Text(*value, at + ".condition", condition.flag)) {
+                return false;
+            }
+            if (!Contains(kConditionBoolVariables, condition.flag)) {
+                return read.Fail(at + ".condition", "unknown flag \"" + condition.flag +
+                                                        "\"; a Bool condition can read " +
+                                                        Listing(kConditionBoolVariables));
+            }
+            std::string compareTo;
+            if (!(value = read.Member(entry, at, "compareTo")) ||
+                !read.Text(*value, at + ".compareTo", compareTo)) {
+                return false;
+            }
+            if (compareTo != "True" && compareTo != "False") {
+                return read.Fail(at + ".compareTo",
+                                 "must be \"True\" or \"False\", not \"" + compareTo + "\"");
+            }
+            condition.compareTo =
+                compareTo == "True" ? Conditions::Condition::True : Conditions::Condition::False;
+            return true;
+        }
+        case Kind::WaitSeconds: {
+            if (!read.OnlyMembers(entry, at, std::array<std::string_view, 2>{"kind", "waitSecond"}))
+                return false;
+            if (!(value = read.Member(entry, at, "waitSecond"))) return false;
+            if (!value->is_number()) return read.Fail(at + ".waitSecond", "must be a number of seconds");
+            const double seconds = value->get<double>();
+            if (!std::isfinite(seconds) || seconds < 0) {
+                return read.Fail(at + ".waitSecond", "must be a finite number of seconds, at least 0");
+            }
+            condition.waitSecond = static_cast<float>(seconds);
+            return true;
+        }
+        default: {
+            if (!read.OnlyMembers(entry, at,
+                                  std::array<std::string_view, 3>{"kind", "baseValue", "compereValue"})) {
+                return false;
+            }
+            if (!(value = read.Member(entry, at, "baseValue")) ||
+                !ReadOperand(read, *value, at + ".baseValue", condition.baseValue)) {
+                return false;
+            }
+            if (!(value = read.Member(entry, at, "compereValue")) ||
+                !ReadOperand(read, *value, at + ".compereValue", condition.compereValue)) {
+                return false;
+            }
+            if (condition.baseValue.variable.empty() && condition.compereValue.variable.empty()) {
+                // Two constants decide once and for all; one that fails would stop the island for good.
+                auto test = MakeCompare(condition.kind);
+                test->baseValue = condition.baseValue.constant;
+                test->compereValue = condition.compereValue.constant;
+                if (!test->IsSatisfied()) {
+                    return read.Fail(at, kindName + "(" + std::to_string(condition.baseValue.constant) +
+                                             ", " + std::to_string(condition.compereValue.constant) +
+                                             ") never holds: the steps would stop here");
+                }
+            }
+            return true;
+        }
+    }
+}
+
+bool ReadSteps(const Json& json, const std::vector<PointEntry>& points, std::vector<StepEntry>& steps,
+               ContentError& error) {
+    Reader read{std::string(kStepsFile), error};
+    const Json* list = nullptr;
+    if (!read.List(json, "steps", list)) return false;
+    if (!read.OnlyMembers(json, "", std::array<std::string_view, 1>{"steps"})) return false;
+    std::vector<std::optional<std::size_t>> offeredBy(points.size());
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const Json& entry = (*list)[i];
+        const std::string at = Indexed("steps", i);
+        if (!entry.is_object()) return read.Fail(at, "must be an object");
+        if (!read.OnlyMembers(
+                entry, at,
+                std::array<std::string_view, 3>{"conditions", "unlockPoint", "shouldClientLevelUp"})) {
+            return false;
+        }
+        StepEntry step;
+        if (const auto it = entry.find("conditions"); it != entry.end()) {
+            if (!it->is_array()) return read.Fail(at + ".conditions", "must be a list");
+            for (std::size_t j = 0; j < it->size(); ++j) {
+                ConditionEntry condition;
+                if (!ReadCondition(read, (*it)[j], at + "." + Indexed("conditions", j), condition))
+                    return false;
+                step.conditions.push_back(std::move(condition));
+            }
+        }
+        if (const auto it = entry.find("shouldClientLevelUp"); it != entry.end()) {
+            if (!it->is_boolean()) return read.Fail(at + ".shouldClientLevelUp", "must be true or false");
+            step.shouldClientLevelUp = it->get<bool>();
+        }
+        const auto point = entry.find("unlockPoint");
+        if (step.shouldClientLevelUp) {
+            if (point != entry.end()) {
+                return read.Fail(at + ".unlockPoint", "a client level-up step offers no unlock point");
+            }
+        } else {
+            if (point == entry.end()) {
+                return read.Fail(at, "needs an \"unlockPoint\" to offer, or \"shouldClientLevelUp\": true");
+            }
+            std::string name;
+            if (!read.Text(*point, at + ".unlockPoint", name)) return false;
+            const auto found = std::find_if(points.begin(), points.end(),
+                                            [&](const PointEntry& p) { return p.name == name; });
+            if (found == points.end()) {
+                return read.Fail(at + ".unlockPoint", "no unlock point is named \"" + name + "\" in " +
+                                                          std::string(kUnlockPointsFile));
+            }
+            const auto index = static_cast<std::size_t>(found - points.begin());
+            if (offeredBy[index]) {
+                // Offered again after it unlocked, its record would stay in the saved list for good.
+                return read.Fail(at + ".unlockPoint", "\"" + name + "\" is offered by " +
+                                                          Indexed("steps", *offeredBy[index]) + " already");
+            }
+            offeredBy[index] = i;
+            step.point = index;
+        }
+        steps.push_back(std::move(step));
+    }
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (!offeredBy[i]) {
+            return read.Fail("steps", "no step offers the unlock point \"" + points[i].name + "\" (" +
+                                          std::string(kUnlockPointsFile) + " " + Indexed("unlockPoints", i) +
+                                          ")");
+        }
+    }
+    return true;
+}
+
+std::optional<std::size_t> FirstStoreStep(const Progression& progression) {
+    for (std::size_t i = 0; i < progression.steps.size(); ++i) {
+        const StepEntry& step = progression.steps[i];
+        if (step.point && progression.points[*step.point].unlockItemKey == "Store") return i;
+    }
+    return std::nullopt;
+}
+
+// Until a store pays, the coins on the ground are all the player has.
+bool CheckOpening(const Progression& progression, ContentError& error) {
+    constexpr int groundCoins = DataManagement::Handlers::OnBoardingDataHandler::GroundGoldCount;
+    const std::optional<std::size_t> firstStore = FirstStoreStep(progression);
+    const std::size_t last = firstStore ? *firstStore : progression.steps.size() - 1;
+    long long cost = 0;  // prices are ints; their sum may not be
+    for (std::size_t i = 0; i < progression.steps.size() && i <= last; ++i) {
+        const StepEntry& step = progression.steps[i];
+        if (step.point) cost += progression.points[*step.point].unlockGoldAmount;
+    }
+    if (cost <= groundCoins) return true;
+    if (firstStore) {
+        error = {std::string(kStepsFile), Indexed("steps", *firstStore) + ".unlockPoint",
+                 "the points offered up to the first store cost " + std::to_string(cost) +
+                     " coins; before a store pays, only the " + std::to_string(groundCoins) +
+                     " coins on the ground can pay for them"};
+    } else {
+        error = {std::string(kStepsFile), "steps",
+                 "no step offers a store, so only the " + std::to_string(groundCoins) +
+                     " coins on the ground can pay, but the points cost " + std::to_string(cost)};
+    }
+    return false;
+}
+
+// Every client level the steps reach has an order table, and what a level orders can be
+// harvested on the fields offered before it.
+bool CheckOrderTables(const Progression& progression, const std::vector<ProductLevelData>& tables,
+                      ContentError& error) {
+    const std::string storesFile(kStoresFile);
+    std::vector<std::size_t> levelUps;
+    for (std::size_t i = 0; i < progression.steps.size(); ++i) {
+        if (progression.steps[i].shouldClientLevelUp) levelUps.push_back(i);
+    }
+    if (tables.size() < levelUps.size() + 1) {
+        const std::size_t missing = tables.size();
+        const std::string reason =
+            missing == 0 ? std::string("has no order table; client level 0 needs one")
+                         : "has tables for client levels 0 to " + std::to_string(missing - 1) + ", but " +
+                               std::string(kStepsFile) + " " + Indexed("steps", levelUps[missing - 1]) +
+                               " raises the client level to " + std::to_string(missing);
+        error = {storesFile, "orderLevelData", reason};
+        return false;
+    }
+    const std::optional<std::size_t> firstStore = FirstStoreStep(progression);
+    if (!firstStore) return true;  // no store, no orders
+    for (std::size_t level = 0; level <= levelUps.size(); ++level) {
+        const std::size_t from = level == 0 ? *firstStore : std::max(*firstStore, levelUps[level - 1]);
+        std::set<std::string, std::less<>> fields;
+        for (std::size_t i = 0; i < from; ++i) {
+            const StepEntry& step = progression.steps[i];
+            if (step.point) fields.insert(progression.points[*step.point].unlockItemKey);
+        }
+        const std::vector<ProductLimitData>& products = tables[level].data;
+        for (std::size_t j = 0; j < products.size(); ++j) {
+            const ProductLimitData& product = products[j];
+            if (product.maxAmount <= 0) continue;  // never asked for
+            const std::string field =
+                "orderLevelData[" + std::to_string(level) + "].data[" + std::to_string(j) + "].type";
+            const std::string_view harvestedOn = FieldHarvesting(product.type);
+            if (harvestedOn.empty()) {
+                error = {storesFile, field, "nobody can harvest \"" + product.type + "\""};
+                return false;
+            }
+            if (!fields.contains(harvestedOn)) {
+                error = {storesFile, field,
+                         "\"" + product.type + "\" is ordered at client level " + std::to_string(level) +
+                             " from " + std::string(kStepsFile) + " " + Indexed("steps", from) +
+                             " on, but no " + std::string(harvestedOn) + " is offered before that step"};
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// --- Registering ---------------------------------------------------------------------------------
+
+platform::ValueRef<int> Bind(platform::Assets& assets, const Operand& operand) {
+    if (operand.variable.empty()) return platform::ValueRef<int>(operand.constant);
+    return platform::ValueRef<int>(assets.Var<int>(operand.variable, 0));
+}
+
+std::unique_ptr<Conditions::UnlockCondition> MakeCondition(platform::Assets& assets,
+                                                           const ConditionEntry& described) {
+    if (described.kind == Kind::Bool) {
+        auto condition = std::make_unique<Conditions::Bool>();
+        condition->condition = &assets.Var<bool>(described.flag, false);
+        condition->compareTo = described.compareTo;
+        return condition;
+    }
+    if (described.kind == Kind::WaitSeconds) {
+        auto condition = std::make_unique<Conditions::WaitSeconds>();
+        condition->waitSecond = described.waitSecond;
+        return condition;
+    }
+    auto condition = MakeCompare(described.kind);
+    condition->baseValue = Bind(assets, described.baseValue);
+    condition->compereValue = Bind(assets, described.compereValue);
+    return condition;
+}
+
+void RegisterAll(platform::Assets& assets, const Progression& progression, UnlockPointDataHandler& handler) {
+    for (std::string_view key : kUnlockKeys)
+        assets.Var<std::string>(key, std::string(key)).SetValue(std::string(key));
+
+    UnlockPointHolder& holder = assets.Object<UnlockPointHolder>(kUnlockPointHolderAsset);
+    std::vector<UnlockPointObject*> points;
+    for (const PointEntry& described : progression.points) {
+        auto point = std::make_unique<UnlockPointObject>();
+        point->data->slotID = described.slotID;
+        point->data->unlockGoldAmount = described.unlockGoldAmount;
+        point->data->unlockItemKey.variable = assets.FindVar<std::string>(described.unlockItemKey);
+        point->data->name = described.name;
+        points.push_back(assets.Add(std::string(kUnlockPointAssetPrefix) + described.name, std::move(point)));
+        holder.unlockPoints.push_back(points.back());
+    }
+
+    platform::Variable<int>& clientLevel = assets.Var<int>("clientLevel", 0);
+    auto list = std::make_unique<StepList>();
+    for (std::size_t i = 0; i < progression.steps.size(); ++i) {
+        const StepEntry& described = progression.steps[i];
+        const std::string name = std::string(kStepAssetPrefix) + std::to_string(i);
+        auto step = std::make_unique<UnlockStep>();
+        for (std::size_t j = 0; j < described.conditions.size(); ++j) {
+            step->conditions.push_back(assets.Add(name + "/conditions/" + std::to_string(j),
+                                                  MakeCondition(assets, described.conditions[j])));
+        }
+        if (described.point) step->unlockObject = points[*described.point];
+        step->unlockPointDataHandler = &handler;
+        step->shouldClientLevelUp = described.shouldClientLevelUp;
+        step->clientLevel = &clientLevel;
+        list->push_back(assets.Add(name, std::move(step)));
+    }
+    assets.Add(kStepListAsset, std::move(list));
+}
+
+}  // namespace
+
+bool RegisterProgression(platform::Engine& engine, const platform::Json& unlockPoints,
+                         const platform::Json& steps, int slotCount,
+                         const std::vector<ProductLevelData>& orderLevelData, ContentError& error) {
+    platform::Assets& assets = engine.assets();
+    if (assets.Find<StepList>(kStepListAsset) != nullptr) {
+        error = {std::string(kStepsFile), "", "the steps are registered already"};
+        return false;
+    }
+    auto* const handler = assets.Find<UnlockPointDataHandler>(kUnlockPointHandlerAsset);
+    if (handler == nullptr) {
+        error = {
+            std::string(kStepsFile), "",
+            "the steps offer their points through the UnlockPointDataHandler: build the data handlers first"};
+        return false;
+    }
+    Progression progression;
+    if (!ReadPoints(unlockPoints, slotCount, progression.points, error)) return false;
+    if (!ReadSteps(steps, progression.points, progression.steps, error)) return false;
+    if (!CheckOpening(progression, error)) return false;
+    if (!CheckOrderTables(progression, orderLevelData, error)) return false;
+    RegisterAll(assets, progression, *handler);
+    return true;
+}
+
+bool RegisterProgression(platform::Engine& engine, ContentError& error) {
+    const auto islandFile = ReadAssetFile(kIslandFile, error);
+    if (!islandFile) return false;
+    IslandLayout island;
+    if (!ReadIslandLayout(*islandFile, kIslandFile, island, error)) return false;
+    const auto* const orderLevelData = engine.assets().FindList<ProductLevelData>(kOrderLevelDataList);
+    if (orderLevelData == nullptr) {
+        error = {std::string(kStoresFile), "orderLevelData",
+                 "the order tables are not registered: register the stores before the steps"};
+        return false;
+    }
+    const auto unlockPoints = ReadAssetFile(kUnlockPointsFile, error);
+    if (!unlockPoints) return false;
+    const auto steps = ReadAssetFile(kStepsFile, error);
+    if (!steps) return false;
+    return RegisterProgression(engine, *unlockPoints, *steps, static_cast<int>(island.slots.size()),
+                               orderLevelData->items, error);
+}
+
+void BuildProgressionInGame(platform::Engine& engine) {
+    const StepList* const steps = engine.assets().Find<StepList>(kStepListAsset);
+    if (steps == nullptr) return;
+    platform::GameObject& object = engine.CreateObject("StepManager");
+    auto& manager = object.AddComponent<StepManager>();
+    manager.stepList = *steps;
+    manager.playerLevel = &engine.assets().Var<int>("level", 0);
+}
+
+}  // namespace content

@@ -1,0 +1,576 @@
+#include "content/StoreTemplates.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/PlayerTemplate.h"
+#include "core/OnBoardingDataHandler.h"
+#include "economy/ClientController.h"
+#include "economy/OrderItemView.h"
+#include "economy/RandomPositionSelector.h"
+#include "economy/StoreBarrierController.h"
+#include "economy/StoreController.h"
+#include "platform/Animator.h"
+#include "platform/AnimatorController.h"
+#include "platform/BoxCollider.h"
+#include "platform/Engine.h"
+#include "platform/Material.h"
+#include "platform/MeshRenderer.h"
+#include "platform/NavAgent.h"
+#include "platform/NavGeometry.h"
+#include "platform/ParticleEffect.h"
+#include "platform/UiElements.h"
+#include "platform/WalkableSurface.h"
+#include "stack/StackController.h"
+
+namespace content {
+
+namespace {
+
+using platform::GameObject;
+using platform::Json;
+
+// Largest amounts a designer may write; far above any sensible order, and safe to add up.
+constexpr int kMaximumAmount = 1000;
+
+// Readers that name the failing field.
+class Reader {
+public:
+    Reader(std::string_view file, ContentError& error) : file_(file), error_(error) {}
+
+    bool Fail(const std::string& field, const std::string& reason) {
+        error_ = {std::string(file_), field, reason};
+        return false;
+    }
+
+    const Json* Member(const Json& object, const std::string& path, const char* name) {
+        if (!object.is_object() || !object.contains(name)) {
+            Fail(path + name, "missing");
+            return nullptr;
+        }
+        return &object[name];
+    }
+
+    bool Number(const Json& object, const std::string& path, const char* name, float& out, float minimum) {
+        const Json* value = Member(object, path, name);
+        if (value == nullptr) return false;
+        if (!value->is_number()) return Fail(path + name, "must be a number");
+        const float read = value->get<float>();
+        if (!std::isfinite(read)) return Fail(path + name, "must be a finite number");
+        if (read < minimum) return Fail(path + name, "must be at least " + Show(minimum));
+        out = read;
+        return true;
+    }
+
+    bool Positive(const Json& object, const std::string& path, const char* name, float& out) {
+        if (!Number(object, path, name, out, 0.0f)) return false;
+        if (out <= 0.0f) return Fail(path + name, "must be above 0");
+        return true;
+    }
+
+    bool Whole(const Json& object, const std::string& path, const char* name, int& out, int minimum,
+               int maximum) {
+        const Json* value = Member(object, path, name);
+        if (value == nullptr) return false;
+        if (!value->is_number_integer()) return Fail(path + name, "must be a whole number");
+        const auto read = value->get<long long>();
+        if (read < minimum || read > maximum) {
+            return Fail(path + name,
+                        "must be from " + std::to_string(minimum) + " to " + std::to_string(maximum));
+        }
+        out = static_cast<int>(read);
+        return true;
+    }
+
+    bool Vec(const Json& object, const std::string& path, const char* name, float* out, std::size_t count) {
+        const Json* value = Member(object, path, name);
+        if (value == nullptr) return false;
+        if (!value->is_array() || value->size() != count) {
+            return Fail(path + name, "must be an array of " + std::to_string(count) + " numbers");
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const Json& element = (*value)[i];
+            if (!element.is_number() || !std::isfinite(element.get<float>())) {
+                return Fail(path + name + "[" + std::to_string(i) + "]", "must be a finite number");
+            }
+            out[i] = element.get<float>();
+        }
+        return true;
+    }
+
+    const Json* Array(const Json& object, const std::string& path, const char* name) {
+        const Json* value = Member(object, path, name);
+        if (value == nullptr) return nullptr;
+        if (!value->is_array()) {
+            Fail(path + name, "must be an array");
+            return nullptr;
+        }
+        return value;
+    }
+
+private:
+    static std::string Show(float value) {
+        std::string text = std::to_string(value);
+        text.erase(text.find_last_not_of('0') + 1);
+        if (!text.empty() && text.back() == '.') text.pop_back();
+        return text;
+    }
+
+    std::string_view file_;
+    ContentError& error_;
+};
+
+bool IsHarvestable(std::string_view type) {
+    return std::find(kHarvestableTypes.begin(), kHarvestableTypes.end(), type) != kHarvestableTypes.end();
+}
+
+std::string HarvestableList() {
+    std::string list;
+    for (const std::string_view type : kHarvestableTypes)
+        list += (list.empty() ? "" : ", ") + std::string(type);
+    return list;
+}
+
+bool ReadLevel(Reader& read, const Json& json, const std::string& path, int basketLimit,
+               ProductLevelData& level) {
+    if (!json.is_object()) return read.Fail(path, "must be an object");
+    if (!read.Whole(json, path + ".", "minPaymentAmount", level.minPaymentAmount, 0, kMaximumAmount) ||
+        !read.Whole(json, path + ".", "maxPaymentAmount", level.maxPaymentAmount, 0, kMaximumAmount)) {
+        return false;
+    }
+    if (level.maxPaymentAmount < level.minPaymentAmount) {
+        return read.Fail(path + ".maxPaymentAmount", "must not be below minPaymentAmount");
+    }
+    const Json* products = read.Array(json, path + ".", "data");
+    if (products == nullptr) return false;
+    if (products->empty()) return read.Fail(path + ".data", "a client must order at least one product");
+    int smallestOrder = 0;
+    int largestOrder = 0;
+    for (std::size_t i = 0; i < products->size(); ++i) {
+        const Json& entry = (*products)[i];
+        const std::string at = path + ".data[" + std::to_string(i) + "]";
+        if (!entry.is_object()) return read.Fail(at, "must be an object");
+        ProductLimitData product;
+        const Json* type = read.Member(entry, at + ".", "type");
+        if (type == nullptr) return false;
+        if (!type->is_string()) return read.Fail(at + ".type", "must be an item type");
+        product.type = type->get<std::string>();
+        if (!IsHarvestable(product.type)) {
+            return read.Fail(
+                at + ".type",
+                "\"" + product.type + "\" cannot be harvested by anyone; orders take " + HarvestableList());
+        }
+        for (const ProductLimitData& earlier : level.data) {
+            if (earlier.type == product.type) {
+                return read.Fail(at + ".type", "\"" + product.type + "\" is ordered twice in one level");
+            }
+        }
+        if (!read.Whole(entry, at + ".", "minAmount", product.minAmount, 0, kMaximumAmount) ||
+            !read.Whole(entry, at + ".", "maxAmount", product.maxAmount, 0, kMaximumAmount)) {
+            return false;
+        }
+        if (product.maxAmount < product.minAmount)
+            return read.Fail(at + ".maxAmount", "must not be below minAmount");
+        smallestOrder += product.minAmount;
+        largestOrder += product.maxAmount;
+        level.data.push_back(std::move(product));
+    }
+    if (smallestOrder == 0) {
+        return read.Fail(path + ".data", "every minAmount is 0: a client could order nothing and still pay");
+    }
+    if (largestOrder > basketLimit) {
+        return read.Fail(path + ".data", "an order of up to " + std::to_string(largestOrder) +
+                                             " items does not fit the client's basket of " +
+                                             std::to_string(basketLimit) + " (client.basketLimit)");
+    }
+    return true;
+}
+
+bool ReadBarrier(Reader& read, const Json& json, const std::string& path, StoreBarrierPlacement& barrier) {
+    if (!json.is_object()) return read.Fail(path, "must be an object");
+    if (!read.Whole(json, path + ".", "storeId", barrier.storeId, 1, kMaximumAmount) ||
+        !read.Vec(json, path + ".", "position", &barrier.position.x, 3) ||
+        !read.Vec(json, path + ".", "size", &barrier.size.x, 3)) {
+        return false;
+    }
+    if (barrier.size.x <= 0 || barrier.size.y <= 0 || barrier.size.z <= 0) {
+        return read.Fail(path + ".size", "must be above 0 in every direction");
+    }
+    return true;
+}
+
+// Holds the channel subscriptions the scene binds on an object, so they end with it.
+class ChannelBindings : public platform::Component {
+public:
+    std::vector<platform::Subscription> subscriptions;
+};
+
+// --- Looks ------------------------------------------------------------------------------------
+
+const platform::Material* Paint(platform::Engine& engine, const char* name, const glm::vec4& color) {
+    platform::Materials& materials = platform::Materials::In(engine.assets());
+    if (const platform::Material* existing = materials.Find(name)) return existing;
+    return materials.Add({name, color, {}});
+}
+
+platform::MeshRenderer& AddMesh(GameObject& object, platform::PrimitiveShape shape, const glm::vec3& size,
+                                const platform::Material* material) {
+    auto& mesh = object.AddComponent<platform::MeshRenderer>(shape, material);
+    mesh.localScale = size;
+    // Standing on the object's origin, not half sunk into the ground.
+    if (shape != platform::PrimitiveShape::Plane) mesh.localOffset = {0.0f, size.y * 0.5f, 0.0f};
+    return mesh;
+}
+
+GameObject& Child(GameObject& parent, const char* name, const glm::vec3& localPosition) {
+    GameObject& child = parent.engine().CreateObject(name, &parent.transform());
+    child.transform().SetLocalPosition(localPosition);
+    return child;
+}
+
+platform::UiRect& Rect(GameObject& object, const glm::vec2& size, const glm::vec2& anchor,
+                       const glm::vec2& position) {
+    platform::UiRect& rect = platform::UiRect::Of(object);
+    rect.size = size;
+    rect.anchor = anchor;
+    rect.pivot = anchor;
+    rect.anchoredPosition = position;
+    return rect;
+}
+
+void ConfigurePile(StackController& pile, const PileLayout& layout, int itemLimit) {
+    pile.itemLimit = itemLimit;
+    pile.moveDuration = layout.moveDuration;
+    pile.movementYCurve = platform::Curve({{0.0f, 0.0f, 0.0f, 4.0f * layout.arcHeight},
+                                           {0.5f, layout.arcHeight, 0.0f, 0.0f},
+                                           {1.0f, 0.0f, -4.0f * layout.arcHeight, 0.0f}});
+    pile.grid.direction = layout.direction;
+    pile.grid.space = layout.space;
+    pile.grid.groundSize = layout.groundSize;
+}
+
+// Idle, walking to a place, waving once there.
+std::shared_ptr<platform::AnimatorController> MakeClientAnimator() {
+    auto controller = std::make_shared<platform::AnimatorController>("Client");
+    controller->AddTrigger("Run");
+    controller->AddTrigger("Wave");
+    controller->AddState("Idle", 1.0, true);
+    controller->AddState("Run", 0.6, true);
+    controller->AddState("Wave", 1.0, false);
+    // To itself too, so a client sent on while still walking uses the trigger up.
+    controller->AddTransition("", "Run").OnTrigger("Run").ToSelfToo().Fade(0.1);
+    controller->AddTransition("", "Wave").OnTrigger("Wave").Fade(0.1);
+    controller->AddTransition("Wave", "Idle").AfterExitTime(1.0f).Fade(0.2);
+    return controller;
+}
+
+// --- Templates --------------------------------------------------------------------------------
+
+// Store layout, in the store's own axes: the player comes from -z to the zone in front of the
+// desk; clients walk in behind it from +z.
+constexpr glm::vec3 kZoneCenter{0.0f, 0.0f, -1.6f};
+constexpr glm::vec3 kZoneSize{5.0f, 1.0f, 3.2f};
+constexpr glm::vec3 kDeskPosition{0.0f, 0.0f, 0.6f};
+constexpr glm::vec3 kDeskSize{3.2f, 1.0f, 0.9f};
+constexpr glm::vec3 kStandPoint{0.0f, 0.0f, 1.8f};
+constexpr glm::vec3 kSpawnPoint{-4.2f, 0.0f, 4.2f};
+constexpr glm::vec3 kLeavePoint{4.2f, 0.0f, 4.2f};
+constexpr glm::vec3 kPaymentPilePosition{1.9f, 0.0f, -0.9f};
+constexpr glm::vec3 kDropAreaPosition{0.0f, 0.0f, -2.1f};
+constexpr glm::vec3 kDropAreaSize{3.0f, 0.0f, 1.0f};
+constexpr glm::vec3 kOrderPanelPosition{0.0f, 3.4f, 1.8f};
+
+void BuildOrderItemView(GameObject& root) {
+    platform::Engine& engine = root.engine();
+    Rect(root, {240.0f, 72.0f}, {0.5f, 0.0f}, {0.0f, 0.0f});
+    root.AddComponent<platform::Image>().color = {1.0f, 1.0f, 1.0f, 0.85f};
+    auto& view = root.AddComponent<OrderItemView>();
+
+    GameObject& icon = engine.CreateObject("Icon", &root.transform());
+    Rect(icon, {60.0f, 60.0f}, {0.0f, 0.5f}, {8.0f, 0.0f});
+    view.iconImage = &icon.AddComponent<platform::Image>();
+
+    GameObject& amount = engine.CreateObject("Amount", &root.transform());
+    Rect(amount, {110.0f, 60.0f}, {0.0f, 0.5f}, {84.0f, 0.0f});
+    auto& text = amount.AddComponent<platform::Text>();
+    text.fontSize = 44.0f;
+    text.color = {0.15f, 0.12f, 0.1f, 1.0f};
+    view.amountText = &text;
+
+    GameObject& done = engine.CreateObject("Done", &root.transform());
+    Rect(done, {56.0f, 56.0f}, {1.0f, 0.5f}, {-8.0f, 0.0f});
+    auto& mark = done.AddComponent<platform::Image>();
+    mark.sprite = "OrderIcons/Done";
+    mark.color = {0.2f, 0.75f, 0.3f, 1.0f};
+    done.SetActive(false);
+    view.doneImage = &done;
+}
+
+void BuildClient(GameObject& root, const StoreSettings& settings,
+                 const std::shared_ptr<const platform::AnimatorController>& animation) {
+    platform::Engine& engine = root.engine();
+    auto& client = root.AddComponent<ClientController>();
+
+    auto& agent = root.AddComponent<platform::NavAgent>();
+    agent.speed = settings.clientSpeed;
+    agent.acceleration = settings.clientSpeed * 4.0f;
+    agent.stoppingDistance = settings.clientStoppingDistance;
+    agent.radius = 0.35f;
+    // Switched on while walking only.
+    agent.SetEnabled(false);
+    client.agent = &agent;
+    client.animator = &root.AddComponent<platform::Animator>(animation);
+
+    GameObject& body = Child(root, "Body", {0.0f, 0.0f, 0.0f});
+    AddMesh(body, platform::PrimitiveShape::Capsule, {0.6f, 1.1f, 0.6f},
+            Paint(engine, "Client/Body", {0.35f, 0.55f, 0.85f, 1.0f}));
+    GameObject& head = Child(root, "Head", {0.0f, 1.1f, 0.0f});
+    AddMesh(head, platform::PrimitiveShape::Sphere, {0.45f, 0.45f, 0.45f},
+            Paint(engine, "Client/Skin", {0.96f, 0.8f, 0.66f, 1.0f}));
+
+    GameObject& basket = Child(root, "Basket", {0.0f, 0.55f, 0.45f});
+    auto& stack = basket.AddComponent<StackController>();
+    stack.itemLimit = settings.basketLimit;
+    stack.moveDuration = settings.basketMoveDuration;
+    stack.movementYCurve =
+        platform::Curve({{0.0f, 0.0f, 0.0f, 3.0f}, {0.5f, 0.6f, 0.0f, 0.0f}, {1.0f, 0.0f, -3.0f, 0.0f}});
+    stack.grid.space = glm::vec3(0.24f, 0.14f, 0.24f);
+    stack.grid.groundSize = glm::vec2(2.0f, 2.0f);
+    client.stack = &stack;
+
+    GameObject& emoji = Child(root, "OrderCompletedEmoji", {0.0f, 2.0f, 0.0f});
+    auto& effect = emoji.AddComponent<platform::ParticleEffect>();
+    effect.playOnEnable = false;
+    effect.burstCount = 14;
+    effect.speed = 2.5f;
+    effect.lifetime = 0.8f;
+    effect.size = 0.18f;
+    effect.color = {1.0f, 0.85f, 0.2f, 1.0f};
+    effect.spreadAngle = 60.0f;
+    effect.gravity = 3.0f;
+    client.orderCompletedEmoji = &effect;
+}
+
+void BuildStore(GameObject& root, const StoreSettings& settings) {
+    platform::Engine& engine = root.engine();
+    platform::Assets& assets = engine.assets();
+
+    // The zone where the player and the crew are served.
+    auto& zone = root.AddComponent<platform::BoxCollider>();
+    zone.isTrigger = true;
+    zone.SetSize(kZoneSize);
+    zone.SetCenter(kZoneCenter);
+    GameObject& floor = Child(root, "ZoneFloor", kZoneCenter + glm::vec3(0.0f, 0.01f, 0.0f));
+    AddMesh(floor, platform::PrimitiveShape::Plane, {kZoneSize.x, 1.0f, kZoneSize.z},
+            Paint(engine, "Store/Floor", {0.86f, 0.76f, 0.55f, 1.0f}));
+
+    auto& store = root.AddComponent<StoreController>();
+    store.spawnPoint = &Child(root, "SpawnPoint", kSpawnPoint).transform();
+    store.leavePoint = &Child(root, "LeavePoint", kLeavePoint).transform();
+    store.clientStandPoint = &Child(root, "ClientStandPoint", kStandPoint).transform();
+    store.clientLevel = assets.Var<int>("clientLevel");
+    store.spawnInterval = settings.spawnInterval;
+    store.itemTransportDuration = settings.itemTransportDuration;
+    store.orderCompleteEvent = &assets.Chan<>(kOrderCompleteChannel);
+    store.cantSellEvent = &assets.Chan<>(kCantSellChannel);
+    store.orderLevelData = &assets.List<ProductLevelData>(kOrderLevelDataList);
+    store.storeCount = &assets.Var<int>("storeCount");
+    store.itemViewTemplate = engine.templates().Load(kOrderItemViewTemplate);
+    store.onBoardingDataHandler =
+        assets.Find<DataManagement::Handlers::OnBoardingDataHandler>("OnBoardingDataHandler");
+
+    // The desk: clients walk around it, the player bumps into it.
+    GameObject& desk = Child(root, "Desk", kDeskPosition);
+    AddMesh(desk, platform::PrimitiveShape::Box, kDeskSize,
+            Paint(engine, "Store/Desk", {0.6f, 0.4f, 0.22f, 1.0f}));
+    desk.AddComponent<platform::NavGeometry>(platform::NavGeometry::Kind::Obstacle, kDeskSize,
+                                             glm::vec3(0.0f, kDeskSize.y * 0.5f, 0.0f));
+    desk.AddComponent<platform::BoxCollider>().SetSize(kDeskSize);
+    const platform::Material* wood = Paint(engine, "Store/Post", {0.45f, 0.3f, 0.16f, 1.0f});
+    for (const float side : {-1.45f, 1.45f}) {
+        GameObject& post = Child(desk, "Post", {side, kDeskSize.y, 0.0f});
+        AddMesh(post, platform::PrimitiveShape::Cylinder, {0.14f, 1.6f, 0.14f}, wood);
+    }
+    GameObject& awning = Child(desk, "Awning", {0.0f, kDeskSize.y + 1.6f, 0.0f});
+    AddMesh(awning, platform::PrimitiveShape::Box, {3.6f, 0.16f, 1.4f},
+            Paint(engine, "Store/Awning", {0.9f, 0.3f, 0.28f, 1.0f}));
+    store.deskMesh = &desk;
+
+    GameObject& pile = Child(root, "PaymentPile", kPaymentPilePosition);
+    auto& paymentStack = pile.AddComponent<StackController>();
+    ConfigurePile(paymentStack, settings.paymentPile, settings.paymentPile.itemLimit);
+    store.paymentStack = &paymentStack;
+
+    GameObject& dropArea = Child(root, "DropArea", kDropAreaPosition);
+    auto& selector = dropArea.AddComponent<RandomPositionSelector>();
+    selector.shape = RandomPositionSelector::Shape::Rectangle;
+    selector.scale = kDropAreaSize;
+    store.botTargetPoint = &selector;
+
+    // The order panel floats above the client's place.
+    GameObject& panel = Child(root, "OrderPanel", kOrderPanelPosition);
+    auto& canvas = panel.AddComponent<platform::Canvas>();
+    canvas.space = platform::Canvas::Space::World;
+    canvas.referenceSize = {260.0f, 320.0f};
+    GameObject& list = engine.CreateObject("OrderList", &panel.transform());
+    Rect(list, {250.0f, 310.0f}, {0.5f, 0.5f}, {0.0f, 0.0f});
+    auto& layout = list.AddComponent<platform::VerticalLayout>();
+    layout.spacing = 6.0f;
+    layout.padding = {5.0f, 5.0f, 5.0f, 5.0f};
+    store.orderListParent = &list.transform();
+
+    // The designer's bindings: the store pauses for a battle and comes back after it.
+    auto& bindings = root.AddComponent<ChannelBindings>();
+    bindings.subscriptions.push_back(
+        assets.Chan<>(kBattleStartedChannel).Subscribe([&store] { store.OnBattleStart(); }));
+    bindings.subscriptions.push_back(
+        assets.Chan<>(kBattleEndedChannel).Subscribe([&store] { store.OnBattleEnd(); }));
+}
+
+void BuildBarrier(GameObject& root) {
+    platform::Engine& engine = root.engine();
+    auto& barrier = root.AddComponent<StoreBarrierController>();
+    barrier.storeCount = &engine.assets().Var<int>("storeCount");
+    barrier.surface = &engine.System<platform::WalkableSurface>();
+    AddMesh(root, platform::PrimitiveShape::Box, glm::vec3(1.0f),
+            Paint(engine, "Store/Barrier", {0.55f, 0.42f, 0.3f, 1.0f}));
+    root.AddComponent<platform::BoxCollider>();
+    root.AddComponent<platform::NavGeometry>(platform::NavGeometry::Kind::Obstacle);
+}
+
+// Gives a barrier its place and size (the template is a unit box).
+void PlaceBarrier(GameObject& barrier, const StoreBarrierPlacement& placement) {
+    barrier.transform().SetLocalPosition(placement.position);
+    barrier.GetComponent<StoreBarrierController>()->storeId = placement.storeId;
+    platform::MeshRenderer* mesh = barrier.GetComponent<platform::MeshRenderer>();
+    mesh->localScale = placement.size;
+    mesh->localOffset = {0.0f, placement.size.y * 0.5f, 0.0f};
+    barrier.GetComponent<platform::BoxCollider>()->SetSize(placement.size);
+    platform::NavGeometry* obstacle = barrier.GetComponent<platform::NavGeometry>();
+    obstacle->size = placement.size;
+    obstacle->center = {0.0f, placement.size.y * 0.5f, 0.0f};
+}
+
+}  // namespace
+
+bool ReadStoreSettings(const Json& json, std::string_view file, StoreSettings& settings,
+                       ContentError& error) {
+    Reader read(file, error);
+    if (!json.is_object()) return read.Fail("", "must be an object");
+    StoreSettings result;
+    if (!read.Number(json, "", "spawnInterval", result.spawnInterval, 0.0f) ||
+        !read.Number(json, "", "itemTransportDuration", result.itemTransportDuration, 0.0f)) {
+        return false;
+    }
+
+    const Json* client = read.Member(json, "", "client");
+    if (client == nullptr) return false;
+    if (!read.Positive(*client, "client.", "speed", result.clientSpeed) ||
+        !read.Number(*client, "client.", "stoppingDistance", result.clientStoppingDistance, 0.0f) ||
+        !read.Whole(*client, "client.", "basketLimit", result.basketLimit, 1, kMaximumAmount) ||
+        !read.Number(*client, "client.", "basketMoveDuration", result.basketMoveDuration, 0.0f)) {
+        return false;
+    }
+
+    const Json* pile = read.Member(json, "", "paymentPile");
+    if (pile == nullptr) return false;
+    PileLayout& p = result.paymentPile;
+    if (!read.Whole(*pile, "paymentPile.", "itemLimit", p.itemLimit, 1, kMaximumAmount) ||
+        !read.Number(*pile, "paymentPile.", "moveDuration", p.moveDuration, 0.0f) ||
+        !read.Number(*pile, "paymentPile.", "arcHeight", p.arcHeight, 0.0f) ||
+        !read.Vec(*pile, "paymentPile.", "space", &p.space.x, 3) ||
+        !read.Vec(*pile, "paymentPile.", "groundSize", &p.groundSize.x, 2)) {
+        return false;
+    }
+    if (p.groundSize.x < 1 || p.groundSize.y < 1 || p.groundSize.x != std::floor(p.groundSize.x) ||
+        p.groundSize.y != std::floor(p.groundSize.y)) {
+        return read.Fail("paymentPile.groundSize", "must be whole numbers of at least 1");
+    }
+
+    const Json* levels = read.Array(json, "", "orderLevelData");
+    if (levels == nullptr) return false;
+    if (levels->size() < static_cast<std::size_t>(kMinimumClientLevels)) {
+        return read.Fail("orderLevelData", "has " + std::to_string(levels->size()) +
+                                               " client levels; the first steps reach at least " +
+                                               std::to_string(kMinimumClientLevels));
+    }
+    for (std::size_t i = 0; i < levels->size(); ++i) {
+        ProductLevelData level;
+        if (!ReadLevel(read, (*levels)[i], "orderLevelData[" + std::to_string(i) + "]", result.basketLimit,
+                       level)) {
+            return false;
+        }
+        result.orderLevelData.push_back(std::move(level));
+    }
+
+    const Json* barriers = read.Array(json, "", "barriers");
+    if (barriers == nullptr) return false;
+    for (std::size_t i = 0; i < barriers->size(); ++i) {
+        StoreBarrierPlacement barrier;
+        if (!ReadBarrier(read, (*barriers)[i], "barriers[" + std::to_string(i) + "]", barrier)) return false;
+        result.barriers.push_back(barrier);
+    }
+    settings = std::move(result);
+    return true;
+}
+
+bool RegisterStores(platform::Engine& engine, ContentError& error) {
+    const auto json = ReadAssetFile(kStoresFile, error);
+    if (!json) return false;
+    StoreSettings settings;
+    if (!ReadStoreSettings(*json, kStoresFile, settings, error)) return false;
+
+    const platform::Templates& templates = engine.templates();
+    if (!templates.Has("Gold")) {
+        error = {std::string(kStoresFile), "",
+                 "clients pay in \"Gold\" coins, which have no template yet "
+                 "(register the item templates first)"};
+        return false;
+    }
+    for (std::size_t i = 0; i < settings.orderLevelData.size(); ++i) {
+        const auto& products = settings.orderLevelData[i].data;
+        for (std::size_t j = 0; j < products.size(); ++j) {
+            if (templates.Has(products[j].type)) continue;
+            error = {std::string(kStoresFile),
+                     "orderLevelData[" + std::to_string(i) + "].data[" + std::to_string(j) + "].type",
+                     "\"" + products[j].type + "\" has no item template (register the item templates first)"};
+            return false;
+        }
+    }
+    std::shared_ptr<const platform::AnimatorController> animation = MakeClientAnimator();
+    if (const std::string problem = animation->Check(); !problem.empty()) {
+        error = {std::string(kStoresFile), "", "the client's animation: " + problem};
+        return false;
+    }
+
+    platform::Assets& assets = engine.assets();
+    assets.List<ProductLevelData>(kOrderLevelDataList).items = settings.orderLevelData;
+    assets.Object<StoreSettings>(kStoreSettingsAsset) = settings;
+
+    platform::Templates& registry = engine.templates();
+    registry.Register(std::string(kOrderItemViewTemplate), BuildOrderItemView);
+    registry.Register(std::string(kClientTemplate),
+                      [settings, animation](GameObject& root) { BuildClient(root, settings, animation); });
+    registry.Register(std::string(kStoreTemplate),
+                      [settings](GameObject& root) { BuildStore(root, settings); });
+    registry.Register(std::string(kStoreBarrierTemplate), BuildBarrier);
+    return true;
+}
+
+void BuildStoreBarriersInGame(platform::Engine& engine, platform::Transform& island) {
+    const StoreSettings* settings = engine.assets().Find<StoreSettings>(kStoreSettingsAsset);
+    const platform::Template* barrierTemplate = engine.templates().Load(kStoreBarrierTemplate);
+    if (settings == nullptr || barrierTemplate == nullptr) return;
+    for (const StoreBarrierPlacement& placement : settings->barriers) {
+        // Placed before it wakes up: it looks at the store count with its own storeId.
+        engine.BeginBuild();
+        GameObject* barrier = engine.Instantiate(*barrierTemplate, &island);
+        PlaceBarrier(*barrier, placement);
+        engine.EndBuild();
+    }
+}
+
+}  // namespace content
