@@ -36,7 +36,10 @@ constexpr int kVertsPerPoly = 6;
 // towards it: the crowd slows agents down near the goal and would take ever longer otherwise.
 constexpr float kSnapDistance = 0.05f;
 constexpr float kMovedByHand = 1e-4f;
-constexpr int kUpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+// No topology pass: paths are planned in full when a destination is set, and re-running the search
+// from the polygon an agent has reached mid-walk can trade a straight path for a long detour, as
+// the search ranks large polygons by their edge midpoints.
+constexpr int kUpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS;
 
 // A box of NavGeometry seen from above: its outline on the ground plane (x, z) and its heights.
 struct Footprint {
@@ -386,6 +389,41 @@ std::optional<glm::vec3> WalkableSurface::NearestPoint(const glm::vec3& point) c
         return std::nullopt;
     }
     return nearest;
+}
+
+std::vector<glm::vec3> WalkableSurface::FindPath(const glm::vec3& from, const glm::vec3& to) const {
+    std::vector<glm::vec3> corners;
+    if (!query_) return corners;
+    const dtQueryFilter filter;
+    dtPolyRef startRef = 0;
+    dtPolyRef endRef = 0;
+    glm::vec3 start(0.0f);
+    glm::vec3 end(0.0f);
+    if (dtStatusFailed(query_->findNearestPoly(&from.x, &kDestinationSearch.x, &filter, &startRef, &start.x)) ||
+        !startRef ||
+        dtStatusFailed(query_->findNearestPoly(&to.x, &kDestinationSearch.x, &filter, &endRef, &end.x)) ||
+        !endRef) {
+        return corners;
+    }
+    std::array<dtPolyRef, kMaxPathPolys> path{};
+    int count = 0;
+    if (dtStatusFailed(
+            query_->findPath(startRef, endRef, &start.x, &end.x, &filter, path.data(), &count, kMaxPathPolys)) ||
+        count == 0) {
+        return corners;
+    }
+    // A partial path ends on the reachable polygon nearest to the goal.
+    if (path[count - 1] != endRef) query_->closestPointOnPoly(path[count - 1], &end.x, &end.x, nullptr);
+
+    static_assert(sizeof(glm::vec3) == 3 * sizeof(float), "Detour reads the corners as packed floats");
+    std::array<glm::vec3, kMaxPathPolys> points{};
+    int pointCount = 0;
+    if (dtStatusFailed(query_->findStraightPath(&start.x, &end.x, path.data(), count, &points[0].x, nullptr,
+                                                nullptr, &pointCount, kMaxPathPolys))) {
+        return corners;
+    }
+    corners.assign(points.begin(), points.begin() + pointCount);
+    return corners;
 }
 
 // ---------------------------------------------------------------------------------------------

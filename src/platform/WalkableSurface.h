@@ -57,6 +57,11 @@ public:
 
     // The point of the surface nearest to `point` within the destination search box, if any.
     std::optional<glm::vec3> NearestPoint(const glm::vec3& point) const;
+    // The corners of the straightest way over the surface from the surface point nearest to
+    // `from` to the one nearest to `to`, both ends included. When `to` cannot be reached, the
+    // way ends at the nearest point that can. Empty without a surface or when either end is
+    // off it. Read-only: it moves no agent.
+    std::vector<glm::vec3> FindPath(const glm::vec3& from, const glm::vec3& to) const;
 
     // Moves the agents by `deltaTime` seconds; the engine calls it in the Navigation phase.
     void Step(float deltaTime);

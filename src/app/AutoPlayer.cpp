@@ -1,0 +1,739 @@
+#include "app/AutoPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <cstdio>
+#include <cstdlib>
+
+#include "characters/CrewController.h"
+#include "characters/OwnerController.h"
+#include "economy/ClientController.h"
+#include "economy/OrderItemView.h"
+#include "economy/ResourceGenerator.h"
+#include "economy/ResourceSourceController.h"
+#include "economy/SourceCollectHandler.h"
+#include "economy/StoreController.h"
+#include "platform/BoxCollider.h"
+#include "platform/Collider.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/SphereCollider.h"
+#include "platform/Transform.h"
+#include "platform/WalkableSurface.h"
+#include "progression/PaymentController.h"
+#include "progression/UnlockPoint.h"
+#include "stack/FreeStackController.h"
+#include "stack/StackController.h"
+#include "stack/TrashBinController.h"
+
+namespace app {
+
+namespace {
+
+using Game::Script::UnlockPoints::UnlockPoint;
+using ResourceSource::ResourceGenerator;
+using ResourceSource::ResourceSourceController;
+
+// A person glances at the island a few times a second, not every frame.
+constexpr double kDecisionInterval = 0.1;
+// The way is asked for again now and then: stations built meanwhile may stand in it.
+constexpr double kReplanInterval = 2.0;
+// A corner counts as passed this close.
+constexpr float kCornerReached = 0.4f;
+// Closer than this to the goal the stick eases off, so the character does not overshoot.
+constexpr float kEaseDistance = 1.2f;
+constexpr float kSlowestStick = 0.25f;
+// Holding the stick and moving less than this within the window means something is in the way.
+constexpr double kStuckWindow = 0.5;
+constexpr float kStuckDistance = 0.15f;
+constexpr double kSidestepSeconds = 0.35;
+// After the last client of a store is served the next one appears at once: worth waiting for.
+constexpr double kNextClientPatience = 1.5;
+// A payment pile this full is emptied before it refuses coins.
+constexpr int kPileWorthEmptying = 40;
+// Harvesting beyond the open orders, for the clients to come, only this close by.
+constexpr float kTopUpRange = 4.5f;
+// Spots keep this much inside a node's reach.
+constexpr float kReachMargin = 0.25f;
+// Unwanted items hit along with wanted ones clutter the bag.
+constexpr double kClutterCost = 1.0;
+constexpr double kTopUpWeight = 0.3;
+// Running speed used to weigh distances against harvest time.
+constexpr double kRunSpeed = 5.0;
+constexpr double kHarvestOverhead = 3.0;
+
+float FlatDistance(const glm::vec3& a, const glm::vec3& b) {
+    return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
+}
+
+}  // namespace
+
+std::string_view AutoPlayer::TaskName(Task task) {
+    switch (task) {
+        case Task::Idle:
+            return "idle";
+        case Task::CollectLoose:
+            return "collectLoose";
+        case Task::PayPad:
+            return "payPad";
+        case Task::Deliver:
+            return "deliver";
+        case Task::CollectPile:
+            return "collectPile";
+        case Task::Harvest:
+            return "harvest";
+        case Task::Trash:
+            return "trash";
+    }
+    return "idle";
+}
+
+void AutoPlayer::Tally::Add(std::string_view type, int count) {
+    for (auto& [name, n] : counts_) {
+        if (name == type) {
+            n += count;
+            return;
+        }
+    }
+    counts_.emplace_back(std::string(type), count);
+}
+
+int AutoPlayer::Tally::Of(std::string_view type) const {
+    for (const auto& [name, n] : counts_) {
+        if (name == type) return n;
+    }
+    return 0;
+}
+
+AutoPlayer::AutoPlayer(platform::Engine& engine) : engine_(engine) {
+    stores_.reserve(16);
+    pads_.reserve(16);
+    piles_.reserve(8);
+    nodes_.reserve(128);
+    fieldSpots_.reserve(16);
+    path_.reserve(32);
+    blocks_.reserve(64);
+    lastFrameTime_ = engine.time().time;
+    // What it sees is the frame as drawn; what it does is read by the next frame's input.
+    engine.AddFrameHook(platform::FramePhase::Draw, [this] { Frame(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+void AutoPlayer::Frame() {
+    const double now = engine_.time().time;
+    const double delta = now - lastFrameTime_;
+    lastFrameTime_ = now;
+
+    OwnerController* player = player_.get();
+    if (player == nullptr) {
+        // A new scene, or one without a player: everything seen before is gone.
+        Forget();
+        player = engine_.FindObjectOfType<OwnerController>();
+        if (player == nullptr) return;
+        player_ = player;
+    }
+    secondsByTask_[static_cast<std::size_t>(goal_.task)] += delta;
+    position_ = player->transform().position();
+    if (now >= nextDecision_ - 1e-9) {
+        Look(*player);
+        Decide();
+        nextDecision_ = now + kDecisionInterval;
+    }
+    Steer();
+}
+
+void AutoPlayer::Forget() {
+    Release();
+    player_.reset();
+    stores_.clear();
+    pads_.clear();
+    piles_.clear();
+    nodes_.clear();
+    fieldSpots_.clear();
+    goal_ = Goal{};
+    path_.clear();
+    plannedAt_ = -1e9;
+    sidestepUntil_ = -1.0;
+    nextDecision_ = 0.0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Looking
+
+void AutoPlayer::Look(OwnerController& player) {
+    gold_ = player.gold != nullptr ? player.gold->value() : 0;
+    coinsComing_ = player.goldStack != nullptr ? static_cast<int>(player.goldStack->UpdateItems.size()) : 0;
+
+    bag_.Clear();
+    bagFree_ = 0;
+    if (const CrewController* crew = player.crewController; crew != nullptr && crew->bagStack != nullptr) {
+        const StackController& bag = *crew->bagStack;
+        for (const auto& record : bag.data->itemData) {
+            if (record != nullptr) bag_.Add(record->type, 1);
+        }
+        bagFree_ = std::max(0, bag.itemLimit.value() - static_cast<int>(bag.data->itemData.size()));
+    }
+
+    demand_.Clear();
+    std::size_t count = 0;
+    for (StoreController* store : engine_.FindObjectsOfType<StoreController>()) {
+        if (!store->isActiveAndEnabled()) continue;
+        const auto* zone = store->GetComponent<platform::BoxCollider>();
+        if (zone == nullptr) continue;
+        if (count == stores_.size()) stores_.emplace_back();
+        StoreSight& sight = stores_[count++];
+        sight.object = &store->gameObject();
+        sight.zoneCentre = store->transform().TransformPoint(zone->center());
+        sight.zoneHalf = glm::vec2(zone->size().x, zone->size().z) * 0.5f;
+        sight.hasClient = static_cast<bool>(store->currentClient);
+        sight.wants.Clear();
+        if (sight.hasClient) {
+            for (const auto& view : store->_views) {
+                if (const OrderItemView* entry = view.get(); entry != nullptr && entry->GetItemCount() > 0) {
+                    sight.wants.Add(entry->Type(), entry->GetItemCount());
+                    demand_.Add(entry->Type(), entry->GetItemCount());
+                }
+            }
+        }
+        sight.pileCoins = 0;
+        if (const StackController* pile = store->paymentStack) {
+            sight.pileCoins = static_cast<int>(pile->data->itemData.size());
+        }
+    }
+    stores_.resize(count);
+
+    pads_.clear();
+    for (UnlockPoint* point : engine_.FindObjectsOfType<UnlockPoint>()) {
+        if (!point->isActiveAndEnabled() || point->paymentController == nullptr) continue;
+        const auto* zone = point->GetComponent<platform::BoxCollider>();
+        PadSight& pad = pads_.emplace_back();
+        pad.object = &point->gameObject();
+        pad.centre = zone != nullptr ? point->transform().TransformPoint(zone->center()) : point->transform().position();
+        pad.half = zone != nullptr ? glm::vec2(zone->size().x, zone->size().z) * 0.5f : glm::vec2(0.5f);
+        pad.need = point->paymentController->needGoldAmount;
+    }
+
+    piles_.clear();
+    for (FreeStackController* loose : engine_.FindObjectsOfType<FreeStackController>()) {
+        if (!loose->isActiveAndEnabled() || loose->stack == nullptr) continue;
+        const int coins = static_cast<int>(loose->stack->items.size());
+        if (coins == 0) continue;
+        const auto* zone = loose->GetComponent<platform::SphereCollider>();
+        PileSight& pile = piles_.emplace_back();
+        pile.object = &loose->gameObject();
+        pile.centre = loose->transform().position();
+        pile.radius = zone != nullptr ? zone->radius() : 1.0f;
+        pile.coins = coins;
+    }
+
+    hasTrashBin_ = false;
+    if (const TrashBinController* bin = engine_.FindObjectOfType<TrashBinController>()) {
+        hasTrashBin_ = true;
+        trashBin_ = bin->transform().position();
+    }
+
+    LookAtFields();
+}
+
+void AutoPlayer::LookAtFields() {
+    const auto& fields = engine_.FindObjectsOfType<ResourceSourceController>();
+    bool same = fields.size() == fieldSpots_.size();
+    for (std::size_t i = 0; same && i < fields.size(); ++i) same = fieldSpots_[i].field.get() == fields[i];
+    if (!same) {
+        // A field was built or went: where to stand is worked out once per field.
+        float collectRadius = 1.0f;
+        if (const OwnerController* player = player_.get()) {
+            if (const auto* harvester = player->GetComponent<ResourceSource::SourceCollectHandler>()) {
+                collectRadius = harvester->collectRadius;
+            }
+        }
+        const platform::WalkableSurface* surface = engine_.FindSystem<platform::WalkableSurface>();
+        nodes_.clear();
+        fieldSpots_.clear();
+        for (ResourceSourceController* field : fields) {
+            FieldSpots& entry = fieldSpots_.emplace_back();
+            entry.field = field;
+            entry.firstNode = static_cast<int>(nodes_.size());
+            for (const ResourceGenerator* node : field->generators) {
+                NodeSight& sight = nodes_.emplace_back();
+                sight.position = node->transform().position();
+                const auto* zone = node->GetComponent<platform::SphereCollider>();
+                sight.reach = collectRadius + (zone != nullptr ? zone->radius() : 0.0f);
+            }
+            const int first = entry.firstNode;
+            const int last = static_cast<int>(nodes_.size());
+            auto addSpot = [&](glm::vec3 at) {
+                if (surface != nullptr && surface->hasSurface()) {
+                    const auto onSurface = surface->NearestPoint(at);
+                    if (!onSurface) return;
+                    at = *onSurface;
+                }
+                Spot spot;
+                spot.position = at;
+                for (int k = first; k < last; ++k) {
+                    if (FlatDistance(at, nodes_[k].position) < nodes_[k].reach - kReachMargin) spot.nodes.push_back(k);
+                }
+                if (!spot.nodes.empty()) entry.spots.push_back(std::move(spot));
+            };
+            for (int i = first; i < last; ++i) {
+                addSpot(field->generators[static_cast<std::size_t>(i - first)]->GetBotTargetPosition());
+                for (int j = i + 1; j < last; ++j) {
+                    const float apart = FlatDistance(nodes_[i].position, nodes_[j].position);
+                    if (apart < nodes_[i].reach + nodes_[j].reach - 3.0f * kReachMargin) {
+                        addSpot((nodes_[i].position + nodes_[j].position) * 0.5f);
+                    }
+                }
+            }
+        }
+    }
+    for (const FieldSpots& entry : fieldSpots_) {
+        const ResourceSourceController* field = entry.field.get();
+        if (field == nullptr) continue;
+        for (std::size_t i = 0; i < field->generators.size(); ++i) {
+            NodeSight& sight = nodes_[static_cast<std::size_t>(entry.firstNode) + i];
+            sight.type = field->generators[i]->ItemType();
+            sight.level = field->generators[i]->ResourceLevel();
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Deciding
+
+void AutoPlayer::Decide() {
+    const Goal next = Choose();
+    const bool same = next.task == goal_.task && next.object == goal_.object && next.spot == goal_.spot &&
+                      next.field == goal_.field;
+    if (!same) goalSince_ = engine_.time().time;
+    if (!same && std::getenv("AUTOTRACE")) {  // TEMP
+        std::string bag;
+        for (const auto& [t, n] : bag_.entries()) bag += t + "=" + std::to_string(n) + " ";
+        std::string dem;
+        for (const auto& [t, n] : demand_.entries()) dem += t + "=" + std::to_string(n) + " ";
+        std::fprintf(stderr, "%8.2f %-12s -> %-12s pos(%.1f,%.1f) tgt(%.1f,%.1f) gold=%d bag[%s] free=%d demand[%s] pads=%zu stores=%zu\n",
+                     engine_.time().time, std::string(TaskName(goal_.task)).c_str(), std::string(TaskName(next.task)).c_str(),
+                     position_.x, position_.z, next.target.x, next.target.z, gold_, bag.c_str(), bagFree_, dem.c_str(), pads_.size(), stores_.size());
+    }
+    goal_ = next;
+    if (goal_.task == Task::Deliver) {
+        for (const StoreSight& store : stores_) {
+            if (store.object == goal_.object && !store.wants.entries().empty()) lastClientSeen_ = engine_.time().time;
+        }
+    }
+}
+
+int AutoPlayer::Matched(const StoreSight& store) const {
+    int matched = 0;
+    for (const auto& [type, wanted] : store.wants.entries()) matched += std::min(wanted, bag_.Of(type));
+    return matched;
+}
+
+AutoPlayer::Goal AutoPlayer::Choose() const {
+    const double now = engine_.time().time;
+    Goal goal;
+    goal.arriveRadius = 0.3f;
+    auto atStore = [&goal](Task task, const StoreSight& store, const glm::vec3& target) {
+        goal.task = task;
+        goal.object = store.object;
+        goal.target = target;
+        return goal;
+    };
+    auto current = [this](Task task, const platform::Handle<platform::GameObject>& object) {
+        return goal_.task == task && goal_.object == object;
+    };
+
+    // Coins lying about are free.
+    const PileSight* loose = nullptr;
+    for (const PileSight& pile : piles_) {
+        if (loose == nullptr || DistanceTo(pile.centre) < DistanceTo(loose->centre)) loose = &pile;
+    }
+    if (loose != nullptr) {
+        goal.task = Task::CollectLoose;
+        goal.object = loose->object;
+        goal.target = NearestInside(loose->centre, glm::vec2(loose->radius * 0.35f), 0.0f);
+        return goal;
+    }
+
+    // A pad it can pay opens the island further: nothing comes first.
+    const int spendable = gold_ + coinsComing_;
+    const PadSight* pad = nullptr;
+    int smallestNeed = std::numeric_limits<int>::max();
+    for (const PadSight& candidate : pads_) {
+        if (candidate.need <= 0) continue;  // paid, about to turn into its station
+        smallestNeed = std::min(smallestNeed, candidate.need);
+        const bool paying = current(Task::PayPad, candidate.object) && spendable > 0;
+        if (paying || (candidate.need <= spendable &&
+                       (pad == nullptr || DistanceTo(candidate.centre) < DistanceTo(pad->centre)))) {
+            pad = &candidate;
+            if (paying) break;
+        }
+    }
+    if (pad != nullptr) {
+        goal.task = Task::PayPad;
+        goal.object = pad->object;
+        goal.target = NearestInside(pad->centre, pad->half, 0.6f);
+        return goal;
+    }
+
+    // Once at a store, it stays while the store takes from the bag, and a moment for the next
+    // client, who comes at once.
+    for (const StoreSight& store : stores_) {
+        if (!current(Task::Deliver, store.object)) continue;
+        const bool served = !store.hasClient || store.wants.entries().empty();
+        const bool nextClientDue = served && !bag_.entries().empty() && now - lastClientSeen_ < kNextClientPatience;
+        if (Matched(store) > 0 || nextClientDue) {
+            return atStore(Task::Deliver, store, NearestInside(store.zoneCentre, store.zoneHalf, 0.7f));
+        }
+    }
+
+    // Coins on the store piles: fetched when they pay for a pad, or before a pile overflows.
+    int pileCoins = 0;
+    for (const StoreSight& store : stores_) pileCoins += store.pileCoins;
+    const bool buysAPad = pileCoins > 0 && smallestNeed != std::numeric_limits<int>::max() &&
+                          spendable + pileCoins >= smallestNeed;
+    const StoreSight* pileAt = nullptr;
+    for (const StoreSight& store : stores_) {
+        if (store.pileCoins == 0) continue;
+        if (current(Task::CollectPile, store.object)) {
+            pileAt = &store;
+            break;
+        }
+        if (!buysAPad && store.pileCoins < kPileWorthEmptying) continue;
+        if (pileAt == nullptr || DistanceTo(store.zoneCentre) < DistanceTo(pileAt->zoneCentre)) pileAt = &store;
+    }
+    if (pileAt != nullptr) {
+        return atStore(Task::CollectPile, *pileAt, NearestInside(pileAt->zoneCentre, pileAt->zoneHalf, 0.7f));
+    }
+
+    // The bag is filled with what the clients want before it is carried over.
+    if (ChooseHarvest(goal)) return goal;
+
+    const StoreSight* deliverTo = nullptr;
+    double best = 0.0;
+    for (const StoreSight& store : stores_) {
+        const int matched = Matched(store);
+        if (matched == 0) continue;
+        const double score = matched / (1.0 + DistanceTo(store.zoneCentre) / 8.0);
+        if (score > best) {
+            best = score;
+            deliverTo = &store;
+        }
+    }
+    if (deliverTo != nullptr) {
+        return atStore(Task::Deliver, *deliverTo, NearestInside(deliverTo->zoneCentre, deliverTo->zoneHalf, 0.7f));
+    }
+
+    // A full bag that no client wants anything of goes into the bin.
+    bool anyClient = false;
+    for (const StoreSight& store : stores_) anyClient = anyClient || store.hasClient;
+    const bool trashing = goal_.task == Task::Trash && bagFree_ < 6;
+    if (hasTrashBin_ && anyClient && (bagFree_ == 0 || trashing)) {
+        goal.task = Task::Trash;
+        const glm::vec3 away = position_ - trashBin_;
+        const float length = glm::length(glm::vec2(away.x, away.z));
+        const glm::vec3 side = length > 1e-3f ? glm::vec3(away.x, 0.0f, away.z) / length : glm::vec3(0, 0, -1);
+        goal.target = trashBin_ + side * 1.1f;
+        return goal;
+    }
+
+    // Nothing pressing: the coins on any pile.
+    for (const StoreSight& store : stores_) {
+        if (store.pileCoins == 0) continue;
+        if (pileAt == nullptr || DistanceTo(store.zoneCentre) < DistanceTo(pileAt->zoneCentre)) pileAt = &store;
+    }
+    if (pileAt != nullptr) {
+        return atStore(Task::CollectPile, *pileAt, NearestInside(pileAt->zoneCentre, pileAt->zoneHalf, 0.7f));
+    }
+    // Without any store, what gold there is may as well go into a pad.
+    if (stores_.empty() && gold_ > 0) {
+        for (const PadSight& candidate : pads_) {
+            if (candidate.need <= 0) continue;
+            if (pad == nullptr || DistanceTo(candidate.centre) < DistanceTo(pad->centre)) pad = &candidate;
+        }
+        if (pad != nullptr) {
+            goal.task = Task::PayPad;
+            goal.object = pad->object;
+            goal.target = NearestInside(pad->centre, pad->half, 0.6f);
+            return goal;
+        }
+    }
+    goal.task = Task::Idle;
+    goal.target = position_;
+    goal.arriveRadius = std::numeric_limits<float>::max();
+    return goal;
+}
+
+double AutoPlayer::HarvestValue(const Spot& spot, bool topUp) const {
+    // Units within reach, by type (a spot reaches a few nodes only).
+    std::array<std::pair<std::string_view, int>, 8> levels{};
+    std::size_t types = 0;
+    for (const int k : spot.nodes) {
+        const NodeSight& node = nodes_[static_cast<std::size_t>(k)];
+        if (node.level <= 0) continue;
+        std::size_t t = 0;
+        while (t < types && levels[t].first != node.type) ++t;
+        if (t == types) {
+            if (types == levels.size()) continue;
+            levels[types++] = {node.type, 0};
+        }
+        levels[t].second += node.level;
+    }
+    double value = 0.0;
+    for (std::size_t t = 0; t < types; ++t) {
+        const auto [type, units] = levels[t];
+        const int ordered = demand_.Of(type);
+        const int deficit = ordered - bag_.Of(type);
+        if (ordered == 0) {
+            value -= kClutterCost * units;
+        } else if (deficit > 0) {
+            value += std::min(units, deficit);
+            if (units > deficit) value += kTopUpWeight * (units - deficit);
+        } else if (topUp) {
+            value += kTopUpWeight * units;
+        }
+    }
+    return std::min(value, static_cast<double>(bagFree_));
+}
+
+bool AutoPlayer::StillWorthHarvesting(const Goal& goal) const {
+    if (goal.task != Task::Harvest || goal.field < 0 || goal.field >= static_cast<int>(fieldSpots_.size()))
+        return false;
+    const auto& spots = fieldSpots_[static_cast<std::size_t>(goal.field)].spots;
+    if (goal.spot < 0 || goal.spot >= static_cast<int>(spots.size())) return false;
+    return HarvestValue(spots[static_cast<std::size_t>(goal.spot)], true) > 0.0;
+}
+
+bool AutoPlayer::ChooseHarvest(Goal& goal) const {
+    if (bagFree_ <= 0) return false;
+    bool anyDeficit = false;
+    for (const auto& [type, ordered] : demand_.entries()) anyDeficit = anyDeficit || ordered > bag_.Of(type);
+    const bool topUp = !anyDeficit;
+    if (topUp && demand_.entries().empty()) return false;
+
+    double best = 0.0;
+    int bestField = -1;
+    int bestSpot = -1;
+    for (std::size_t f = 0; f < fieldSpots_.size(); ++f) {
+        if (!fieldSpots_[f].field) continue;
+        const auto& spots = fieldSpots_[f].spots;
+        for (std::size_t s = 0; s < spots.size(); ++s) {
+            const float distance = DistanceTo(spots[s].position);
+            if (topUp && distance > kTopUpRange) continue;
+            const double value = HarvestValue(spots[s], topUp);
+            if (value <= 0.0) continue;
+            double score = value / (kHarvestOverhead + distance / kRunSpeed);
+            const bool current =
+                goal_.task == Task::Harvest && goal_.field == static_cast<int>(f) && goal_.spot == static_cast<int>(s);
+            if (current) score *= 1.3;  // no dithering between spots of equal worth
+            if (score > best) {
+                best = score;
+                bestField = static_cast<int>(f);
+                bestSpot = static_cast<int>(s);
+            }
+        }
+    }
+    if (bestSpot < 0) return false;
+    goal.task = Task::Harvest;
+    goal.field = bestField;
+    goal.spot = bestSpot;
+    goal.object = &fieldSpots_[static_cast<std::size_t>(bestField)].field->gameObject();
+    goal.target = fieldSpots_[static_cast<std::size_t>(bestField)].spots[static_cast<std::size_t>(bestSpot)].position;
+    goal.arriveRadius = 0.3f;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Steering
+
+void AutoPlayer::Steer() {
+    const double now = engine_.time().time;
+    const float remaining = DistanceTo(goal_.target);
+    if (goal_.task == Task::Idle || remaining <= goal_.arriveRadius) {
+        Release();
+        path_.clear();
+        windowStartTime_ = now;
+        windowStart_ = position_;
+        return;
+    }
+    if (now < sidestepUntil_) {
+        Hold(sidestep_);
+        return;
+    }
+    if (path_.empty() || FlatDistance(plannedFor_, goal_.target) > 0.3f || now - plannedAt_ > kReplanInterval) {
+        Plan();
+    }
+    while (corner_ + 1 < path_.size() && FlatDistance(position_, path_[corner_]) < kCornerReached) ++corner_;
+    const glm::vec3 aim = corner_ < path_.size() ? path_[corner_] : goal_.target;
+    glm::vec2 direction(aim.x - position_.x, aim.z - position_.z);
+    const float length = glm::length(direction);
+    if (length < 1e-4f) {
+        Release();
+        return;
+    }
+    direction /= length;
+    const bool lastLeg = corner_ + 1 >= path_.size();
+    const float strength = lastLeg ? std::clamp(remaining / kEaseDistance, kSlowestStick, 1.0f) : 1.0f;
+    Hold(direction * strength);
+
+    // Pushing against something that the way did not know of: step aside, then look again.
+    if (now - windowStartTime_ >= kStuckWindow) {
+        if (FlatDistance(position_, windowStart_) < kStuckDistance * static_cast<float>(strength)) {
+            ++sidesteps_;
+            const float side = (sidesteps_ % 2 == 0) ? 1.0f : -1.0f;
+            sidestep_ = glm::vec2(-direction.y, direction.x) * side;
+            sidestepUntil_ = now + kSidestepSeconds;
+            plannedAt_ = -1e9;
+        }
+        windowStartTime_ = now;
+        windowStart_ = position_;
+    }
+}
+
+void AutoPlayer::Plan() {
+    plannedFor_ = goal_.target;
+    plannedAt_ = engine_.time().time;
+    path_.clear();
+    corner_ = 0;
+    if (const platform::WalkableSurface* surface = engine_.FindSystem<platform::WalkableSurface>();
+        surface != nullptr && surface->hasSurface()) {
+        path_ = surface->FindPath(position_, goal_.target);
+    }
+    // The surface keeps off edges and obstacles; the goal itself may lie just beyond it.
+    if (path_.empty() || FlatDistance(path_.back(), goal_.target) > 0.2f) path_.push_back(goal_.target);
+    if (FlatDistance(path_.front(), position_) < kCornerReached) path_.erase(path_.begin());
+    path_.insert(path_.begin(), position_);
+    WalkAroundBlocks();
+    // The first corner is where it stands.
+    path_.erase(path_.begin());
+}
+
+void AutoPlayer::GatherBlocks() {
+    blocks_.clear();
+    auto add = [this](const platform::Collider& collider) {
+        if (collider.isTrigger || !collider.isActiveAndEnabled() || collider.attachedRigidbody() != nullptr) return;
+        const platform::ColliderShape shape = collider.Shape();
+        const glm::vec3 centre = collider.transform().TransformPoint(collider.center());
+        const glm::vec2 half = shape.kind == platform::ColliderShape::Kind::Box ? shape.halfExtents
+                                                                                 : glm::vec2(shape.radius);
+        blocks_.push_back({glm::vec2(centre.x, centre.z) - half, glm::vec2(centre.x, centre.z) + half});
+    };
+    for (const platform::BoxCollider* box : engine_.FindObjectsOfType<platform::BoxCollider>()) add(*box);
+    for (const platform::SphereCollider* sphere : engine_.FindObjectsOfType<platform::SphereCollider>()) add(*sphere);
+}
+
+namespace {
+
+// Where the segment a-b runs inside the box: the entry along it (0..1), or none.
+std::optional<float> Entry(glm::vec2 a, glm::vec2 b, glm::vec2 low, glm::vec2 high) {
+    float enter = 0.0f;
+    float leave = 1.0f;
+    const glm::vec2 d = b - a;
+    for (int axis = 0; axis < 2; ++axis) {
+        if (std::abs(d[axis]) < 1e-6f) {
+            if (a[axis] <= low[axis] || a[axis] >= high[axis]) return std::nullopt;
+            continue;
+        }
+        float t0 = (low[axis] - a[axis]) / d[axis];
+        float t1 = (high[axis] - a[axis]) / d[axis];
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+    }
+    if (leave - enter <= 1e-4f) return std::nullopt;
+    return enter;
+}
+
+bool Inside(glm::vec2 p, glm::vec2 low, glm::vec2 high) {
+    return p.x > low.x && p.x < high.x && p.y > low.y && p.y < high.y;
+}
+
+}  // namespace
+
+void AutoPlayer::WalkAroundBlocks() {
+    // Solid things the surface was built without (a station built since) are walked around by
+    // their corners, the shorter way.
+    GatherBlocks();
+    constexpr float kClearance = 0.55f;  // the character's radius and a little
+    constexpr float kCornerOut = 0.75f;
+    for (std::size_t leg = 0, detours = 0; leg + 1 < path_.size() && detours < 16; ++leg) {
+        const glm::vec2 a(path_[leg].x, path_[leg].z);
+        const glm::vec2 b(path_[leg + 1].x, path_[leg + 1].z);
+        const Block* first = nullptr;
+        float firstEntry = 2.0f;
+        for (const Block& block : blocks_) {
+            const glm::vec2 low = block.low - glm::vec2(kClearance);
+            const glm::vec2 high = block.high + glm::vec2(kClearance);
+            if (Inside(a, low, high) || Inside(b, low, high)) continue;
+            if (const auto entry = Entry(a, b, low, high); entry && *entry < firstEntry) {
+                firstEntry = *entry;
+                first = &block;
+            }
+        }
+        if (first == nullptr) continue;
+        const glm::vec2 low = first->low - glm::vec2(kClearance);
+        const glm::vec2 high = first->high + glm::vec2(kClearance);
+        const glm::vec2 outLow = first->low - glm::vec2(kCornerOut);
+        const glm::vec2 outHigh = first->high + glm::vec2(kCornerOut);
+        // The shortest way over the corners: a, the four corners, b; a few nodes only.
+        const std::array<glm::vec2, 6> points{a, glm::vec2(outLow.x, outLow.y), glm::vec2(outHigh.x, outLow.y),
+                                              glm::vec2(outHigh.x, outHigh.y), glm::vec2(outLow.x, outHigh.y), b};
+        std::array<float, 6> cost{};
+        std::array<int, 6> from{};
+        std::array<bool, 6> done{};
+        cost.fill(std::numeric_limits<float>::max());
+        from.fill(-1);
+        cost[0] = 0.0f;
+        for (int round = 0; round < 6; ++round) {
+            int u = -1;
+            for (int i = 0; i < 6; ++i) {
+                if (!done[i] && cost[i] < std::numeric_limits<float>::max() && (u < 0 || cost[i] < cost[u])) u = i;
+            }
+            if (u < 0 || u == 5) break;
+            done[u] = true;
+            for (int v = 1; v < 6; ++v) {
+                if (done[v] || Entry(points[u], points[v], low, high)) continue;
+                const float through = cost[u] + glm::length(points[v] - points[u]);
+                if (through < cost[v]) {
+                    cost[v] = through;
+                    from[v] = u;
+                }
+            }
+        }
+        if (from[5] < 0) continue;
+        std::array<glm::vec3, 4> detour{};
+        std::size_t count = 0;
+        for (int at = from[5]; at > 0 && count < detour.size(); at = from[at]) {
+            detour[count++] = glm::vec3(points[at].x, position_.y, points[at].y);
+        }
+        std::reverse(detour.begin(), detour.begin() + static_cast<std::ptrdiff_t>(count));
+        path_.insert(path_.begin() + static_cast<std::ptrdiff_t>(leg + 1), detour.begin(),
+                     detour.begin() + static_cast<std::ptrdiff_t>(count));
+        ++detours;
+    }
+}
+
+void AutoPlayer::Hold(glm::vec2 stick) {
+    engine_.input().Hold(stick);
+    holding_ = true;
+}
+
+void AutoPlayer::Release() {
+    if (!holding_) return;
+    engine_.input().Release();
+    holding_ = false;
+}
+
+// The island's stations stand square to the world axes, and so do their zones.
+glm::vec3 AutoPlayer::NearestInside(const glm::vec3& centre, glm::vec2 half, float margin) const {
+    half = glm::max(half - glm::vec2(margin), glm::vec2(0.0f));
+    return glm::vec3(std::clamp(position_.x, centre.x - half.x, centre.x + half.x), centre.y,
+                     std::clamp(position_.z, centre.z - half.y, centre.z + half.y));
+}
+
+float AutoPlayer::DistanceTo(const glm::vec3& point) const { return FlatDistance(position_, point); }
+
+}  // namespace app

@@ -1,0 +1,183 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/Handle.h"
+
+namespace platform {
+class Engine;
+class GameObject;
+}  // namespace platform
+namespace ResourceSource {
+class ResourceSourceController;
+}
+class OwnerController;
+
+namespace app {
+
+// Plays the Game scene headless the way a person would. Each frame it looks at what is on the
+// screen: the order panels above the stores, the unlock pads and the gold they still miss, the
+// resource fields and how much each node still holds, the coin piles, its own bag and gold
+// count. It picks one thing to do, and steers the stick along a way over the walkable surface
+// toward it. The stick (Hold and Release of the input service) is all it touches.
+//
+// An engine system: `engine.System<AutoPlayer>()` starts it, and it plays every game scene
+// loaded from then on until the engine goes.
+class AutoPlayer {
+public:
+    enum class Task : std::uint8_t {
+        Idle,          // nothing worth walking for
+        CollectLoose,  // a loose coin pile on the ground
+        PayPad,        // an unlock pad it can pay
+        Deliver,       // a store whose client wants what the bag holds
+        CollectPile,   // coins on a store's payment pile
+        Harvest,       // a spot among resource nodes whose items are wanted
+        Trash,         // a full bag nobody wants anything of
+    };
+    static constexpr std::size_t kTaskCount = 7;
+    static std::string_view TaskName(Task task);
+
+    explicit AutoPlayer(platform::Engine& engine);
+    AutoPlayer(const AutoPlayer&) = delete;
+    AutoPlayer& operator=(const AutoPlayer&) = delete;
+
+    Task task() const { return goal_.task; }
+    // Game seconds spent on each task, for judging the pacing.
+    const std::array<double, kTaskCount>& secondsByTask() const { return secondsByTask_; }
+    // Times it found itself blocked and stepped aside.
+    int sidesteps() const { return sidesteps_; }
+
+private:
+    // Item types and how many of each; a handful at most.
+    class Tally {
+    public:
+        void Clear() { counts_.clear(); }
+        void Add(std::string_view type, int count);
+        int Of(std::string_view type) const;
+        const std::vector<std::pair<std::string, int>>& entries() const { return counts_; }
+
+    private:
+        std::vector<std::pair<std::string, int>> counts_;
+    };
+
+    struct StoreSight {
+        platform::Handle<platform::GameObject> object;
+        glm::vec3 zoneCentre{0.0f};
+        glm::vec2 zoneHalf{0.0f};  // half the zone's size on the ground, in the store's axes
+        bool hasClient = false;
+        Tally wants;
+        int pileCoins = 0;
+    };
+    struct PadSight {
+        platform::Handle<platform::GameObject> object;
+        glm::vec3 centre{0.0f};
+        glm::vec2 half{0.0f};
+        int need = 0;
+    };
+    struct PileSight {
+        platform::Handle<platform::GameObject> object;
+        glm::vec3 centre{0.0f};
+        float radius = 0.0f;
+        int coins = 0;
+    };
+    struct NodeSight {
+        glm::vec3 position{0.0f};
+        float reach = 0.0f;  // standing closer than this, the harvest loop hits the node
+        std::string type;
+        int level = 0;
+    };
+    // A place to stand among a field's nodes, and the nodes it reaches.
+    struct Spot {
+        glm::vec3 position{0.0f};
+        std::vector<int> nodes;  // indices into nodes_
+    };
+    struct FieldSpots {
+        platform::Handle<ResourceSource::ResourceSourceController> field;
+        int firstNode = 0;
+        std::vector<Spot> spots;
+    };
+    struct Goal {
+        Task task = Task::Idle;
+        glm::vec3 target{0.0f};
+        float arriveRadius = 0.5f;
+        platform::Handle<platform::GameObject> object;
+        int spot = -1;  // for Harvest: index into the spots of fieldSpots_[field]
+        int field = -1;
+    };
+
+    void Frame();
+    void Forget();
+    void Look(OwnerController& player);
+    void LookAtFields();
+    void Decide();
+    Goal Choose() const;
+    bool ChooseHarvest(Goal& goal) const;
+    double HarvestValue(const Spot& spot, bool topUp) const;
+    bool StillWorthHarvesting(const Goal& goal) const;
+    int Matched(const StoreSight& store) const;
+    void Steer();
+    void Plan();
+    void GatherBlocks();
+    void WalkAroundBlocks();
+    void Hold(glm::vec2 stick);
+    void Release();
+
+    // A point of the rectangle (centre, half sizes shrunk by `margin`) nearest to the player.
+    glm::vec3 NearestInside(const glm::vec3& centre, glm::vec2 half, float margin) const;
+    float DistanceTo(const glm::vec3& point) const;
+
+    platform::Engine& engine_;
+    platform::Handle<OwnerController> player_;
+
+    // What it saw at the last look.
+    glm::vec3 position_{0.0f};
+    int gold_ = 0;
+    int coinsComing_ = 0;
+    Tally bag_;
+    int bagFree_ = 0;
+    Tally demand_;  // every client's open amounts together
+    std::vector<StoreSight> stores_;
+    std::vector<PadSight> pads_;
+    std::vector<PileSight> piles_;
+    glm::vec3 trashBin_{0.0f};
+    bool hasTrashBin_ = false;
+    std::vector<NodeSight> nodes_;
+    std::vector<FieldSpots> fieldSpots_;
+
+    Goal goal_;
+    double goalSince_ = 0.0;
+    // When the store it delivers to was last seen with a client: the next one follows at once.
+    double lastClientSeen_ = 0.0;
+    double nextDecision_ = 0.0;
+
+    // Solid things on the ground, as boxes square to the axes.
+    struct Block {
+        glm::vec2 low{0.0f};
+        glm::vec2 high{0.0f};
+    };
+    std::vector<Block> blocks_;
+    // The way to the goal.
+    std::vector<glm::vec3> path_;
+    std::size_t corner_ = 0;
+    glm::vec3 plannedFor_{0.0f};
+    double plannedAt_ = -1e9;
+    bool holding_ = false;
+    // Blocked-by-something detection: where it stood when the window began.
+    glm::vec3 windowStart_{0.0f};
+    double windowStartTime_ = 0.0;
+    double sidestepUntil_ = -1.0;
+    glm::vec2 sidestep_{0.0f};
+    int sidesteps_ = 0;
+
+    double lastFrameTime_ = 0.0;
+    std::array<double, kTaskCount> secondsByTask_{};
+};
+
+}  // namespace app

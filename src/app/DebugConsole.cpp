@@ -1,0 +1,81 @@
+#include "app/DebugConsole.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <string>
+
+#include "app/FrameStats.h"
+#include "platform/Analytics.h"
+#include "platform/Engine.h"
+#include "platform/Haptics.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kListed = 200;  // the newest entries; a long session must not slow the console
+
+void Events(platform::Engine& engine) {
+    const auto* recorder = dynamic_cast<const platform::AnalyticsRecorder*>(&engine.analytics());
+    if (recorder == nullptr) {
+        ImGui::TextDisabled("this run's analytics keep no record");
+        return;
+    }
+    const auto& events = recorder->events();
+    ImGui::Text("%zu events", events.size());
+    const int shown = std::min<int>(kListed, static_cast<int>(events.size()));
+    for (int i = 0; i < shown; ++i) {
+        const platform::AnalyticsEvent& event = events[events.size() - 1 - static_cast<std::size_t>(i)];
+        const std::string kind(platform::AnalyticsEventKindName(event.kind));
+        if (event.value) {
+            ImGui::Text("%s  %s = %g", kind.c_str(), event.name.c_str(), static_cast<double>(*event.value));
+        } else {
+            ImGui::Text("%s  %s", kind.c_str(), event.name.c_str());
+        }
+    }
+}
+
+void Pulses(platform::Engine& engine) {
+    const auto* recorder = dynamic_cast<const platform::HapticsRecorder*>(&engine.haptics());
+    if (recorder == nullptr) {
+        ImGui::TextDisabled("this run's haptics keep no record");
+        return;
+    }
+    const auto& played = recorder->played();
+    ImGui::Text("%zu pulses", played.size());
+    const int shown = std::min<int>(kListed, static_cast<int>(played.size()));
+    for (int i = 0; i < shown; ++i) {
+        const std::string name(platform::HapticPatternName(played[played.size() - 1 - static_cast<std::size_t>(i)]));
+        ImGui::TextUnformatted(name.c_str());
+    }
+}
+
+}  // namespace
+
+bool DebugConsole::Draw(platform::Engine& engine, const FrameStats& stats) {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos(ImVec2(display.x - 12.0f, 12.0f), ImGuiCond_Appearing, ImVec2(1.0f, 0.0f));
+    ImGui::SetNextWindowSize(ImVec2(420.0f, std::min(560.0f, display.y - 24.0f)), ImGuiCond_Appearing);
+    ImGui::SetNextWindowBgAlpha(0.85f);
+    bool open = true;
+    if (ImGui::Begin("Debug console", &open)) {
+        const FrameStats::Summary summary = stats.Summarize();
+        const auto& recent = stats.recent();
+        ImGui::Text("frame %.2f ms   median %.2f   p95 %.2f   worst %.2f",
+                    recent.empty() ? 0.0 : static_cast<double>(recent.back()), summary.median, summary.p95,
+                    summary.worst);
+        if (!recent.empty()) {
+            ImGui::PlotLines("##frames", recent.data(), static_cast<int>(recent.size()), 0, nullptr, 0.0f, 33.4f,
+                             ImVec2(-1.0f, 60.0f));
+        }
+        ImGui::Text("game time %.1f s, %llu frames", engine.time().time,
+                    static_cast<unsigned long long>(engine.time().frameCount));
+        if (ImGui::CollapsingHeader("Analytics", ImGuiTreeNodeFlags_DefaultOpen)) Events(engine);
+        if (ImGui::CollapsingHeader("Haptics", ImGuiTreeNodeFlags_DefaultOpen)) Pulses(engine);
+    }
+    ImGui::End();
+    return open;
+}
+
+}  // namespace app

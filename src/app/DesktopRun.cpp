@@ -1,0 +1,389 @@
+#include "app/DesktopRun.h"
+
+#include <SDL.h>
+#include <sys/resource.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "app/CameraView.h"
+#include "app/DebugConsole.h"
+#include "app/DesktopAudio.h"
+#include "app/PauseMenu.h"
+#include "app/Renderer.h"
+#include "app/Screenshot.h"
+#include "core/DebugConsoleManager.h"
+#include "platform/AudioDevice.h"
+#include "platform/Cameras.h"
+#include "platform/Engine.h"
+#include "platform/Material.h"
+
+namespace app {
+
+namespace {
+
+constexpr double kDefaultFrameRate = 60.0;
+// A stall (a dragged window, a breakpoint) must not throw the game forward in one step.
+constexpr double kLongestStep = 0.1;
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+glm::vec2 Point(int x, int y) { return {static_cast<float>(x), static_cast<float>(y)}; }
+
+}  // namespace
+
+DesktopRun::DesktopRun(DesktopOptions options, std::ostream& out, std::ostream& err)
+    : options_(std::move(options)), out_(out), err_(err) {
+    actions_.reserve(16);
+}
+
+DesktopRun::~DesktopRun() {
+    // The engine first: its scene ends (and saves) while the devices it talks to still exist.
+    engine_.reset();
+}
+
+int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
+    if (options_.screenshot) {
+        if (const std::string problem = Screenshot::CheckTarget(*options_.screenshot); !problem.empty()) {
+            err_ << "isleforge: cannot write the screenshot to " << options_.screenshot->string() << ": " << problem
+                 << "\n";
+            return 1;
+        }
+    }
+
+    const Clock::time_point opening = Clock::now();
+    std::string error;
+    window_ = Window::Open(options_.window, error);
+    if (!window_) {
+        err_ << "isleforge: " << error << "\nisleforge: run with --headless to play without a window\n";
+        return 1;
+    }
+    renderer_ = Renderer::Create(error);
+    if (!renderer_) {
+        err_ << "isleforge: cannot draw on this display: " << error << "\n";
+        return 1;
+    }
+    std::string warning;
+    ui_ = UiDrawer::Create(*window_, options_.font, warning);
+    if (!ui_) {
+        err_ << "isleforge: cannot start the UI on this window\n";
+        return 1;
+    }
+    if (!warning.empty()) err_ << "isleforge: " << warning << "\n";
+
+    audio_ = DesktopAudio::Open(error);
+    platform::AudioDevice* device = audio_.get();
+    if (!audio_) {
+        // Playing on without sound is fine: the sources still run on the null device.
+        err_ << "isleforge: no sound (" << error << ")\n";
+        silence_ = std::make_unique<platform::NullAudioDevice>();
+        device = silence_.get();
+    }
+
+    engine_ = std::make_unique<platform::Engine>(std::move(services));
+    platform::Engine& engine = *engine_;
+    platform::ConnectAudioDevice(engine, *device);
+    engine.AddFrameHook(platform::FramePhase::Input, [this] { RunActions(); });
+    engine.AddFrameHook(platform::FramePhase::Draw, [this] { drawList_.Collect(*engine_); });
+    if (const int code = prepare(engine); code != 0) return code;
+    // The scene's start-up is shown before its first frame runs.
+    drawList_.Collect(engine);
+
+    const int targetRate = engine.device().targetFrameRate();
+    Clock::time_point previous = Clock::now();
+    Clock::time_point deadline = previous;
+    bool first = true;
+    while (!quit_) {
+        const Clock::time_point start = Clock::now();
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) HandleEvent(event);
+        if (quit_) break;
+        UpdateKeys();
+
+        const double step = first ? 1.0 / kDefaultFrameRate : std::clamp(Seconds(start - previous), 0.0, kLongestStep);
+        previous = start;
+        const bool stopped = menuOpen_ || ((minimised_ || !focused_) && !engine.device().runInBackground());
+        const auto t0 = Clock::now();
+        if (!stopped) engine.Tick(step);
+        const auto t1 = Clock::now();
+
+        window_->SetSwapInterval(engine.device().vSyncCount() > 0 ? 1 : 0);
+        if (!minimised_) {
+            DrawFrame(Seconds(start - opening));
+            const auto t2 = Clock::now();
+            window_->Swap();
+            if (getenv("IF_TICK")) fprintf(stderr, "tick %.2f draw %.2f swap %.2f\n", Seconds(t1-t0)*1e3, Seconds(t2-t1)*1e3, Seconds(Clock::now()-t2)*1e3);
+            stats_.Add(Seconds(Clock::now() - start) * 1000.0);
+            if (first) {
+                if (options_.stats) {
+                    char line[96];
+                    std::snprintf(line, sizeof line, "first frame: %.3f s after the window was opened",
+                                  Seconds(Clock::now() - opening));
+                    out_ << line << "\n";
+                }
+                first = false;
+            }
+        }
+        if (options_.seconds && engine.time().time >= *options_.seconds - platform::kTimeEpsilon) break;
+
+        // Frame pacing at the game's rate; the deadline advances by whole frames so the average
+        // holds even when single sleeps overshoot.
+        const int rate = engine.device().targetFrameRate() > 0 ? engine.device().targetFrameRate() : targetRate;
+        const double period = 1.0 / (rate > 0 ? rate : kDefaultFrameRate);
+        const auto periodTicks = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period));
+        deadline += periodTicks;
+        const Clock::time_point now = Clock::now();
+        if (deadline < now - periodTicks) deadline = now;  // fell behind: start afresh
+        std::this_thread::sleep_until(deadline);
+    }
+
+    int code = 0;
+    if (options_.screenshot) {
+        // The state as the run left it, drawn once more and read back before it is shown.
+        DrawFrame(Seconds(Clock::now() - opening));
+        const glm::ivec2 size = window_->drawableSize();
+        const std::vector<std::uint8_t> pixels = Renderer::ReadPixels(size);
+        if (!Screenshot::WritePng(*options_.screenshot, size, pixels, error)) {
+            err_ << "isleforge: cannot write the screenshot: " << error << "\n";
+            code = 1;
+        }
+    }
+    if (options_.stats) {
+        const FrameStats::Summary summary = stats_.Summarize();
+        char line[160];
+        std::snprintf(line, sizeof line, "%zu frames in %.1f s of game time", summary.frames, engine.time().time);
+        out_ << line << "\n" << FrameStats::Describe(summary) << "\n";
+        if (getenv("IF_DEBUG")) { rusage u{}; getrusage(RUSAGE_SELF, &u); fprintf(stderr, "cpu per frame %.2f ms\n", (u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6) * 1e3 / summary.frames); }
+    }
+    // The scene ends here: the bootstrap saves.
+    engine_.reset();
+    return code;
+}
+
+void DesktopRun::DrawFrame(double realSeconds) {
+    platform::Engine& engine = *engine_;
+    platform::CameraPose pose = CameraView::Overview();
+    if (const platform::Cameras* cameras = engine.FindSystem<platform::Cameras>()) {
+        sawView_ = sawView_ || cameras->liveCamera() != nullptr;
+        if (sawView_ && !getenv("IF_OVERVIEW")) pose = cameras->main();
+    }
+    const glm::ivec2 drawable = window_->drawableSize();
+    const glm::vec2 points = window_->size();
+    auto q0 = Clock::now();
+    renderer_->Draw(drawList_, CameraView(pose, glm::vec2(drawable)), drawable, realSeconds);
+    if (getenv("IF_FINISH")) { glFinish(); fprintf(stderr, "scene %.2f ", Seconds(Clock::now()-q0)*1e3); q0 = Clock::now(); }
+
+    layout_.Build(engine, CameraView(pose, points), points);
+    ui_->BeginFrame();
+    ui_->DrawLayout(layout_, platform::Materials::In(engine.assets()), focusedInput_.get(), pressed_.get(), mouse_,
+                    realSeconds);
+    ui_->DrawCornerButton(kCornerButton);
+    ui_->DrawJoystick(engine.input());
+
+    DebugConsoleManager* manager = engine.FindObjectOfType<DebugConsoleManager>();
+    platform::GameObject* overlay = manager ? manager->canvas : nullptr;
+    const bool overlayShown = overlay != nullptr && overlay->activeInHierarchy();
+    if ((overlayShown || appConsole_) && !DebugConsole::Draw(engine, stats_)) {
+        appConsole_ = false;
+        if (overlayShown) {
+            const platform::Handle<platform::GameObject> target(overlay);
+            Later([target] {
+                if (target) target->SetActive(false);
+            });
+        }
+    }
+
+    if (menuOpen_) {
+        ui_->Dim(0.45f);
+        switch (PauseMenu::Draw()) {
+            case PauseMenu::Choice::Resume:
+                menuOpen_ = false;
+                break;
+            case PauseMenu::Choice::Quit:
+                quit_ = true;
+                break;
+            case PauseMenu::Choice::None:
+                break;
+        }
+    }
+    ui_->EndFrame();
+    if (getenv("IF_FINISH")) { glFinish(); fprintf(stderr, "ui %.2f\n", Seconds(Clock::now()-q0)*1e3); }
+}
+
+void DesktopRun::RunActions() {
+    // Swapped out first: an action may queue another, which then waits for the next frame.
+    std::vector<std::function<void()>> due;
+    due.swap(actions_);
+    for (auto& action : due) action();
+    due.clear();
+    if (actions_.empty()) actions_.swap(due);  // keep the storage
+}
+
+void DesktopRun::HandleEvent(const SDL_Event& event) {
+    ui_->ProcessEvent(event);
+    switch (event.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    quit_ = true;
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    minimised_ = true;
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    minimised_ = false;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    focused_ = false;
+                    ReleasePointer();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    focused_ = true;
+                    break;
+                default:
+                    break;
+            }
+            UpdatePause();
+            break;
+        case SDL_KEYDOWN: {
+            const SDL_Keycode key = event.key.keysym.sym;
+            if (key == SDLK_ESCAPE && !event.key.repeat) {
+                menuOpen_ = !menuOpen_;
+                ReleasePointer();
+            } else if (key == SDLK_F11 && !event.key.repeat) {
+                window_->ToggleFullscreen();
+            } else if (event.key.keysym.scancode == SDL_SCANCODE_GRAVE && !event.key.repeat && !focusedInput_) {
+                ToggleConsole();
+            } else if (platform::TextInput* input = focusedInput_.get()) {
+                const platform::Handle<platform::TextInput> target(input);
+                if (key == SDLK_BACKSPACE) {
+                    Later([target] {
+                        if (target) target->Backspace();
+                    });
+                } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+                    Focus(nullptr);
+                }
+            }
+            break;
+        }
+        case SDL_TEXTINPUT:
+            if (platform::TextInput* input = focusedInput_.get()) {
+                const platform::Handle<platform::TextInput> target(input);
+                std::string typed(event.text.text);
+                Later([target, typed = std::move(typed)] {
+                    if (target) target->TypeText(typed);
+                });
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            mouse_ = Point(event.button.x, event.button.y);
+            if (event.button.button == SDL_BUTTON_LEFT) PointerDown(mouse_);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            mouse_ = Point(event.button.x, event.button.y);
+            if (event.button.button == SDL_BUTTON_LEFT) PointerUp(mouse_);
+            break;
+        case SDL_MOUSEMOTION:
+            mouse_ = Point(event.motion.x, event.motion.y);
+            if (gamePointer_) engine_->input().PointerMove(mouse_);
+            break;
+        default:
+            break;
+    }
+}
+
+void DesktopRun::PointerDown(glm::vec2 point) {
+    if (menuOpen_ || ui_->wantsMouse()) return;
+    if (kCornerButton.Contains(point)) {
+        uiPointer_ = true;
+        if (DebugConsoleManager* manager = engine_->FindObjectOfType<DebugConsoleManager>()) {
+            const platform::Handle<DebugConsoleManager> target(manager);
+            Later([target] {
+                if (target) target->OnButtonClick();
+            });
+        }
+        return;
+    }
+    if (const UiItem* hit = layout_.HitTest(point)) {
+        uiPointer_ = true;
+        if (hit->button && hit->button->IsClickable()) pressed_ = platform::Handle<platform::Button>(hit->button);
+        Focus(hit->input && hit->input->IsClickable() ? hit->input : nullptr);
+        return;
+    }
+    Focus(nullptr);
+    gamePointer_ = true;
+    engine_->input().PointerDown(point);
+}
+
+void DesktopRun::PointerUp(glm::vec2 point) {
+    if (gamePointer_) engine_->input().PointerUp();
+    gamePointer_ = false;
+    uiPointer_ = false;
+    platform::Button* pressed = pressed_.get();
+    pressed_.reset();
+    if (pressed == nullptr) return;
+    // A click is a press and a release on the same button.
+    const UiItem* hit = layout_.HitTest(point);
+    if (hit == nullptr || hit->button != pressed) return;
+    const platform::Handle<platform::Button> target(pressed);
+    Later([target] {
+        if (target) target->Click();
+    });
+}
+
+void DesktopRun::ReleasePointer() {
+    if (gamePointer_) engine_->input().PointerUp();
+    gamePointer_ = false;
+    uiPointer_ = false;
+    pressed_.reset();
+}
+
+void DesktopRun::Focus(platform::TextInput* input) {
+    platform::TextInput* current = focusedInput_.get();
+    if (current == input) return;
+    if (current != nullptr) {
+        const platform::Handle<platform::TextInput> target(current);
+        Later([target] {
+            if (target) target->EndEdit();
+        });
+    }
+    focusedInput_ = platform::Handle<platform::TextInput>(input);
+    if (input != nullptr) {
+        SDL_StartTextInput();
+    } else {
+        SDL_StopTextInput();
+    }
+}
+
+void DesktopRun::UpdatePause() {
+    if (!engine_) return;
+    engine_->device().NotifyPause(minimised_ || !focused_);
+}
+
+void DesktopRun::UpdateKeys() {
+    const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    const bool free = !menuOpen_ && !focusedInput_ && !ui_->wantsKeyboard();
+    const auto held = [&](SDL_Scancode a, SDL_Scancode b) { return free && (keys[a] || keys[b]); };
+    engine_->input().SetKeys(held(SDL_SCANCODE_W, SDL_SCANCODE_UP), held(SDL_SCANCODE_S, SDL_SCANCODE_DOWN),
+                             held(SDL_SCANCODE_A, SDL_SCANCODE_LEFT), held(SDL_SCANCODE_D, SDL_SCANCODE_RIGHT));
+}
+
+void DesktopRun::ToggleConsole() {
+    DebugConsoleManager* manager = engine_->FindObjectOfType<DebugConsoleManager>();
+    if (manager == nullptr || manager->canvas == nullptr) {
+        appConsole_ = !appConsole_;
+        return;
+    }
+    const platform::Handle<platform::GameObject> overlay(manager->canvas);
+    Later([overlay] {
+        if (overlay) overlay->SetActive(!overlay->activeSelf());
+    });
+}
+
+}  // namespace app

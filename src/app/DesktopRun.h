@@ -1,0 +1,114 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/DrawList.h"
+#include "app/FrameStats.h"
+#include "app/UiDrawer.h"
+#include "app/UiLayout.h"
+#include "app/Window.h"
+#include "platform/Handle.h"
+#include "platform/Services.h"
+#include "platform/UiElements.h"
+
+union SDL_Event;
+class DebugConsoleManager;
+
+namespace platform {
+class AudioDevice;
+class Engine;
+class GameObject;
+class NullAudioDevice;
+}  // namespace platform
+
+namespace app {
+
+class DesktopAudio;
+class Renderer;
+
+struct DesktopOptions {
+    std::optional<double> seconds;  // of game time, then the run ends; none runs until closed
+    std::optional<std::filesystem::path> screenshot;
+    bool stats = false;
+    WindowSettings window;
+    std::filesystem::path font{UiDrawer::kDefaultFont};
+};
+
+// The game in a window: the engine's frame on real time at the game's frame rate, drawn with
+// the Renderer and the UiDrawer, the mouse (or a touch) as the one finger, WASD and the arrows
+// as the stick, sound through DesktopAudio. Escape opens the pause menu, F11 switches to full
+// screen, the backquote key or six taps on the top-left corner open the debug console.
+// Minimising the window or leaving it tells the game it is paused; coming back, that it
+// resumes. Clicks, taps and typing reach the UI model in the input phase of the next frame, so
+// the game hears them inside a frame like any other input.
+class DesktopRun {
+public:
+    using Prepare = std::function<int(platform::Engine&)>;
+
+    DesktopRun(DesktopOptions options, std::ostream& out, std::ostream& err);
+    ~DesktopRun();
+    DesktopRun(const DesktopRun&) = delete;
+    DesktopRun& operator=(const DesktopRun&) = delete;
+
+    // Opens the window, builds the engine on `services`, lets `prepare` register the content
+    // and load the first scene (a non-zero answer ends the run with that exit code), then runs
+    // frames until the window closes, Quit is chosen or the seconds are up. Returns 0, or 1 when
+    // the window cannot open or the screenshot cannot be written.
+    int Run(platform::Services services, const Prepare& prepare);
+
+    // The top-left corner that counts taps for the debug console, in window points.
+    static constexpr platform::ScreenRect kCornerButton{{0.0f, 0.0f}, {48.0f, 48.0f}};
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void HandleEvent(const SDL_Event& event);
+    void PointerDown(glm::vec2 point);
+    void PointerUp(glm::vec2 point);
+    void ReleasePointer();
+    void Focus(platform::TextInput* input);
+    void UpdatePause();
+    void UpdateKeys();
+    void ToggleConsole();
+    void Later(std::function<void()> action) { actions_.push_back(std::move(action)); }
+    void RunActions();
+    void DrawFrame(double realSeconds);
+
+    DesktopOptions options_;
+    std::ostream& out_;
+    std::ostream& err_;
+
+    // Declared in the order of building; the engine goes first (its scene saves) and the
+    // window last (the renderer and ImGui release their objects in its context).
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<UiDrawer> ui_;
+    std::unique_ptr<DesktopAudio> audio_;
+    std::unique_ptr<platform::NullAudioDevice> silence_;
+    DrawList drawList_;
+    UiLayout layout_;
+    FrameStats stats_;
+    std::unique_ptr<platform::Engine> engine_;
+
+    std::vector<std::function<void()>> actions_;
+    bool quit_ = false;
+    bool menuOpen_ = false;
+    bool appConsole_ = false;  // the console of a scene without a debug console manager
+    bool focused_ = true;      // a window manager that never says so counts as focus
+    bool minimised_ = false;
+    bool sawView_ = false;
+    bool gamePointer_ = false;  // the game's stick holds the pointer
+    bool uiPointer_ = false;    // the UI took the press
+    platform::Handle<platform::Button> pressed_;
+    platform::Handle<platform::TextInput> focusedInput_;
+    glm::vec2 mouse_{0.0f};
+};
+
+}  // namespace app

@@ -1,0 +1,339 @@
+#include "app/PlayReport.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include "content/UnlockPointTemplate.h"
+#include "core/IslandInformation.h"
+#include "core/UnlockPointData.h"
+#include "platform/Engine.h"
+#include "platform/Transform.h"
+#include "progression/UnlockPoint.h"
+
+namespace app {
+
+namespace {
+
+using Game::Script::UnlockPoints::UnlockPoint;
+
+int ValueOf(platform::Engine& engine, std::string_view name) {
+    const platform::Variable<int>* variable = engine.assets().FindVar<int>(name);
+    return variable != nullptr ? variable->value() : 0;
+}
+
+// The slot's station, if one stands there: an unlock pad is no station.
+const platform::GameObject* StationOn(const platform::Transform& slot) {
+    for (const platform::Transform* child : slot.children()) {
+        const platform::GameObject& object = child->gameObject();
+        if (object.destroying() || object.GetComponent<UnlockPoint>() != nullptr) continue;
+        return &object;
+    }
+    return nullptr;
+}
+
+std::vector<platform::Transform*> SlotsOf(platform::Engine& engine) {
+    const IslandInformation* island = engine.FindObjectOfType<IslandInformation>();
+    return island != nullptr ? island->GetSlots() : std::vector<platform::Transform*>{};
+}
+
+std::string Escaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string Number(double value, int decimals = 1) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+// A tick step of 1, 2 or 5 times a power of ten giving about `ticks` ticks over `span`.
+double NiceStep(double span, int ticks) {
+    if (span <= 0.0) return 1.0;
+    const double raw = span / ticks;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double m : {1.0, 2.0, 5.0, 10.0}) {
+        if (raw <= m * power) return m * power;
+    }
+    return 10.0 * power;
+}
+
+}  // namespace
+
+PlayReport::PlayReport(platform::Engine& engine) : engine_(engine) {
+    unlockSubscription_ = engine.assets()
+                              .Chan<int>(content::kOnUnlockChannel)
+                              .Subscribe([this](const int& slot) { OnUnlock(slot); });
+    nextSample_ = engine.time().time;
+    engine.AddFrameHook(platform::FramePhase::Draw, [this] { Frame(); });
+}
+
+void PlayReport::Frame() {
+    const double now = engine_.time().time;
+    while (now >= nextSample_ - 1e-6) {
+        samples_.push_back({nextSample_, ValueOf(engine_, "goldAmount"), ValueOf(engine_, "clientLevel"),
+                            ValueOf(engine_, "level")});
+        nextSample_ += kSampleInterval;
+    }
+}
+
+void PlayReport::OnUnlock(int slot) {
+    Unlock unlock;
+    unlock.seconds = engine_.time().time;
+    unlock.slot = slot;
+    // The pad is still there in this frame: it goes at the frame's end.
+    for (const UnlockPoint* point : engine_.FindObjectsOfType<UnlockPoint>()) {
+        if (point->data == nullptr || point->data->slotID != slot) continue;
+        unlock.name = point->data->name;
+        unlock.key = point->data->unlockItemKey.value();
+        unlock.price = point->data->unlockGoldAmount;
+        break;
+    }
+    const std::vector<platform::Transform*> slots = SlotsOf(engine_);
+    unlock.stationBuilt =
+        slot >= 0 && slot < static_cast<int>(slots.size()) && StationOn(*slots[static_cast<std::size_t>(slot)]);
+    unlocks_.push_back(std::move(unlock));
+}
+
+PlayReport::Summary PlayReport::Summarise() const {
+    Summary summary;
+    std::size_t lastStation = unlocks_.size();
+    for (std::size_t i = 0; i < unlocks_.size(); ++i) {
+        if (unlocks_[i].stationBuilt) lastStation = i;
+    }
+    if (!unlocks_.empty()) summary.firstUnlock = unlocks_.front().seconds;
+    if (lastStation == unlocks_.size()) return summary;
+    summary.lastStationUnlock = unlocks_[lastStation].seconds;
+    for (std::size_t i = 1; i <= lastStation; ++i) {
+        const double gap = unlocks_[i].seconds - unlocks_[i - 1].seconds;
+        if (gap > summary.longestGap) {
+            summary.longestGap = gap;
+            summary.gapAfter = unlocks_[i - 1].name;
+            summary.gapBefore = unlocks_[i].name;
+        }
+    }
+    return summary;
+}
+
+std::vector<PlayReport::Station> PlayReport::StandingStations() const {
+    std::vector<Station> stations;
+    const std::vector<platform::Transform*> slots = SlotsOf(engine_);
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        // A station is built from the template its key names, and carries that name.
+        if (const platform::GameObject* station = StationOn(*slots[i])) {
+            stations.push_back({static_cast<int>(i), station->name()});
+        }
+    }
+    return stations;
+}
+
+std::vector<PlayReport::OpenPoint> PlayReport::OpenPoints() const {
+    std::vector<OpenPoint> points;
+    for (const UnlockPoint* point : engine_.FindObjectsOfType<UnlockPoint>()) {
+        if (point->data == nullptr || point->gameObject().destroying()) continue;
+        points.push_back({point->data->slotID, point->data->name, point->data->paidAmount,
+                          point->data->unlockGoldAmount});
+    }
+    std::sort(points.begin(), points.end(), [](const OpenPoint& a, const OpenPoint& b) { return a.slot < b.slot; });
+    return points;
+}
+
+platform::Json PlayReport::ToJson() const {
+    using platform::Json;
+    const Summary summary = Summarise();
+    auto optional = [](const std::optional<double>& value) { return value ? Json(*value) : Json(nullptr); };
+
+    Json report = Json::object();
+    report["seconds"] = engine_.time().time;
+    report["summary"] = {{"unlockCount", unlocks_.size()},
+                         {"firstUnlockSeconds", optional(summary.firstUnlock)},
+                         {"lastStationUnlockSeconds", optional(summary.lastStationUnlock)},
+                         {"longestGapSeconds", summary.longestGap},
+                         {"longestGapAfter", summary.gapAfter},
+                         {"longestGapBefore", summary.gapBefore}};
+    Json unlocks = Json::array();
+    for (const Unlock& unlock : unlocks_) {
+        unlocks.push_back({{"seconds", unlock.seconds},
+                           {"name", unlock.name},
+                           {"key", unlock.key},
+                           {"slot", unlock.slot},
+                           {"price", unlock.price},
+                           {"stationBuilt", unlock.stationBuilt}});
+    }
+    report["unlocks"] = std::move(unlocks);
+    Json samples = Json::array();
+    for (const Sample& sample : samples_) {
+        samples.push_back({{"seconds", sample.seconds},
+                           {"gold", sample.gold},
+                           {"clientLevel", sample.clientLevel},
+                           {"level", sample.level}});
+    }
+    report["samples"] = std::move(samples);
+    Json stations = Json::array();
+    for (const Station& station : StandingStations()) stations.push_back({{"slot", station.slot}, {"key", station.key}});
+    report["stations"] = std::move(stations);
+    Json open = Json::array();
+    for (const OpenPoint& point : OpenPoints()) {
+        open.push_back({{"slot", point.slot}, {"name", point.name}, {"paid", point.paid}, {"price", point.price}});
+    }
+    report["openUnlockPoints"] = std::move(open);
+    return report;
+}
+
+std::string PlayReport::ToSvg() const {
+    constexpr double width = 1200.0;
+    constexpr double height = 620.0;
+    constexpr double left = 80.0;
+    constexpr double right = 30.0;
+    constexpr double top = 150.0;  // room for the unlock labels
+    constexpr double bottom = 60.0;
+    constexpr double plotWidth = width - left - right;
+    constexpr double plotHeight = height - top - bottom;
+
+    double endTime = kSampleInterval;
+    int maxGold = 10;
+    for (const Sample& sample : samples_) {
+        endTime = std::max(endTime, sample.seconds);
+        maxGold = std::max(maxGold, sample.gold);
+    }
+    for (const Unlock& unlock : unlocks_) endTime = std::max(endTime, unlock.seconds);
+    const double timeStep = NiceStep(endTime, 12);
+    endTime = std::ceil(endTime / timeStep) * timeStep;
+    const double goldStep = NiceStep(maxGold, 8);
+    const double goldTop = std::ceil(maxGold * 1.05 / goldStep) * goldStep;
+    auto x = [&](double seconds) { return left + seconds / endTime * plotWidth; };
+    auto y = [&](double gold) { return top + plotHeight - gold / goldTop * plotHeight; };
+    // The gold at a moment, read off the samples.
+    auto goldAt = [&](double seconds) {
+        double gold = 0.0;
+        for (std::size_t i = 0; i < samples_.size(); ++i) {
+            if (samples_[i].seconds > seconds) {
+                if (i == 0) break;
+                const Sample& a = samples_[i - 1];
+                const Sample& b = samples_[i];
+                const double t = (seconds - a.seconds) / (b.seconds - a.seconds);
+                return a.gold + (b.gold - a.gold) * t;
+            }
+            gold = samples_[i].gold;
+        }
+        return gold;
+    };
+
+    std::string svg;
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(width, 0) + "\" height=\"" +
+           Number(height, 0) + "\" viewBox=\"0 0 " + Number(width, 0) + " " + Number(height, 0) +
+           "\" font-family=\"DejaVu Sans, sans-serif\" font-size=\"12\">\n";
+    svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+    const Summary summary = Summarise();
+    std::string title = "Isleforge: gold over game time, " + std::to_string(unlocks_.size()) + " unlocks";
+    if (summary.lastStationUnlock) title += ", last station at " + Number(*summary.lastStationUnlock, 0) + " s";
+    svg += "<text x=\"" + Number(left, 0) + "\" y=\"24\" font-size=\"16\" font-weight=\"bold\">" + Escaped(title) +
+           "</text>\n";
+
+    // Grid and axes.
+    for (double t = 0.0; t <= endTime + 1e-6; t += timeStep) {
+        svg += "<line x1=\"" + Number(x(t)) + "\" y1=\"" + Number(top) + "\" x2=\"" + Number(x(t)) + "\" y2=\"" +
+               Number(top + plotHeight) + "\" stroke=\"#eeeeee\"/>\n";
+        svg += "<text x=\"" + Number(x(t)) + "\" y=\"" + Number(top + plotHeight + 18) +
+               "\" text-anchor=\"middle\">" + Number(t, 0) + "</text>\n";
+    }
+    for (double g = 0.0; g <= goldTop + 1e-6; g += goldStep) {
+        svg += "<line x1=\"" + Number(left) + "\" y1=\"" + Number(y(g)) + "\" x2=\"" + Number(left + plotWidth) +
+               "\" y2=\"" + Number(y(g)) + "\" stroke=\"#eeeeee\"/>\n";
+        svg += "<text x=\"" + Number(left - 8) + "\" y=\"" + Number(y(g) + 4) + "\" text-anchor=\"end\">" +
+               Number(g, 0) + "</text>\n";
+    }
+    svg += "<line x1=\"" + Number(left) + "\" y1=\"" + Number(top + plotHeight) + "\" x2=\"" +
+           Number(left + plotWidth) + "\" y2=\"" + Number(top + plotHeight) + "\" stroke=\"black\"/>\n";
+    svg += "<line x1=\"" + Number(left) + "\" y1=\"" + Number(top) + "\" x2=\"" + Number(left) + "\" y2=\"" +
+           Number(top + plotHeight) + "\" stroke=\"black\"/>\n";
+    svg += "<text x=\"" + Number(left + plotWidth / 2) + "\" y=\"" + Number(height - 16) +
+           "\" text-anchor=\"middle\">game time (seconds)</text>\n";
+    svg += "<text transform=\"translate(22 " + Number(top + plotHeight / 2) +
+           ") rotate(-90)\" text-anchor=\"middle\">gold</text>\n";
+
+    // The gold line.
+    if (!samples_.empty()) {
+        svg += "<polyline fill=\"none\" stroke=\"#d4a017\" stroke-width=\"2\" points=\"";
+        for (const Sample& sample : samples_) svg += Number(x(sample.seconds)) + "," + Number(y(sample.gold)) + " ";
+        svg += "\"/>\n";
+    }
+
+    // One marker per unlock; labels that would overlap move right, with a leader to their time.
+    double lastLabel = -1e9;
+    for (const Unlock& unlock : unlocks_) {
+        const double at = x(unlock.seconds);
+        const double labelX = std::max(at, lastLabel + 13.0);
+        lastLabel = labelX;
+        const char* colour = unlock.stationBuilt ? "#2a7ab8" : "#999999";
+        svg += "<line x1=\"" + Number(at) + "\" y1=\"" + Number(top) + "\" x2=\"" + Number(at) + "\" y2=\"" +
+               Number(top + plotHeight) + "\" stroke=\"" + colour + "\" stroke-dasharray=\"3,3\"/>\n";
+        svg += "<circle cx=\"" + Number(at) + "\" cy=\"" + Number(y(goldAt(unlock.seconds))) + "\" r=\"4\" fill=\"" +
+               colour + "\"/>\n";
+        if (labelX != at) {
+            svg += "<line x1=\"" + Number(at) + "\" y1=\"" + Number(top) + "\" x2=\"" + Number(labelX) + "\" y2=\"" +
+                   Number(top - 6) + "\" stroke=\"" + colour + "\"/>\n";
+        }
+        const std::string label = unlock.name + " (" + std::to_string(unlock.price) + ") " +
+                                  Number(unlock.seconds, 0) + " s";
+        svg += "<text transform=\"translate(" + Number(labelX + 4) + " " + Number(top - 8) +
+               ") rotate(-90)\" fill=\"" + colour + "\">" + Escaped(label) + "</text>\n";
+    }
+    svg += "</svg>\n";
+    return svg;
+}
+
+bool PlayReport::WriteFile(const std::filesystem::path& file, std::string_view text, std::string& error) {
+    std::filesystem::path partial = file;
+    partial += ".partial";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            error = "cannot open " + partial.string() + ": " + std::strerror(errno);
+            return false;
+        }
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        if (!out) {
+            error = "cannot write " + partial.string() + ": " + std::strerror(errno);
+            std::error_code ignored;
+            std::filesystem::remove(partial, ignored);
+            return false;
+        }
+    }
+    std::error_code code;
+    std::filesystem::rename(partial, file, code);
+    if (code) {
+        error = "cannot put " + partial.string() + " in place of " + file.string() + ": " + code.message();
+        std::error_code ignored;
+        std::filesystem::remove(partial, ignored);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace app

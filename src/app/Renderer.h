@@ -1,0 +1,78 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "app/DrawList.h"
+
+namespace app {
+
+class CameraView;
+
+// Draws a DrawList with OpenGL 3.3 core: one instanced draw per primitive shape, lit by a soft
+// sun with sky and ground ambient and faded into distance fog, a sea that rolls gently around
+// the island, and blob shadows that darken the ground once where they overlap. Needs the
+// window's context to be current for its whole life.
+class Renderer {
+public:
+    // Null, with the compiler's or linker's message in `error`, when the shaders do not build.
+    static std::unique_ptr<Renderer> Create(std::string& error);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // The background and the far fog.
+    static constexpr glm::vec3 kFogColor{0.62f, 0.80f, 0.93f};
+
+    // `seconds` drives the sea (real time, so it keeps rolling under the pause menu).
+    void Draw(const DrawList& list, const CameraView& camera, glm::ivec2 framebuffer, double seconds);
+
+    // The back buffer's pixels as RGB rows, top row first.
+    static std::vector<std::uint8_t> ReadPixels(glm::ivec2 framebuffer);
+
+    struct ShadowInstance {
+        glm::vec4 shadow;  // centre x, centre z, radius, strength
+        float height;
+    };
+
+    struct Buffers {
+        unsigned vao = 0;
+        unsigned vertices = 0;
+        unsigned indices = 0;
+        unsigned instances = 0;
+        int vertexCount = 0;  // for shadows' strip; indexed meshes count indices
+        int indexCount = 0;
+        std::size_t instanceCapacity = 0;  // bytes
+    };
+
+    class Key {
+        friend class Renderer;
+        Key() = default;
+    };
+    explicit Renderer(Key) {}
+
+private:
+    bool Build(std::string& error);
+    void DrawFloors(const DrawList& list);
+    void DrawMeshes(const DrawList& list, bool transparent);
+    void DrawSea(const CameraView& camera, double seconds);
+    void DrawShadows(const DrawList& list, const CameraView& camera);
+
+    unsigned meshProgram_ = 0;
+    unsigned seaProgram_ = 0;
+    unsigned shadowProgram_ = 0;
+    std::array<Buffers, DrawList::kShapeCount> shapes_{};
+    Buffers floor_;
+    Buffers sea_;
+    glm::vec2 seaCentre_{0.0f};
+    Buffers shadow_;
+    std::vector<MeshInstance> staging_;
+    std::vector<ShadowInstance> shadowStaging_;
+};
+
+}  // namespace app

@@ -1,0 +1,360 @@
+#include "app/UiDrawer.h"
+
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <system_error>
+
+#include "app/UiLayout.h"
+#include "app/Window.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/Material.h"
+
+namespace app {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+ImU32 Colour(const glm::vec4& c, float alpha) {
+    return ImGui::ColorConvertFloat4ToU32(
+        ImVec4(std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f),
+               std::clamp(c.a * alpha, 0.0f, 1.0f)));
+}
+
+glm::vec4 Shade(const glm::vec4& c, float factor) {
+    return {glm::clamp(glm::vec3(c) * factor, 0.0f, 1.0f), c.a};
+}
+
+ImVec2 V(glm::vec2 v) { return ImVec2(v.x, v.y); }
+
+// The last part of a sprite path: "OrderIcons/Wood" -> "Wood".
+std::string_view SpriteName(std::string_view sprite) {
+    const auto slash = sprite.find_last_of('/');
+    return slash == std::string_view::npos ? sprite : sprite.substr(slash + 1);
+}
+
+bool Contains(std::string_view text, std::string_view word) {
+    return std::search(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           }) != text.end();
+}
+
+void Ellipse(ImDrawList& draw, ImVec2 centre, ImVec2 radius, float turn, ImU32 colour, int segments = 20) {
+    ImVec2 points[32];
+    segments = std::min(segments, 32);
+    const float c = std::cos(turn), s = std::sin(turn);
+    for (int i = 0; i < segments; ++i) {
+        const float a = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(segments);
+        const float x = radius.x * std::cos(a), y = radius.y * std::sin(a);
+        points[i] = ImVec2(centre.x + x * c - y * s, centre.y + x * s + y * c);
+    }
+    draw.AddConvexPolyFilled(points, segments, colour);
+}
+
+// A pie from twelve o'clock, clockwise, in slices a convex fill can take.
+void Pie(ImDrawList& draw, ImVec2 centre, float radius, float fraction, ImU32 colour) {
+    fraction = std::clamp(fraction, 0.0f, 1.0f);
+    if (fraction <= 0.0f) return;
+    if (fraction >= 1.0f) {
+        draw.AddCircleFilled(centre, radius, colour, 40);
+        return;
+    }
+    const float start = -0.5f * kPi;
+    const float end = start + 2.0f * kPi * fraction;
+    constexpr float kSlice = 0.5f * kPi;
+    for (float from = start; from < end; from += kSlice) {
+        const float to = std::min(from + kSlice, end);
+        ImVec2 points[12];
+        int count = 0;
+        points[count++] = centre;
+        constexpr int kSteps = 10;
+        for (int i = 0; i <= kSteps; ++i) {
+            const float a = from + (to - from) * static_cast<float>(i) / kSteps;
+            points[count++] = ImVec2(centre.x + radius * std::cos(a), centre.y + radius * std::sin(a));
+        }
+        draw.AddConvexPolyFilled(points, count, colour);
+    }
+}
+
+// Icons of the island's items, drawn in a square of side `s` at `o` (its top-left corner).
+bool DrawItemIcon(ImDrawList& draw, std::string_view name, glm::vec2 o, float s, const glm::vec4& colour,
+                  float alpha) {
+    const ImU32 base = Colour(colour, alpha);
+    const ImU32 dark = Colour(Shade(colour, 0.65f), alpha);
+    const ImU32 light = Colour(Shade(colour, 1.3f), alpha);
+    const ImU32 outline = Colour({0.1f, 0.08f, 0.06f, 0.55f}, alpha);
+    const auto P = [&](float x, float y) { return ImVec2(o.x + x * s, o.y + y * s); };
+    if (name == "Gold") {
+        draw.AddCircleFilled(P(0.5f, 0.5f), 0.46f * s, dark, 28);
+        draw.AddCircleFilled(P(0.5f, 0.47f), 0.42f * s, base, 28);
+        draw.AddCircle(P(0.5f, 0.47f), 0.3f * s, dark, 24, std::max(1.0f, 0.05f * s));
+        draw.AddCircleFilled(P(0.38f, 0.33f), 0.07f * s, light, 12);
+    } else if (name == "Wood") {
+        draw.AddRectFilled(P(0.08f, 0.3f), P(0.78f, 0.7f), base, 0.08f * s);
+        draw.AddLine(P(0.15f, 0.42f), P(0.7f, 0.42f), dark, std::max(1.0f, 0.04f * s));
+        draw.AddLine(P(0.2f, 0.58f), P(0.65f, 0.58f), dark, std::max(1.0f, 0.04f * s));
+        Ellipse(draw, P(0.78f, 0.5f), ImVec2(0.13f * s, 0.2f * s), 0.0f, light);
+        draw.AddCircle(P(0.78f, 0.5f), 0.08f * s, dark, 12, std::max(1.0f, 0.03f * s));
+    } else if (name == "Stone") {
+        const ImVec2 rock[] = {P(0.18f, 0.72f), P(0.1f, 0.48f), P(0.3f, 0.24f), P(0.62f, 0.2f),
+                               P(0.88f, 0.42f), P(0.86f, 0.7f), P(0.6f, 0.82f)};
+        draw.AddConvexPolyFilled(rock, 7, base);
+        const ImVec2 facet[] = {P(0.3f, 0.24f), P(0.62f, 0.2f), P(0.55f, 0.45f), P(0.28f, 0.46f)};
+        draw.AddConvexPolyFilled(facet, 4, light);
+        draw.AddPolyline(rock, 7, outline, ImDrawFlags_Closed, std::max(1.0f, 0.03f * s));
+    } else if (name == "Metal") {
+        const ImVec2 front[] = {P(0.1f, 0.72f), P(0.22f, 0.42f), P(0.78f, 0.42f), P(0.9f, 0.72f)};
+        draw.AddConvexPolyFilled(front, 4, base);
+        const ImVec2 top[] = {P(0.22f, 0.42f), P(0.32f, 0.28f), P(0.68f, 0.28f), P(0.78f, 0.42f)};
+        draw.AddConvexPolyFilled(top, 4, light);
+        draw.AddPolyline(front, 4, outline, ImDrawFlags_Closed, std::max(1.0f, 0.03f * s));
+    } else if (name == "Fish") {
+        const ImVec2 tail[] = {P(0.7f, 0.5f), P(0.95f, 0.3f), P(0.95f, 0.7f)};
+        draw.AddConvexPolyFilled(tail, 3, dark);
+        Ellipse(draw, P(0.43f, 0.5f), ImVec2(0.33f * s, 0.18f * s), 0.0f, base);
+        draw.AddCircleFilled(P(0.24f, 0.46f), 0.04f * s, Colour({0.05f, 0.05f, 0.05f, 1.0f}, alpha), 10);
+    } else if (name == "Corn") {
+        Ellipse(draw, P(0.5f, 0.45f), ImVec2(0.17f * s, 0.34f * s), 0.0f, base);
+        const glm::vec4 green{0.35f, 0.65f, 0.25f, colour.a};
+        const ImVec2 left[] = {P(0.5f, 0.95f), P(0.22f, 0.5f), P(0.42f, 0.6f)};
+        const ImVec2 right[] = {P(0.5f, 0.95f), P(0.58f, 0.6f), P(0.78f, 0.5f)};
+        draw.AddConvexPolyFilled(left, 3, Colour(green, alpha));
+        draw.AddConvexPolyFilled(right, 3, Colour(green, alpha));
+        for (int row = 0; row < 4; ++row) {
+            draw.AddLine(P(0.4f, 0.25f + 0.12f * row), P(0.6f, 0.25f + 0.12f * row), dark, std::max(1.0f, 0.02f * s));
+        }
+    } else if (name == "WeaponBox") {
+        draw.AddRectFilled(P(0.12f, 0.25f), P(0.88f, 0.8f), base, 0.05f * s);
+        draw.AddRectFilled(P(0.12f, 0.25f), P(0.88f, 0.38f), light, 0.05f * s);
+        draw.AddRectFilled(P(0.28f, 0.25f), P(0.36f, 0.8f), dark);
+        draw.AddRectFilled(P(0.64f, 0.25f), P(0.72f, 0.8f), dark);
+        draw.AddRect(P(0.12f, 0.25f), P(0.88f, 0.8f), outline, 0.05f * s, 0, std::max(1.0f, 0.03f * s));
+    } else if (Contains(name, "done") || Contains(name, "check") || Contains(name, "tick")) {
+        draw.AddCircleFilled(P(0.5f, 0.5f), 0.45f * s, Colour({0.2f, 0.72f, 0.3f, colour.a}, alpha), 24);
+        const ImVec2 mark[] = {P(0.28f, 0.52f), P(0.44f, 0.68f), P(0.74f, 0.34f)};
+        draw.AddPolyline(mark, 3, Colour({1, 1, 1, 1}, alpha), 0, std::max(1.5f, 0.1f * s));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<UiDrawer> UiDrawer::Create(Window& window, const std::filesystem::path& font, std::string& warning) {
+    auto drawer = std::make_unique<UiDrawer>(Key());
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // no imgui.ini in the player's working folder
+    io.LogFilename = nullptr;
+    ImGui::StyleColorsDark();
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.WindowRounding = 8.0f;
+    style.FrameRounding = 6.0f;
+
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(font, ec)) {
+        drawer->small_ = io.Fonts->AddFontFromFileTTF(font.c_str(), kSmallFontPixels);
+        drawer->large_ = io.Fonts->AddFontFromFileTTF(font.c_str(), kLargeFontPixels);
+    }
+    if (drawer->small_ == nullptr || drawer->large_ == nullptr) {
+        io.Fonts->Clear();
+        warning = "the font " + font.string() + " is missing; using ImGui's built-in font";
+        drawer->small_ = drawer->large_ = io.Fonts->AddFontDefault();
+    }
+
+    drawer->platformReady_ = ImGui_ImplSDL2_InitForOpenGL(window.sdl(), window.glContext());
+    drawer->rendererReady_ = drawer->platformReady_ && ImGui_ImplOpenGL3_Init("#version 330 core");
+    if (!drawer->rendererReady_) return nullptr;
+    return drawer;
+}
+
+UiDrawer::~UiDrawer() {
+    if (rendererReady_) ImGui_ImplOpenGL3_Shutdown();
+    if (platformReady_) ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+}
+
+void UiDrawer::ProcessEvent(const SDL_Event& event) { ImGui_ImplSDL2_ProcessEvent(&event); }
+
+bool UiDrawer::wantsMouse() const { return ImGui::GetIO().WantCaptureMouse; }
+
+bool UiDrawer::wantsKeyboard() const { return ImGui::GetIO().WantCaptureKeyboard; }
+
+void UiDrawer::BeginFrame() {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+}
+
+void UiDrawer::EndFrame() {
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+ImFont* UiDrawer::FontFor(float pixels) const { return pixels <= kSmallFontPixels * 1.4f ? small_ : large_; }
+
+void UiDrawer::DrawLayout(const UiLayout& layout, const platform::Materials& materials,
+                          const platform::TextInput* focused, const platform::Button* pressed, glm::vec2 mouse,
+                          double realTime) {
+    ImDrawList& draw = *ImGui::GetBackgroundDrawList();
+    for (const UiItem& item : layout.items()) {
+        const glm::vec2 min = item.rect.min;
+        const glm::vec2 max = item.rect.max();
+        const float alpha = item.alpha;
+        if (alpha <= 0.003f) continue;
+        const float rounding = std::min(10.0f * item.scale, 0.5f * std::min(item.rect.size.x, item.rect.size.y));
+
+        if (const platform::Image* image = item.image) {
+            const std::string_view name = SpriteName(image->sprite);
+            glm::vec4 colour = image->color;
+            // Item icons take the item's own colour unless the designer tinted them.
+            const platform::Material* material =
+                name.empty() ? nullptr : materials.Find("Items/" + std::string(name));
+            if (material != nullptr && colour == glm::vec4(1.0f)) colour = material->color;
+            const float fill = std::clamp(std::isnan(image->fillAmount) ? 0.0f : image->fillAmount, 0.0f, 1.0f);
+            const float side = std::min(item.rect.size.x, item.rect.size.y);
+            const glm::vec2 square = item.rect.center() - glm::vec2(side * 0.5f);
+            const bool ring = Contains(name, "ring");
+            const bool round = ring || Contains(name, "circle") || Contains(name, "round");
+            if (!name.empty() && image->fillMethod == platform::Image::FillMethod::None &&
+                DrawItemIcon(draw, name, square, side, colour, alpha)) {
+                // drawn
+            } else if (ring) {
+                // A gauge ring: the whole ring, or the filled part of it from twelve o'clock.
+                const float amount = image->fillMethod == platform::Image::FillMethod::None ? 1.0f : fill;
+                const float thickness = side * 0.16f;
+                const float radius = side * 0.5f - thickness * 0.5f;
+                if (amount > 0.0f) {
+                    const float start = -0.5f * kPi;
+                    draw.PathArcTo(V(item.rect.center()), radius, start, start + 2.0f * kPi * amount,
+                                   std::max(8, static_cast<int>(48 * amount)));
+                    draw.PathStroke(Colour(colour, alpha), amount >= 1.0f ? ImDrawFlags_Closed : 0, thickness);
+                }
+            } else if (image->fillMethod == platform::Image::FillMethod::Radial) {
+                Pie(draw, V(item.rect.center()), side * 0.5f, fill, Colour(colour, alpha));
+            } else if (image->fillMethod == platform::Image::FillMethod::Horizontal) {
+                if (fill > 0.0f) {
+                    draw.AddRectFilled(V(min), ImVec2(min.x + item.rect.size.x * fill, max.y), Colour(colour, alpha),
+                                       rounding);
+                }
+            } else if (round) {
+                draw.AddCircleFilled(V(item.rect.center()), side * 0.5f, Colour(colour, alpha), 40);
+            } else {
+                draw.AddRectFilled(V(min), V(max), Colour(colour, alpha), rounding);
+            }
+        }
+
+        if (const platform::Slider* slider = item.slider) {
+            draw.AddRectFilled(V(min), V(max), Colour({0.0f, 0.0f, 0.0f, 0.45f}, alpha), rounding);
+            const float fill = slider->normalizedValue();
+            if (fill > 0.0f) {
+                const float inset = std::max(1.0f, 3.0f * item.scale);
+                draw.AddRectFilled(ImVec2(min.x + inset, min.y + inset),
+                                   ImVec2(min.x + inset + (item.rect.size.x - 2 * inset) * fill, max.y - inset),
+                                   Colour({0.36f, 0.86f, 0.38f, 1.0f}, alpha), rounding);
+            }
+        }
+
+        if (const platform::TextInput* input = item.input) {
+            draw.AddRectFilled(V(min), V(max), Colour({1.0f, 1.0f, 1.0f, 0.95f}, alpha), rounding);
+            const bool empty = input->text().empty();
+            const std::string& shown = empty ? input->placeholder : input->text();
+            const float pixels = std::max(8.0f, item.rect.size.y * 0.55f);
+            ImFont* font = FontFor(pixels);
+            const ImVec2 size = font->CalcTextSizeA(pixels, FLT_MAX, 0.0f, shown.c_str());
+            const ImVec2 at(min.x + pixels * 0.4f, item.rect.center().y - size.y * 0.5f);
+            draw.PushClipRect(V(min), V(max), true);
+            draw.AddText(font, pixels, at, Colour(empty ? glm::vec4(0.45f, 0.45f, 0.45f, 1) : glm::vec4(0.1f, 0.1f, 0.1f, 1), alpha),
+                         shown.c_str());
+            if (input == focused && std::fmod(realTime, 1.0) < 0.6) {
+                const float x = at.x + (empty ? 0.0f : size.x) + 2.0f;
+                draw.AddLine(ImVec2(x, at.y), ImVec2(x, at.y + size.y), Colour({0.1f, 0.1f, 0.1f, 1}, alpha), 2.0f);
+            }
+            draw.PopClipRect();
+        }
+
+        if (platform::Button* button = item.button) {
+            if (item.image == nullptr) {
+                draw.AddRectFilled(V(min), V(max), Colour({0.96f, 0.62f, 0.18f, 1.0f}, alpha), rounding);
+            }
+            if (!button->IsClickable()) {
+                draw.AddRectFilled(V(min), V(max), Colour({0.0f, 0.0f, 0.0f, 0.35f}, alpha), rounding);
+            } else if (button == pressed) {
+                draw.AddRectFilled(V(min), V(max), Colour({0.0f, 0.0f, 0.0f, 0.2f}, alpha), rounding);
+            } else if (item.rect.Contains(mouse)) {
+                draw.AddRectFilled(V(min), V(max), Colour({1.0f, 1.0f, 1.0f, 0.15f}, alpha), rounding);
+            }
+        }
+
+        if (const platform::Text* text = item.text; text && !text->text.empty()) {
+            float pixels = std::max(text->fontSize * item.scale, 4.0f);
+            ImFont* font = FontFor(pixels);
+            // Lines of the text; one that is too wide shrinks the whole text to fit.
+            const std::string& all = text->text;
+            float widest = 0.0f;
+            int lines = 0;
+            for (std::size_t start = 0; start <= all.size();) {
+                const std::size_t end = std::min(all.find('\n', start), all.size());
+                widest = std::max(widest,
+                                  font->CalcTextSizeA(pixels, FLT_MAX, 0.0f, all.data() + start, all.data() + end).x);
+                ++lines;
+                start = end + 1;
+            }
+            if (widest > item.rect.size.x && widest > 0.0f) {
+                pixels = std::max(4.0f, pixels * item.rect.size.x / widest);
+                font = FontFor(pixels);
+            }
+            const float lineHeight = pixels * 1.1f;
+            float y = item.rect.center().y - lineHeight * lines * 0.5f;
+            const float shadow = std::max(1.0f, pixels / 28.0f);
+            for (std::size_t start = 0; start <= all.size();) {
+                const std::size_t end = std::min(all.find('\n', start), all.size());
+                const char* b = all.data() + start;
+                const char* e = all.data() + end;
+                const float width = font->CalcTextSizeA(pixels, FLT_MAX, 0.0f, b, e).x;
+                float x = min.x;
+                if (text->alignment == platform::TextAlign::Center) x = item.rect.center().x - width * 0.5f;
+                if (text->alignment == platform::TextAlign::Right) x = max.x - width;
+                draw.AddText(font, pixels, ImVec2(x + shadow, y + shadow),
+                             Colour({0.0f, 0.0f, 0.0f, 0.45f * text->color.a}, alpha), b, e);
+                draw.AddText(font, pixels, ImVec2(x, y), Colour(text->color, alpha), b, e);
+                y += lineHeight;
+                start = end + 1;
+            }
+        }
+    }
+}
+
+void UiDrawer::DrawJoystick(const platform::Input& input) {
+    if (!input.pointerHeld()) return;
+    ImDrawList& draw = *ImGui::GetBackgroundDrawList();
+    const float radius = input.settings().radius;
+    const glm::vec2 centre = input.joystickCentre();
+    glm::vec2 knob = input.pointerPosition() - centre;
+    if (glm::length(knob) > radius) knob = glm::normalize(knob) * radius;
+    draw.AddCircleFilled(V(centre), radius, IM_COL32(255, 255, 255, 40), 48);
+    draw.AddCircle(V(centre), radius, IM_COL32(255, 255, 255, 150), 48, 3.0f);
+    draw.AddCircleFilled(V(centre + knob), radius * 0.42f, IM_COL32(255, 255, 255, 190), 32);
+    draw.AddCircle(V(centre + knob), radius * 0.42f, IM_COL32(40, 40, 60, 120), 32, 2.0f);
+}
+
+void UiDrawer::DrawCornerButton(const platform::ScreenRect& rect) {
+    ImDrawList& draw = *ImGui::GetBackgroundDrawList();
+    draw.AddCircleFilled(V(rect.center()), std::min(rect.size.x, rect.size.y) * 0.22f, IM_COL32(255, 255, 255, 36), 16);
+}
+
+void UiDrawer::Dim(float alpha) {
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
+    ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), size, Colour({0.0f, 0.0f, 0.05f, 1.0f}, alpha));
+}
+
+}  // namespace app

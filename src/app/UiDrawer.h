@@ -1,0 +1,74 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <glm/glm.hpp>
+
+#include "platform/UiElements.h"
+
+struct ImFont;
+union SDL_Event;
+
+namespace platform {
+class Input;
+class Materials;
+}  // namespace platform
+
+namespace app {
+
+class UiLayout;
+class Window;
+
+// ImGui on the game's window: draws the UI model as laid out by UiLayout (panels, texts, gauges,
+// buttons, icons), the floating joystick, and hosts the app's own windows (pause menu, debug
+// console). Icons named after an item ("OrderIcons/Wood", "Icons/Gold") are drawn as small
+// shapes in the item's colour; no image files are needed.
+class UiDrawer {
+public:
+    static constexpr std::string_view kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    static constexpr float kSmallFontPixels = 18.0f;
+    static constexpr float kLargeFontPixels = 64.0f;
+
+    // Null when ImGui cannot start on the window. A missing font is no failure: ImGui's own
+    // font takes over and `warning` says so.
+    static std::unique_ptr<UiDrawer> Create(Window& window, const std::filesystem::path& font, std::string& warning);
+    ~UiDrawer();
+    UiDrawer(const UiDrawer&) = delete;
+    UiDrawer& operator=(const UiDrawer&) = delete;
+
+    void ProcessEvent(const SDL_Event& event);
+    // ImGui's own windows are under the mouse or take the keys: the game must not see them.
+    bool wantsMouse() const;
+    bool wantsKeyboard() const;
+
+    void BeginFrame();
+    // The UI model, under the app's windows. `focused` gets a caret; `pressed` looks pressed.
+    void DrawLayout(const UiLayout& layout, const platform::Materials& materials, const platform::TextInput* focused,
+                    const platform::Button* pressed, glm::vec2 mouse, double realTime);
+    void DrawJoystick(const platform::Input& input);
+    // The small, nearly invisible corner button of the debug console.
+    void DrawCornerButton(const platform::ScreenRect& rect);
+    // Darkens everything drawn so far (behind the pause menu).
+    void Dim(float alpha);
+    // Renders ImGui's draw data into the current framebuffer.
+    void EndFrame();
+
+    class Key {
+        friend class UiDrawer;
+        Key() = default;
+    };
+    explicit UiDrawer(Key) {}
+
+private:
+    ImFont* FontFor(float pixels) const;
+
+    ImFont* small_ = nullptr;
+    ImFont* large_ = nullptr;
+    bool platformReady_ = false;
+    bool rendererReady_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,138 @@
+#include "app/UiLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/CameraView.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+
+namespace app {
+
+namespace {
+
+using platform::Canvas;
+using platform::GameObject;
+using platform::ScreenRect;
+
+float Clamp01(float value) { return std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f); }
+
+// UI scales are uniform in the drawing: the larger of x and y, so a pulse that grows one axis
+// still grows.
+float UniformScale(const GameObject& object) {
+    const glm::vec3 s = object.transform().localScale();
+    const float scale = std::max(std::abs(s.x), std::abs(s.y));
+    return std::isfinite(scale) ? scale : 1.0f;
+}
+
+}  // namespace
+
+UiLayout::UiLayout() {
+    items_.reserve(256);
+    canvases_.reserve(32);
+}
+
+float UiLayout::ScreenScale(glm::vec2 windowPixels, glm::vec2 referenceSize) {
+    if (referenceSize.x <= 0.0f || referenceSize.y <= 0.0f) return 1.0f;
+    return std::sqrt(std::max(windowPixels.x, 1.0f) / referenceSize.x * std::max(windowPixels.y, 1.0f) /
+                     referenceSize.y);
+}
+
+void UiLayout::Build(platform::Engine& engine, const CameraView& camera, glm::vec2 windowPixels) {
+    items_.clear();
+    canvases_.clear();
+    for (const Canvas* canvas : engine.FindObjectsOfType<Canvas>()) {
+        if (!canvas->visible()) continue;
+        // A canvas inside another canvas's subtree is drawn by that walk.
+        bool nested = false;
+        for (const platform::Transform* t = canvas->transform().parent(); t && !nested; t = t->parent()) {
+            const Canvas* above = t->gameObject().GetComponent<Canvas>();
+            nested = above != nullptr && above->visible();
+        }
+        if (nested) continue;
+        if (canvas->space == Canvas::Space::World) {
+            const auto point = camera.WorldToScreen(canvas->WorldAnchor());
+            if (!point) continue;
+            // Far ones first: sorted by a key that puts world canvases below every screen canvas.
+            canvases_.emplace_back(-1e9f - point->distance, canvas);
+        } else {
+            canvases_.emplace_back(static_cast<float>(canvas->sortOrder), canvas);
+        }
+    }
+    std::stable_sort(canvases_.begin(), canvases_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    for (const auto& [key, canvas] : canvases_) {
+        const GameObject& root = canvas->gameObject();
+        const float alpha = platform::FadeGroup::EffectiveAlpha(root);
+        Mapping mapping;
+        ScreenRect area;
+        if (canvas->space == Canvas::Space::World) {
+            const auto point = camera.WorldToScreen(canvas->WorldAnchor());
+            mapping.scale = kWorldMetresPerUnit * camera.PixelsPerMetreAt(point->distance);
+            area = canvas->rect();
+            // The rectangle's centre sits on the anchor.
+            mapping.offset = point->pixels - area.center() * mapping.scale;
+        } else {
+            mapping.scale = ScreenScale(windowPixels, canvas->referenceSize);
+            area = ScreenRect{glm::vec2(0.0f), windowPixels / mapping.scale};
+        }
+        Walk(root, area, mapping, alpha, canvas->space == Canvas::Space::World, true);
+    }
+}
+
+void UiLayout::Walk(const GameObject& object, const ScreenRect& parentArea, Mapping mapping, float alpha,
+                    bool worldSpace, bool isRoot) {
+    if (!object.activeInHierarchy() || object.destroying()) return;
+    if (!isRoot) {
+        if (const Canvas* canvas = object.GetComponent<Canvas>(); canvas && !canvas->enabled()) return;
+        if (const auto* group = object.GetComponent<platform::FadeGroup>(); group && group->enabled()) {
+            alpha *= Clamp01(group->alpha);
+        }
+    }
+    const platform::UiRect* rect = isRoot ? nullptr : object.GetComponent<platform::UiRect>();
+    const ScreenRect area = rect ? rect->PlaceIn(parentArea) : parentArea;
+
+    // Scale the subtree about this object's pivot.
+    const float own = UniformScale(object);
+    if (own != 1.0f) {
+        const glm::vec2 pivot = area.min + (rect ? rect->pivot : glm::vec2(0.5f)) * area.size;
+        mapping.offset += mapping.scale * pivot * (1.0f - own);
+        mapping.scale *= own;
+    }
+
+    UiItem item;
+    item.object = &object;
+    item.rect = ScreenRect{mapping.offset + area.min * mapping.scale, area.size * mapping.scale};
+    item.scale = mapping.scale;
+    item.alpha = alpha;
+    item.worldSpace = worldSpace;
+    const auto shown = [](auto* c) { return c != nullptr && c->isActiveAndEnabled() ? c : nullptr; };
+    item.image = shown(object.GetComponent<platform::Image>());
+    item.text = shown(object.GetComponent<platform::Text>());
+    item.slider = shown(object.GetComponent<platform::Slider>());
+    item.button = shown(object.GetComponent<platform::Button>());
+    item.input = shown(object.GetComponent<platform::TextInput>());
+    if (item.image || item.text || item.slider || item.button || item.input) {
+        item.blocksInput = platform::FadeGroup::BlocksInput(object);
+        items_.push_back(item);
+    }
+
+    for (const platform::Transform* child : object.transform().children()) {
+        Walk(child->gameObject(), area, mapping, alpha, worldSpace, false);
+    }
+}
+
+const UiItem* UiLayout::HitTest(glm::vec2 pixel) const {
+    for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
+        const UiItem& item = *it;
+        if (!item.blocksInput || item.alpha <= 0.01f || !item.rect.Contains(pixel)) continue;
+        const bool clickable =
+            (item.button && item.button->IsClickable()) || (item.input && item.input->IsClickable());
+        const bool graphic = item.image || item.slider || item.button || item.input;
+        if (clickable || (!item.worldSpace && graphic)) return &item;
+    }
+    return nullptr;
+}
+
+}  // namespace app

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/Handle.h"
+#include "platform/UiElements.h"
+
+namespace platform {
+class Engine;
+class GameObject;
+}  // namespace platform
+
+namespace app {
+
+class CameraView;
+
+// One UI object placed on the window: its rectangle in pixels and the elements on it.
+struct UiItem {
+    const platform::GameObject* object = nullptr;
+    platform::ScreenRect rect;  // window pixels, y down
+    float scale = 1.0f;         // pixels per canvas unit, for font sizes and borders
+    float alpha = 1.0f;         // the fade groups' product
+    bool worldSpace = false;
+    bool blocksInput = true;  // no fade group above lets touches through
+    const platform::Image* image = nullptr;
+    const platform::Text* text = nullptr;
+    const platform::Slider* slider = nullptr;
+    platform::Button* button = nullptr;
+    platform::TextInput* input = nullptr;
+};
+
+// Lays out the visible canvases of the UI model on a window, in drawing order, and answers which
+// element a touch lands on. Screen canvases are scaled from their reference size to the window
+// by the geometric mean of the two axes' ratios, and their anchors hold to the real window's
+// edges, so a top-centre counter stays at the top centre of any window shape. World canvases
+// are centred on their projected anchor at one centimetre per unit and shrink with distance;
+// they are drawn under the screen canvases, farthest first. Each object's transform scale
+// scales its subtree about its pivot (the gold counter's pulse).
+class UiLayout {
+public:
+    static constexpr float kWorldMetresPerUnit = 0.01f;
+
+    UiLayout();
+
+    void Build(platform::Engine& engine, const CameraView& camera, glm::vec2 windowPixels);
+    const std::vector<UiItem>& items() const { return items_; }
+
+    // Pixels per reference unit of a screen canvas.
+    static float ScreenScale(glm::vec2 windowPixels, glm::vec2 referenceSize);
+
+    // The topmost item that takes a touch at `pixel`: a clickable button or text field, or, on a
+    // screen canvas, any visible image, slider, button or field. Items under a fade group that
+    // lets input through take nothing. Null when the touch belongs to the game.
+    const UiItem* HitTest(glm::vec2 pixel) const;
+
+private:
+    struct Mapping {  // canvas units to pixels: offset + scale * p
+        glm::vec2 offset{0.0f};
+        float scale = 1.0f;
+    };
+    void Walk(const platform::GameObject& object, const platform::ScreenRect& parentArea, Mapping mapping,
+              float alpha, bool worldSpace, bool isRoot);
+
+    std::vector<UiItem> items_;
+    std::vector<std::pair<float, const platform::Canvas*>> canvases_;
+};
+
+}  // namespace app

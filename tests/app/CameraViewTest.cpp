@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "app/CameraView.h"
+#include "platform/Transform.h"
+
+namespace {
+
+using app::CameraView;
+
+// A camera at the origin looking along +z, the engine's forward, through a 1280 x 720 window.
+CameraView Ahead(float fieldOfView = 60.0f) {
+    platform::CameraPose pose;
+    pose.fieldOfView = fieldOfView;
+    return CameraView(pose, {1280.0f, 720.0f});
+}
+
+TEST(CameraViewTest, KeepsTheEnginesAxesOnScreen) {
+    const CameraView view = Ahead();
+    const struct {
+        const char* name;
+        glm::vec3 world;
+        int side;  // -1 left / up of the centre, 1 right / down, 0 on it
+        bool horizontal;
+    } cases[] = {
+        {"straight ahead is the centre", {0, 0, 10}, 0, true},
+        {"+x is on the right", {3, 0, 10}, 1, true},
+        {"-x is on the left", {-3, 0, 10}, -1, true},
+        {"+y is up the screen", {0, 3, 10}, -1, false},
+        {"-y is down the screen", {0, -3, 10}, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto point = view.WorldToScreen(c.world);
+        ASSERT_TRUE(point);
+        const float offset = c.horizontal ? point->pixels.x - 640.0f : point->pixels.y - 360.0f;
+        if (c.side == 0) {
+            EXPECT_NEAR(offset, 0.0f, 1e-3f);
+        } else {
+            EXPECT_GT(offset * static_cast<float>(c.side), 1.0f);
+        }
+        EXPECT_NEAR(point->distance, 10.0f, 1e-4f);
+    }
+    EXPECT_FALSE(view.WorldToScreen({0, 0, -5})) << "behind the camera";
+    EXPECT_FALSE(view.WorldToScreen({0, 0, 0.01f})) << "closer than the near plane";
+}
+
+TEST(CameraViewTest, FollowsThePoseAndItsFieldOfView) {
+    // Above and behind a point, looking at it (the follow view's shape).
+    platform::CameraPose pose;
+    pose.position = {0, 14, -9};
+    pose.rotation = platform::LookRotation(-pose.position);
+    pose.fieldOfView = 45.0f;
+    const CameraView view(pose, {1280.0f, 720.0f});
+    const auto target = view.WorldToScreen({0, 0, 0});
+    ASSERT_TRUE(target);
+    EXPECT_NEAR(target->pixels.x, 640.0f, 1e-2f);
+    EXPECT_NEAR(target->pixels.y, 360.0f, 1e-2f);
+    // Farther along +z is farther from the camera, so higher up the screen.
+    EXPECT_LT(view.WorldToScreen({0, 0, 5})->pixels.y, 360.0f);
+
+    // A metre seen 10 m away spans the height over 2 tan(fov / 2) x 10.
+    EXPECT_NEAR(Ahead(90.0f).PixelsPerMetreAt(10.0f), 720.0f / 20.0f, 1e-3f);
+    EXPECT_NEAR(Ahead(90.0f).WorldToScreen({0, 10, 10})->pixels.y, 0.0f, 1e-2f) << "the top edge at 45 degrees";
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include "app/CameraView.h"
+#include "app/UiLayout.h"
+#include "platform/Transform.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+using app::UiItem;
+using app::UiLayout;
+using platform::GameObject;
+using platform::ScreenRect;
+
+constexpr glm::vec2 kWindow{1280.0f, 720.0f};
+
+class UiLayoutTest : public testing_support::TestWorld {
+protected:
+    UiLayout layout;
+    app::CameraView camera{platform::CameraPose{}, kWindow};  // at the origin, looking along +z
+
+    GameObject& ScreenCanvas(const char* name, int sortOrder = 0) {
+        GameObject& canvas = engine.CreateObject(name);
+        canvas.AddComponent<platform::Canvas>().sortOrder = sortOrder;
+        return canvas;
+    }
+    GameObject& Element(const char* name, GameObject& parent, glm::vec2 size, glm::vec2 anchor, glm::vec2 pivot,
+                        glm::vec2 position = glm::vec2(0.0f)) {
+        GameObject& element = engine.CreateObject(name, &parent.transform());
+        auto& rect = platform::UiRect::Of(element);
+        rect.size = size;
+        rect.anchor = anchor;
+        rect.pivot = pivot;
+        rect.anchoredPosition = position;
+        return element;
+    }
+    const UiItem* Find(const GameObject& object) const {
+        for (const UiItem& item : layout.items()) {
+            if (item.object == &object) return &item;
+        }
+        return nullptr;
+    }
+    void Build() { layout.Build(engine, camera, kWindow); }
+};
+
+void ExpectRect(const ScreenRect& rect, glm::vec2 min, glm::vec2 size) {
+    EXPECT_NEAR(rect.min.x, min.x, 1e-2f);
+    EXPECT_NEAR(rect.min.y, min.y, 1e-2f);
+    EXPECT_NEAR(rect.size.x, size.x, 1e-2f);
+    EXPECT_NEAR(rect.size.y, size.y, 1e-2f);
+}
+
+TEST_F(UiLayoutTest, ScreenCanvasesScaleToTheWindowAndAnchorToItsEdges) {
+    // The game's portrait reference on a landscape window: the geometric mean of 1280/1080 and
+    // 720/1920 is 2/3, so the canvas spans 1920 x 1080 units.
+    EXPECT_NEAR(UiLayout::ScreenScale(kWindow, {1080.0f, 1920.0f}), 2.0f / 3.0f, 1e-5f);
+    EXPECT_NEAR(UiLayout::ScreenScale(kWindow, kWindow), 1.0f, 1e-6f);
+
+    GameObject& canvas = ScreenCanvas("Hud");
+    GameObject& counter = Element("Counter", canvas, {300, 90}, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 60});
+    counter.AddComponent<platform::Image>();
+    GameObject& corner = Element("Corner", canvas, {120, 120}, {1.0f, 1.0f}, {1.0f, 1.0f}, {-30, -30});
+    corner.AddComponent<platform::Text>().text = "7";
+    GameObject& label = Element("Label", counter, {100, 30}, {0.0f, 0.5f}, {0.0f, 0.5f}, {10, 0});
+    label.AddComponent<platform::Text>().text = "Gold";
+    Build();
+
+    ASSERT_EQ(layout.items().size(), 3u);
+    ExpectRect(Find(counter)->rect, {640.0f - 100.0f, 40.0f}, {200.0f, 60.0f});
+    ExpectRect(Find(corner)->rect, {1280.0f - 20.0f - 80.0f, 720.0f - 20.0f - 80.0f}, {80.0f, 80.0f});
+    ExpectRect(Find(label)->rect, {540.0f + 10.0f * 2 / 3, 40.0f + 30.0f - 10.0f}, {200.0f / 3, 20.0f});
+    EXPECT_NEAR(Find(label)->scale, 2.0f / 3.0f, 1e-5f);
+}
+
+TEST_F(UiLayoutTest, TransformScalePulsesTheSubtreeAboutItsPivotAndFadesMultiply) {
+    GameObject& canvas = ScreenCanvas("Hud");
+    canvas.GetComponent<platform::Canvas>()->referenceSize = kWindow;
+    GameObject& panel = Element("Panel", canvas, {200, 100}, {0.0f, 0.0f}, {0.0f, 0.0f}, {100, 100});
+    panel.AddComponent<platform::Image>();
+    panel.AddComponent<platform::FadeGroup>().alpha = 0.5f;
+    GameObject& icon = Element("Icon", panel, {50, 50}, {1.0f, 1.0f}, {1.0f, 1.0f});
+    icon.AddComponent<platform::Image>();
+    icon.AddComponent<platform::FadeGroup>().alpha = 0.5f;
+    panel.transform().SetLocalScale(glm::vec3(1.2f));  // the counter's pulse
+    Build();
+
+    ExpectRect(Find(panel)->rect, {100.0f, 100.0f}, {240.0f, 120.0f});  // grown about its top-left pivot
+    ExpectRect(Find(icon)->rect, {100.0f + 150.0f * 1.2f, 100.0f + 50.0f * 1.2f}, {60.0f, 60.0f});
+    EXPECT_NEAR(Find(icon)->scale, 1.2f, 1e-5f);
+    EXPECT_FLOAT_EQ(Find(panel)->alpha, 0.5f);
+    EXPECT_FLOAT_EQ(Find(icon)->alpha, 0.25f);
+
+    panel.SetActive(false);
+    Build();
+    EXPECT_TRUE(layout.items().empty());
+    panel.SetActive(true);
+    canvas.GetComponent<platform::Canvas>()->SetEnabled(false);
+    Build();
+    EXPECT_TRUE(layout.items().empty()) << "a disabled canvas hides its subtree";
+}
+
+TEST_F(UiLayoutTest, TouchesGoToTheTopmostElementThatTakesThem) {
+    GameObject& hud = ScreenCanvas("Hud", 10);
+    hud.GetComponent<platform::Canvas>()->referenceSize = kWindow;
+    GameObject& popup = ScreenCanvas("Popup", 20);
+    popup.GetComponent<platform::Canvas>()->referenceSize = kWindow;
+    GameObject& intro = ScreenCanvas("Intro", 30);
+    intro.GetComponent<platform::Canvas>()->referenceSize = kWindow;
+    auto& passThrough = intro.AddComponent<platform::FadeGroup>();
+    passThrough.blocksInput = false;
+
+    const glm::vec2 centre{0.5f, 0.5f};
+    GameObject& under = Element("Under", hud, {400, 400}, centre, centre);
+    auto& underButton = under.AddComponent<platform::Button>();
+    GameObject& over = Element("Over", popup, {200, 200}, centre, centre);
+    over.AddComponent<platform::Image>();
+    auto& overButton = over.AddComponent<platform::Button>();
+    Element("Label", popup, {600, 600}, centre, centre).AddComponent<platform::Text>().text = "words take no touch";
+    Element("Veil", intro, {1280, 720}, centre, centre).AddComponent<platform::Image>();
+    Build();
+
+    const struct {
+        const char* name;
+        glm::vec2 point;
+        const platform::Button* expected;
+        bool taken;
+    } cases[] = {
+        {"the higher canvas wins where both are", {640, 360}, &overButton, true},
+        {"the lower one is reached around it", {640 + 150, 360}, &underButton, true},
+        {"empty screen belongs to the game", {20, 20}, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UiItem* hit = layout.HitTest(c.point);
+        EXPECT_EQ(hit != nullptr, c.taken);
+        if (hit) {
+            EXPECT_EQ(hit->button, c.expected);
+        }
+    }
+
+    // A button that cannot be clicked still covers what is under it on a screen canvas.
+    overButton.interactable = false;
+    Build();
+    const UiItem* hit = layout.HitTest({640, 360});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, &over);
+}
+
+TEST_F(UiLayoutTest, WorldCanvasesSitOnTheirAnchorBelowTheScreenAndTakeOnlyClicks) {
+    GameObject& label = engine.CreateObject("Label");
+    label.transform().SetPosition({0, 0, 10});
+    auto& canvas = label.AddComponent<platform::Canvas>();
+    canvas.space = platform::Canvas::Space::World;
+    canvas.worldOffset = {0, 0, 10};  // 20 m ahead
+    canvas.referenceSize = {200, 100};
+    GameObject& plate = Element("Plate", label, {200, 100}, {0.5f, 0.5f}, {0.5f, 0.5f});
+    plate.AddComponent<platform::Image>();
+    GameObject& hud = ScreenCanvas("Hud", -5);  // any screen canvas draws over world ones
+    Element("Bar", hud, {10, 10}, {0, 0}, {0, 0}).AddComponent<platform::Image>();
+    Build();
+
+    ASSERT_EQ(layout.items().size(), 2u);
+    EXPECT_EQ(layout.items()[0].object, &plate);
+    const UiItem& item = layout.items()[0];
+    EXPECT_TRUE(item.worldSpace);
+    const float scale = UiLayout::kWorldMetresPerUnit * camera.PixelsPerMetreAt(20.0f);
+    EXPECT_NEAR(item.scale, scale, 1e-5f);
+    ExpectRect(item.rect, glm::vec2(640.0f, 360.0f) - glm::vec2(100.0f, 50.0f) * scale, glm::vec2(200, 100) * scale);
+    EXPECT_EQ(layout.HitTest({640, 360}), nullptr) << "a world panel's picture lets the stick have the touch";
+
+    plate.AddComponent<platform::Button>();
+    Build();
+    ASSERT_NE(layout.HitTest({640, 360}), nullptr) << "but its buttons take clicks";
+
+    label.transform().SetPosition({0, 0, -30});  // behind the camera
+    Build();
+    EXPECT_EQ(layout.items().size(), 1u);
+}
+
+}  // namespace
