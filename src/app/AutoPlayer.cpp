@@ -4,8 +4,6 @@
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <cstdio>
-#include <cstdlib>
 
 #include "characters/CrewController.h"
 #include "characters/OwnerController.h"
@@ -52,7 +50,7 @@ constexpr double kSidestepSeconds = 0.35;
 // After the last client of a store is served the next one appears at once: worth waiting for.
 constexpr double kNextClientPatience = 1.5;
 // A payment pile this full is emptied before it refuses coins.
-constexpr int kPileWorthEmptying = 40;
+constexpr int kPileWorthEmptying = 16;
 // Harvesting beyond the open orders, for the clients to come, only this close by.
 constexpr float kTopUpRange = 4.5f;
 // Spots keep this much inside a node's reach.
@@ -60,6 +58,10 @@ constexpr float kReachMargin = 0.25f;
 // Unwanted items hit along with wanted ones clutter the bag.
 constexpr double kClutterCost = 1.0;
 constexpr double kTopUpWeight = 0.3;
+// Legs of the way keep this far from solid things: the character's radius and a little.
+constexpr float kBlockClearance = 0.55f;
+// This many items nobody orders, in a bag this close to full, are worth a walk to the bin.
+constexpr int kClutterToTrash = 4;
 // Running speed used to weigh distances against harvest time.
 constexpr double kRunSpeed = 5.0;
 constexpr double kHarvestOverhead = 3.0;
@@ -212,7 +214,8 @@ void AutoPlayer::Look(OwnerController& player) {
         const auto* zone = point->GetComponent<platform::BoxCollider>();
         PadSight& pad = pads_.emplace_back();
         pad.object = &point->gameObject();
-        pad.centre = zone != nullptr ? point->transform().TransformPoint(zone->center()) : point->transform().position();
+        pad.centre = zone != nullptr ? point->transform().TransformPoint(zone->center())
+                                     : point->transform().position();
         pad.half = zone != nullptr ? glm::vec2(zone->size().x, zone->size().z) * 0.5f : glm::vec2(0.5f);
         pad.need = point->paymentController->needGoldAmount;
     }
@@ -242,7 +245,8 @@ void AutoPlayer::Look(OwnerController& player) {
 void AutoPlayer::LookAtFields() {
     const auto& fields = engine_.FindObjectsOfType<ResourceSourceController>();
     bool same = fields.size() == fieldSpots_.size();
-    for (std::size_t i = 0; same && i < fields.size(); ++i) same = fieldSpots_[i].field.get() == fields[i];
+    for (std::size_t i = 0; same && i < fields.size(); ++i)
+        same = fieldSpots_[i].field.get() == fields[i];
     if (!same) {
         // A field was built or went: where to stand is worked out once per field.
         float collectRadius = 1.0f;
@@ -275,7 +279,8 @@ void AutoPlayer::LookAtFields() {
                 Spot spot;
                 spot.position = at;
                 for (int k = first; k < last; ++k) {
-                    if (FlatDistance(at, nodes_[k].position) < nodes_[k].reach - kReachMargin) spot.nodes.push_back(k);
+                    if (FlatDistance(at, nodes_[k].position) < nodes_[k].reach - kReachMargin)
+                        spot.nodes.push_back(k);
                 }
                 if (!spot.nodes.empty()) entry.spots.push_back(std::move(spot));
             };
@@ -308,27 +313,31 @@ void AutoPlayer::Decide() {
     const Goal next = Choose();
     const bool same = next.task == goal_.task && next.object == goal_.object && next.spot == goal_.spot &&
                       next.field == goal_.field;
-    if (!same) goalSince_ = engine_.time().time;
-    if (!same && std::getenv("AUTOTRACE")) {  // TEMP
-        std::string bag;
-        for (const auto& [t, n] : bag_.entries()) bag += t + "=" + std::to_string(n) + " ";
-        std::string dem;
-        for (const auto& [t, n] : demand_.entries()) dem += t + "=" + std::to_string(n) + " ";
-        std::fprintf(stderr, "%8.2f %-12s -> %-12s pos(%.1f,%.1f) tgt(%.1f,%.1f) gold=%d bag[%s] free=%d demand[%s] pads=%zu stores=%zu\n",
-                     engine_.time().time, std::string(TaskName(goal_.task)).c_str(), std::string(TaskName(next.task)).c_str(),
-                     position_.x, position_.z, next.target.x, next.target.z, gold_, bag.c_str(), bagFree_, dem.c_str(), pads_.size(), stores_.size());
-    }
+    // The spot picked in a zone stays put while the goal does: the way to it is not asked
+    // for again at every glance.
+    const glm::vec3 keptTarget = goal_.target;
     goal_ = next;
+    if (same && goal_.task != Task::Idle) goal_.target = keptTarget;
     if (goal_.task == Task::Deliver) {
         for (const StoreSight& store : stores_) {
-            if (store.object == goal_.object && !store.wants.entries().empty()) lastClientSeen_ = engine_.time().time;
+            if (store.object == goal_.object && !store.wants.entries().empty())
+                lastClientSeen_ = engine_.time().time;
         }
     }
 }
 
+int AutoPlayer::Clutter() const {
+    int clutter = 0;
+    for (const auto& [type, count] : bag_.entries()) {
+        if (demand_.Of(type) == 0) clutter += count;
+    }
+    return clutter;
+}
+
 int AutoPlayer::Matched(const StoreSight& store) const {
     int matched = 0;
-    for (const auto& [type, wanted] : store.wants.entries()) matched += std::min(wanted, bag_.Of(type));
+    for (const auto& [type, wanted] : store.wants.entries())
+        matched += std::min(wanted, bag_.Of(type));
     return matched;
 }
 
@@ -384,7 +393,8 @@ AutoPlayer::Goal AutoPlayer::Choose() const {
     for (const StoreSight& store : stores_) {
         if (!current(Task::Deliver, store.object)) continue;
         const bool served = !store.hasClient || store.wants.entries().empty();
-        const bool nextClientDue = served && !bag_.entries().empty() && now - lastClientSeen_ < kNextClientPatience;
+        const bool nextClientDue =
+            served && !bag_.entries().empty() && now - lastClientSeen_ < kNextClientPatience;
         if (Matched(store) > 0 || nextClientDue) {
             return atStore(Task::Deliver, store, NearestInside(store.zoneCentre, store.zoneHalf, 0.7f));
         }
@@ -392,7 +402,8 @@ AutoPlayer::Goal AutoPlayer::Choose() const {
 
     // Coins on the store piles: fetched when they pay for a pad, or before a pile overflows.
     int pileCoins = 0;
-    for (const StoreSight& store : stores_) pileCoins += store.pileCoins;
+    for (const StoreSight& store : stores_)
+        pileCoins += store.pileCoins;
     const bool buysAPad = pileCoins > 0 && smallestNeed != std::numeric_limits<int>::max() &&
                           spendable + pileCoins >= smallestNeed;
     const StoreSight* pileAt = nullptr;
@@ -403,14 +414,12 @@ AutoPlayer::Goal AutoPlayer::Choose() const {
             break;
         }
         if (!buysAPad && store.pileCoins < kPileWorthEmptying) continue;
-        if (pileAt == nullptr || DistanceTo(store.zoneCentre) < DistanceTo(pileAt->zoneCentre)) pileAt = &store;
+        if (pileAt == nullptr || DistanceTo(store.zoneCentre) < DistanceTo(pileAt->zoneCentre))
+            pileAt = &store;
     }
     if (pileAt != nullptr) {
         return atStore(Task::CollectPile, *pileAt, NearestInside(pileAt->zoneCentre, pileAt->zoneHalf, 0.7f));
     }
-
-    // The bag is filled with what the clients want before it is carried over.
-    if (ChooseHarvest(goal)) return goal;
 
     const StoreSight* deliverTo = nullptr;
     double best = 0.0;
@@ -423,27 +432,39 @@ AutoPlayer::Goal AutoPlayer::Choose() const {
             deliverTo = &store;
         }
     }
-    if (deliverTo != nullptr) {
-        return atStore(Task::Deliver, *deliverTo, NearestInside(deliverTo->zoneCentre, deliverTo->zoneHalf, 0.7f));
-    }
 
-    // A full bag that no client wants anything of goes into the bin.
-    bool anyClient = false;
-    for (const StoreSight& store : stores_) anyClient = anyClient || store.hasClient;
-    const bool trashing = goal_.task == Task::Trash && bagFree_ < 6;
-    if (hasTrashBin_ && anyClient && (bagFree_ == 0 || trashing)) {
+    // Items nobody orders (picked up in passing) fill the bag: what is wanted is delivered
+    // first, then the rest goes into the bin.
+    const int clutter = Clutter();
+    // Between two clients a store orders nothing for a moment: only a full set of orders tells
+    // what nobody wants.
+    bool allOrdering = !stores_.empty();
+    for (const StoreSight& store : stores_)
+        allOrdering = allOrdering && !store.wants.entries().empty();
+    const bool cluttered = allOrdering && clutter >= kClutterToTrash && bagFree_ <= 1;
+    const bool trashing = goal_.task == Task::Trash && clutter > 0;
+    if (hasTrashBin_ && (cluttered || trashing) && (deliverTo == nullptr || trashing)) {
         goal.task = Task::Trash;
         const glm::vec3 away = position_ - trashBin_;
         const float length = glm::length(glm::vec2(away.x, away.z));
-        const glm::vec3 side = length > 1e-3f ? glm::vec3(away.x, 0.0f, away.z) / length : glm::vec3(0, 0, -1);
+        const glm::vec3 side =
+            length > 1e-3f ? glm::vec3(away.x, 0.0f, away.z) / length : glm::vec3(0, 0, -1);
         goal.target = trashBin_ + side * 1.1f;
         return goal;
+    }
+
+    // The bag is filled with what the clients want before it is carried over.
+    if ((!cluttered || deliverTo == nullptr) && ChooseHarvest(goal)) return goal;
+    if (deliverTo != nullptr) {
+        return atStore(Task::Deliver, *deliverTo,
+                       NearestInside(deliverTo->zoneCentre, deliverTo->zoneHalf, 0.7f));
     }
 
     // Nothing pressing: the coins on any pile.
     for (const StoreSight& store : stores_) {
         if (store.pileCoins == 0) continue;
-        if (pileAt == nullptr || DistanceTo(store.zoneCentre) < DistanceTo(pileAt->zoneCentre)) pileAt = &store;
+        if (pileAt == nullptr || DistanceTo(store.zoneCentre) < DistanceTo(pileAt->zoneCentre))
+            pileAt = &store;
     }
     if (pileAt != nullptr) {
         return atStore(Task::CollectPile, *pileAt, NearestInside(pileAt->zoneCentre, pileAt->zoneHalf, 0.7f));
@@ -475,7 +496,8 @@ double AutoPlayer::HarvestValue(const Spot& spot, bool topUp) const {
         const NodeSight& node = nodes_[static_cast<std::size_t>(k)];
         if (node.level <= 0) continue;
         std::size_t t = 0;
-        while (t < types && levels[t].first != node.type) ++t;
+        while (t < types && levels[t].first != node.type)
+            ++t;
         if (t == types) {
             if (types == levels.size()) continue;
             levels[types++] = {node.type, 0};
@@ -510,7 +532,8 @@ bool AutoPlayer::StillWorthHarvesting(const Goal& goal) const {
 bool AutoPlayer::ChooseHarvest(Goal& goal) const {
     if (bagFree_ <= 0) return false;
     bool anyDeficit = false;
-    for (const auto& [type, ordered] : demand_.entries()) anyDeficit = anyDeficit || ordered > bag_.Of(type);
+    for (const auto& [type, ordered] : demand_.entries())
+        anyDeficit = anyDeficit || ordered > bag_.Of(type);
     const bool topUp = !anyDeficit;
     if (topUp && demand_.entries().empty()) return false;
 
@@ -526,8 +549,8 @@ bool AutoPlayer::ChooseHarvest(Goal& goal) const {
             const double value = HarvestValue(spots[s], topUp);
             if (value <= 0.0) continue;
             double score = value / (kHarvestOverhead + distance / kRunSpeed);
-            const bool current =
-                goal_.task == Task::Harvest && goal_.field == static_cast<int>(f) && goal_.spot == static_cast<int>(s);
+            const bool current = goal_.task == Task::Harvest && goal_.field == static_cast<int>(f) &&
+                                 goal_.spot == static_cast<int>(s);
             if (current) score *= 1.3;  // no dithering between spots of equal worth
             if (score > best) {
                 best = score;
@@ -541,7 +564,8 @@ bool AutoPlayer::ChooseHarvest(Goal& goal) const {
     goal.field = bestField;
     goal.spot = bestSpot;
     goal.object = &fieldSpots_[static_cast<std::size_t>(bestField)].field->gameObject();
-    goal.target = fieldSpots_[static_cast<std::size_t>(bestField)].spots[static_cast<std::size_t>(bestSpot)].position;
+    goal.target =
+        fieldSpots_[static_cast<std::size_t>(bestField)].spots[static_cast<std::size_t>(bestSpot)].position;
     goal.arriveRadius = 0.3f;
     return true;
 }
@@ -563,10 +587,12 @@ void AutoPlayer::Steer() {
         Hold(sidestep_);
         return;
     }
-    if (path_.empty() || FlatDistance(plannedFor_, goal_.target) > 0.3f || now - plannedAt_ > kReplanInterval) {
+    if (path_.empty() || FlatDistance(plannedFor_, goal_.target) > 0.3f ||
+        now - plannedAt_ > kReplanInterval) {
         Plan();
     }
-    while (corner_ + 1 < path_.size() && FlatDistance(position_, path_[corner_]) < kCornerReached) ++corner_;
+    while (corner_ + 1 < path_.size() && FlatDistance(position_, path_[corner_]) < kCornerReached)
+        ++corner_;
     const glm::vec3 aim = corner_ < path_.size() ? path_[corner_] : goal_.target;
     glm::vec2 direction(aim.x - position_.x, aim.z - position_.z);
     const float length = glm::length(direction);
@@ -614,15 +640,45 @@ void AutoPlayer::Plan() {
 void AutoPlayer::GatherBlocks() {
     blocks_.clear();
     auto add = [this](const platform::Collider& collider) {
-        if (collider.isTrigger || !collider.isActiveAndEnabled() || collider.attachedRigidbody() != nullptr) return;
+        if (collider.isTrigger || !collider.isActiveAndEnabled() || collider.attachedRigidbody() != nullptr)
+            return;
         const platform::ColliderShape shape = collider.Shape();
         const glm::vec3 centre = collider.transform().TransformPoint(collider.center());
-        const glm::vec2 half = shape.kind == platform::ColliderShape::Kind::Box ? shape.halfExtents
-                                                                                 : glm::vec2(shape.radius);
+        const glm::vec2 half =
+            shape.kind == platform::ColliderShape::Kind::Box ? shape.halfExtents : glm::vec2(shape.radius);
         blocks_.push_back({glm::vec2(centre.x, centre.z) - half, glm::vec2(centre.x, centre.z) + half});
     };
-    for (const platform::BoxCollider* box : engine_.FindObjectsOfType<platform::BoxCollider>()) add(*box);
-    for (const platform::SphereCollider* sphere : engine_.FindObjectsOfType<platform::SphereCollider>()) add(*sphere);
+    for (const platform::BoxCollider* box : engine_.FindObjectsOfType<platform::BoxCollider>())
+        add(*box);
+    for (const platform::SphereCollider* sphere : engine_.FindObjectsOfType<platform::SphereCollider>())
+        add(*sphere);
+    // Passing by a node harvests it: the nodes of what nobody orders are given a wide berth, a
+    // field's worth at once, so the way goes round the field rather than between its nodes.
+    const std::size_t solid = blocks_.size();
+    for (const NodeSight& node : nodes_) {
+        if (node.level <= 0 || demand_.Of(node.type) > 0) continue;
+        const float half = node.reach - kBlockClearance;
+        if (half <= 0.0f) continue;
+        const glm::vec2 centre(node.position.x, node.position.z);
+        blocks_.push_back({centre - glm::vec2(half), centre + glm::vec2(half)});
+    }
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = solid; i < blocks_.size() && !merged; ++i) {
+            for (std::size_t j = i + 1; j < blocks_.size() && !merged; ++j) {
+                Block& a = blocks_[i];
+                const Block& b = blocks_[j];
+                const glm::vec2 gap(kBlockClearance * 2.0f);
+                if (glm::any(glm::greaterThan(a.low, b.high + gap)) ||
+                    glm::any(glm::greaterThan(b.low, a.high + gap)))
+                    continue;
+                a.low = glm::min(a.low, b.low);
+                a.high = glm::max(a.high, b.high);
+                blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(j));
+                merged = true;
+            }
+        }
+    }
 }
 
 namespace {
@@ -657,9 +713,9 @@ void AutoPlayer::WalkAroundBlocks() {
     // Solid things the surface was built without (a station built since) are walked around by
     // their corners, the shorter way.
     GatherBlocks();
-    constexpr float kClearance = 0.55f;  // the character's radius and a little
-    constexpr float kCornerOut = 0.75f;
-    for (std::size_t leg = 0, detours = 0; leg + 1 < path_.size() && detours < 16; ++leg) {
+    constexpr float kClearance = kBlockClearance;
+    constexpr float kCornerOut = kBlockClearance + 0.2f;
+    for (std::size_t leg = 0, detours = 0; leg + 1 < path_.size() && detours < 8; ++leg) {
         const glm::vec2 a(path_[leg].x, path_[leg].z);
         const glm::vec2 b(path_[leg + 1].x, path_[leg + 1].z);
         const Block* first = nullptr;
@@ -679,8 +735,12 @@ void AutoPlayer::WalkAroundBlocks() {
         const glm::vec2 outLow = first->low - glm::vec2(kCornerOut);
         const glm::vec2 outHigh = first->high + glm::vec2(kCornerOut);
         // The shortest way over the corners: a, the four corners, b; a few nodes only.
-        const std::array<glm::vec2, 6> points{a, glm::vec2(outLow.x, outLow.y), glm::vec2(outHigh.x, outLow.y),
-                                              glm::vec2(outHigh.x, outHigh.y), glm::vec2(outLow.x, outHigh.y), b};
+        const std::array<glm::vec2, 6> points{a,
+                                              glm::vec2(outLow.x, outLow.y),
+                                              glm::vec2(outHigh.x, outLow.y),
+                                              glm::vec2(outHigh.x, outHigh.y),
+                                              glm::vec2(outLow.x, outHigh.y),
+                                              b};
         std::array<float, 6> cost{};
         std::array<int, 6> from{};
         std::array<bool, 6> done{};
@@ -690,7 +750,8 @@ void AutoPlayer::WalkAroundBlocks() {
         for (int round = 0; round < 6; ++round) {
             int u = -1;
             for (int i = 0; i < 6; ++i) {
-                if (!done[i] && cost[i] < std::numeric_limits<float>::max() && (u < 0 || cost[i] < cost[u])) u = i;
+                if (!done[i] && cost[i] < std::numeric_limits<float>::max() && (u < 0 || cost[i] < cost[u]))
+                    u = i;
             }
             if (u < 0 || u == 5) break;
             done[u] = true;
@@ -734,6 +795,8 @@ glm::vec3 AutoPlayer::NearestInside(const glm::vec3& centre, glm::vec2 half, flo
                      std::clamp(position_.z, centre.z - half.y, centre.z + half.y));
 }
 
-float AutoPlayer::DistanceTo(const glm::vec3& point) const { return FlatDistance(position_, point); }
+float AutoPlayer::DistanceTo(const glm::vec3& point) const {
+    return FlatDistance(position_, point);
+}
 
 }  // namespace app

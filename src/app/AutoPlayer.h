@@ -122,6 +122,8 @@ private:
     double HarvestValue(const Spot& spot, bool topUp) const;
     bool StillWorthHarvesting(const Goal& goal) const;
     int Matched(const StoreSight& store) const;
+    // Items in the bag that no client orders now.
+    int Clutter() const;
     void Steer();
     void Plan();
     void GatherBlocks();
@@ -152,7 +154,6 @@ private:
     std::vector<FieldSpots> fieldSpots_;
 
     Goal goal_;
-    double goalSince_ = 0.0;
     // When the store it delivers to was last seen with a client: the next one follows at once.
     double lastClientSeen_ = 0.0;
     double nextDecision_ = 0.0;

@@ -19,6 +19,21 @@ CameraView::CameraView(const platform::CameraPose& pose, glm::vec2 viewportPixel
     tanHalfFov_ = std::tan(fov * 0.5f);
     projection_ = glm::perspectiveLH_NO(fov, viewport_.x / viewport_.y, kNear, kFar);
     viewProjection_ = projection_ * view_;
+    inverseViewProjection_ = glm::inverse(viewProjection_);
+    // The clip volume's sides, read off the rows of the matrix; normalised so a plane's value at
+    // a point is its distance.
+    const glm::mat4 m = glm::transpose(viewProjection_);
+    const glm::vec4 planes[6] = {m[3] + m[0], m[3] - m[0], m[3] + m[1],
+                                 m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+    for (int i = 0; i < 6; ++i)
+        planes_[i] = planes[i] / glm::length(glm::vec3(planes[i]));
+}
+
+bool CameraView::SphereVisible(const glm::vec3& centre, float radius) const {
+    for (const glm::vec4& plane : planes_) {
+        if (glm::dot(glm::vec3(plane), centre) + plane.w < -radius) return false;
+    }
+    return true;
 }
 
 platform::CameraPose CameraView::Overview() {
@@ -35,6 +50,17 @@ std::optional<CameraView::ScreenPoint> CameraView::WorldToScreen(const glm::vec3
     if (clip.w <= 1e-6f || distance < kNear) return std::nullopt;
     const glm::vec2 ndc = glm::vec2(clip) / clip.w;
     return ScreenPoint{{(ndc.x * 0.5f + 0.5f) * viewport_.x, (0.5f - ndc.y * 0.5f) * viewport_.y}, distance};
+}
+
+std::optional<glm::vec3> CameraView::PointOnLevel(glm::vec2 screen, float height) const {
+    const glm::vec4 nearPoint = inverseViewProjection_ * glm::vec4(screen, -1.0f, 1.0f);
+    const glm::vec4 farPoint = inverseViewProjection_ * glm::vec4(screen, 1.0f, 1.0f);
+    const glm::vec3 from = glm::vec3(nearPoint) / nearPoint.w;
+    const glm::vec3 direction = glm::vec3(farPoint) / farPoint.w - from;
+    if (std::abs(direction.y) < 1e-6f) return std::nullopt;
+    const float t = (height - from.y) / direction.y;
+    if (t < 0.0f) return std::nullopt;
+    return from + direction * t;
 }
 
 float CameraView::PixelsPerMetreAt(float distance) const {

@@ -37,15 +37,22 @@ public:
     std::optional<ScreenPoint> WorldToScreen(const glm::vec3& world) const;
     // How many pixels a metre spans, across the view, at `distance` metres.
     float PixelsPerMetreAt(float distance) const;
+    // False only when the sphere lies wholly outside the view (the renderer skips it).
+    bool SphereVisible(const glm::vec3& centre, float radius) const;
+    // Where the view through a point of the screen (-1..1 across, -1..1 up) meets the level
+    // plane at `height`; none when it looks level or away from it.
+    std::optional<glm::vec3> PointOnLevel(glm::vec2 screen, float height) const;
 
 private:
     glm::mat4 view_{1.0f};
     glm::mat4 projection_{1.0f};
     glm::mat4 viewProjection_{1.0f};
+    glm::mat4 inverseViewProjection_{1.0f};
     glm::vec3 position_{0.0f};
     glm::vec3 forward_{0.0f, 0.0f, 1.0f};
     glm::vec2 viewport_{1.0f};
     float tanHalfFov_ = 0.5f;
+    glm::vec4 planes_[6]{};  // inward-facing: left, right, bottom, top, near, far
 };
 
 }  // namespace app

@@ -34,7 +34,8 @@ bool CanWriteReport(const std::string& file, const char* option, std::ostream& e
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
     std::error_code code;
     if (!std::filesystem::is_directory(folder, code)) {
-        err << "isleforge: " << option << ": no folder " << folder.string() << " to write " << file << " in\n";
+        err << "isleforge: " << option << ": no folder " << folder.string() << " to write " << file
+            << " in\n";
         return false;
     }
     if (std::filesystem::is_directory(path, code)) {
@@ -137,9 +138,11 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     cli.add_option("--scene", options.scene, "Scene to start in");
     PlayOptions play;
     cli.add_flag("--autoplay", play.autoplay, "Let the automatic player play (headless)")->needs(headless);
-    cli.add_option("--report", play.report, "Write the unlocks, gold and stations of the run to this JSON file")
+    cli.add_option("--report", play.report,
+                   "Write the unlocks, gold and stations of the run to this JSON file")
         ->needs(headless);
-    cli.add_option("--report-svg", play.reportSvg, "Draw the gold over time and the unlocks into this SVG file")
+    cli.add_option("--report-svg", play.reportSvg,
+                   "Draw the gold over time and the unlocks into this SVG file")
         ->needs(headless);
     DesktopOptions desktop;
     std::string screenshot;
@@ -190,7 +193,8 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
         }
         return ResetSave(SaveDirOf(options), out, err);
     }
-    if (!CanWriteReport(play.report, "--report", err) || !CanWriteReport(play.reportSvg, "--report-svg", err)) {
+    if (!CanWriteReport(play.report, "--report", err) ||
+        !CanWriteReport(play.reportSvg, "--report-svg", err)) {
         return 2;
     }
     return Run(options, desktop, play, cli.count("--seed") > 0, out, err);

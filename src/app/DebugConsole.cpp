@@ -46,7 +46,8 @@ void Pulses(platform::Engine& engine) {
     ImGui::Text("%zu pulses", played.size());
     const int shown = std::min<int>(kListed, static_cast<int>(played.size()));
     for (int i = 0; i < shown; ++i) {
-        const std::string name(platform::HapticPatternName(played[played.size() - 1 - static_cast<std::size_t>(i)]));
+        const std::string name(
+            platform::HapticPatternName(played[played.size() - 1 - static_cast<std::size_t>(i)]));
         ImGui::TextUnformatted(name.c_str());
     }
 }
@@ -62,12 +63,13 @@ bool DebugConsole::Draw(platform::Engine& engine, const FrameStats& stats) {
     if (ImGui::Begin("Debug console", &open)) {
         const FrameStats::Summary summary = stats.Summarize();
         const auto& recent = stats.recent();
-        ImGui::Text("frame %.2f ms   median %.2f   p95 %.2f   worst %.2f",
-                    recent.empty() ? 0.0 : static_cast<double>(recent.back()), summary.median, summary.p95,
+        ImGui::Text("frame %.2f ms", recent.empty() ? 0.0 : static_cast<double>(recent.back()));
+        ImGui::Text("median %.2f   95th percentile %.2f   worst %.2f", summary.median, summary.p95,
                     summary.worst);
         if (!recent.empty()) {
-            ImGui::PlotLines("##frames", recent.data(), static_cast<int>(recent.size()), 0, nullptr, 0.0f, 33.4f,
-                             ImVec2(-1.0f, 60.0f));
+            // Scaled to two frames at 60 per second: a spike over the budget stands out.
+            ImGui::PlotHistogram("##frames", recent.data(), static_cast<int>(recent.size()), 0, nullptr, 0.0f,
+                                 33.4f, ImVec2(ImGui::GetContentRegionAvail().x, 60.0f));
         }
         ImGui::Text("game time %.1f s, %llu frames", engine.time().time,
                     static_cast<unsigned long long>(engine.time().frameCount));

@@ -31,7 +31,9 @@ std::unique_ptr<DesktopAudio> DesktopAudio::Open(std::string& error) {
     return audio;
 }
 
-DesktopAudio::DesktopAudio(Key) { states_.reserve(64); }
+DesktopAudio::DesktopAudio(Key) {
+    states_.reserve(64);
+}
 
 DesktopAudio::~DesktopAudio() {
     if (device_ != 0) SDL_CloseAudioDevice(device_);
@@ -60,9 +62,16 @@ void DesktopAudio::Submit(std::span<platform::AudioSource* const> playing) {
     states_.clear();
 }
 
+void DesktopAudio::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
 void DesktopAudio::Fill(void* self, std::uint8_t* stream, int bytes) {
     auto& audio = *static_cast<DesktopAudio*>(self);
-    const int frames = bytes / static_cast<int>(sizeof(float) * static_cast<std::size_t>(audio.mixer_->channels()));
+    const int frames =
+        bytes / static_cast<int>(sizeof(float) * static_cast<std::size_t>(audio.mixer_->channels()));
     audio.mixer_->Mix(reinterpret_cast<float*>(stream), frames);
 }
 

@@ -28,6 +28,8 @@ public:
     DesktopAudio& operator=(const DesktopAudio&) = delete;
 
     void Submit(std::span<platform::AudioSource* const> playing) override;
+    // Holds the sound while the game stands still (the pause menu), so it picks up in step.
+    void SetPaused(bool paused);
 
     class Key {
         friend class DesktopAudio;
@@ -39,6 +41,7 @@ private:
     static void Fill(void* self, std::uint8_t* stream, int bytes);
 
     std::uint32_t device_ = 0;
+    bool paused_ = false;
     std::optional<Mixer> mixer_;  // made once the device has said its rate
     std::vector<VoiceState> states_;
 };

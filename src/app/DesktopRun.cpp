@@ -1,8 +1,6 @@
 #include "app/DesktopRun.h"
 
 #include <SDL.h>
-#include <sys/resource.h>
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <thread>
@@ -27,9 +25,13 @@ constexpr double kDefaultFrameRate = 60.0;
 // A stall (a dragged window, a breakpoint) must not throw the game forward in one step.
 constexpr double kLongestStep = 0.1;
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
-glm::vec2 Point(int x, int y) { return {static_cast<float>(x), static_cast<float>(y)}; }
+glm::vec2 Point(int x, int y) {
+    return {static_cast<float>(x), static_cast<float>(y)};
+}
 
 }  // namespace
 
@@ -46,8 +48,8 @@ DesktopRun::~DesktopRun() {
 int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
     if (options_.screenshot) {
         if (const std::string problem = Screenshot::CheckTarget(*options_.screenshot); !problem.empty()) {
-            err_ << "isleforge: cannot write the screenshot to " << options_.screenshot->string() << ": " << problem
-                 << "\n";
+            err_ << "isleforge: cannot write the screenshot to " << options_.screenshot->string() << ": "
+                 << problem << "\n";
             return 1;
         }
     }
@@ -90,30 +92,31 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
     // The scene's start-up is shown before its first frame runs.
     drawList_.Collect(engine);
 
-    const int targetRate = engine.device().targetFrameRate();
     Clock::time_point previous = Clock::now();
     Clock::time_point deadline = previous;
     bool first = true;
     while (!quit_) {
         const Clock::time_point start = Clock::now();
         SDL_Event event;
-        while (SDL_PollEvent(&event)) HandleEvent(event);
+        while (SDL_PollEvent(&event))
+            HandleEvent(event);
         if (quit_) break;
         UpdateKeys();
 
-        const double step = first ? 1.0 / kDefaultFrameRate : std::clamp(Seconds(start - previous), 0.0, kLongestStep);
+        const double step =
+            first ? 1.0 / kDefaultFrameRate : std::clamp(Seconds(start - previous), 0.0, kLongestStep);
         previous = start;
         const bool stopped = menuOpen_ || ((minimised_ || !focused_) && !engine.device().runInBackground());
-        const auto t0 = Clock::now();
-        if (!stopped) engine.Tick(step);
-        const auto t1 = Clock::now();
+        if (audio_) audio_->SetPaused(stopped);
+        if (!stopped) {
+            engine.Tick(step);
+            layout_.Clear();
+        }
 
         window_->SetSwapInterval(engine.device().vSyncCount() > 0 ? 1 : 0);
         if (!minimised_) {
             DrawFrame(Seconds(start - opening));
-            const auto t2 = Clock::now();
             window_->Swap();
-            if (getenv("IF_TICK")) fprintf(stderr, "tick %.2f draw %.2f swap %.2f\n", Seconds(t1-t0)*1e3, Seconds(t2-t1)*1e3, Seconds(Clock::now()-t2)*1e3);
             stats_.Add(Seconds(Clock::now() - start) * 1000.0);
             if (first) {
                 if (options_.stats) {
@@ -129,9 +132,10 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
 
         // Frame pacing at the game's rate; the deadline advances by whole frames so the average
         // holds even when single sleeps overshoot.
-        const int rate = engine.device().targetFrameRate() > 0 ? engine.device().targetFrameRate() : targetRate;
+        const int rate = engine.device().targetFrameRate();
         const double period = 1.0 / (rate > 0 ? rate : kDefaultFrameRate);
-        const auto periodTicks = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period));
+        const auto periodTicks =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period));
         deadline += periodTicks;
         const Clock::time_point now = Clock::now();
         if (deadline < now - periodTicks) deadline = now;  // fell behind: start afresh
@@ -152,9 +156,9 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
     if (options_.stats) {
         const FrameStats::Summary summary = stats_.Summarize();
         char line[160];
-        std::snprintf(line, sizeof line, "%zu frames in %.1f s of game time", summary.frames, engine.time().time);
+        std::snprintf(line, sizeof line, "%zu frames in %.1f s of game time", summary.frames,
+                      engine.time().time);
         out_ << line << "\n" << FrameStats::Describe(summary) << "\n";
-        if (getenv("IF_DEBUG")) { rusage u{}; getrusage(RUSAGE_SELF, &u); fprintf(stderr, "cpu per frame %.2f ms\n", (u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6) * 1e3 / summary.frames); }
     }
     // The scene ends here: the bootstrap saves.
     engine_.reset();
@@ -166,18 +170,16 @@ void DesktopRun::DrawFrame(double realSeconds) {
     platform::CameraPose pose = CameraView::Overview();
     if (const platform::Cameras* cameras = engine.FindSystem<platform::Cameras>()) {
         sawView_ = sawView_ || cameras->liveCamera() != nullptr;
-        if (sawView_ && !getenv("IF_OVERVIEW")) pose = cameras->main();
+        if (sawView_) pose = cameras->main();
     }
     const glm::ivec2 drawable = window_->drawableSize();
     const glm::vec2 points = window_->size();
-    auto q0 = Clock::now();
     renderer_->Draw(drawList_, CameraView(pose, glm::vec2(drawable)), drawable, realSeconds);
-    if (getenv("IF_FINISH")) { glFinish(); fprintf(stderr, "scene %.2f ", Seconds(Clock::now()-q0)*1e3); q0 = Clock::now(); }
 
     layout_.Build(engine, CameraView(pose, points), points);
     ui_->BeginFrame();
-    ui_->DrawLayout(layout_, platform::Materials::In(engine.assets()), focusedInput_.get(), pressed_.get(), mouse_,
-                    realSeconds);
+    ui_->DrawLayout(layout_, platform::Materials::In(engine.assets()), focusedInput_.get(), pressed_.get(),
+                    mouse_, realSeconds);
     ui_->DrawCornerButton(kCornerButton);
     ui_->DrawJoystick(engine.input());
 
@@ -208,14 +210,14 @@ void DesktopRun::DrawFrame(double realSeconds) {
         }
     }
     ui_->EndFrame();
-    if (getenv("IF_FINISH")) { glFinish(); fprintf(stderr, "ui %.2f\n", Seconds(Clock::now()-q0)*1e3); }
 }
 
 void DesktopRun::RunActions() {
     // Swapped out first: an action may queue another, which then waits for the next frame.
     std::vector<std::function<void()>> due;
     due.swap(actions_);
-    for (auto& action : due) action();
+    for (auto& action : due)
+        action();
     due.clear();
     if (actions_.empty()) actions_.swap(due);  // keep the storage
 }
@@ -258,7 +260,8 @@ void DesktopRun::HandleEvent(const SDL_Event& event) {
                 ReleasePointer();
             } else if (key == SDLK_F11 && !event.key.repeat) {
                 window_->ToggleFullscreen();
-            } else if (event.key.keysym.scancode == SDL_SCANCODE_GRAVE && !event.key.repeat && !focusedInput_) {
+            } else if (event.key.keysym.scancode == SDL_SCANCODE_GRAVE && !event.key.repeat &&
+                       !focusedInput_) {
                 ToggleConsole();
             } else if (platform::TextInput* input = focusedInput_.get()) {
                 const platform::Handle<platform::TextInput> target(input);
@@ -312,7 +315,8 @@ void DesktopRun::PointerDown(glm::vec2 point) {
     }
     if (const UiItem* hit = layout_.HitTest(point)) {
         uiPointer_ = true;
-        if (hit->button && hit->button->IsClickable()) pressed_ = platform::Handle<platform::Button>(hit->button);
+        if (hit->button && hit->button->IsClickable())
+            pressed_ = platform::Handle<platform::Button>(hit->button);
         Focus(hit->input && hit->input->IsClickable() ? hit->input : nullptr);
         return;
     }
@@ -371,7 +375,8 @@ void DesktopRun::UpdateKeys() {
     const bool free = !menuOpen_ && !focusedInput_ && !ui_->wantsKeyboard();
     const auto held = [&](SDL_Scancode a, SDL_Scancode b) { return free && (keys[a] || keys[b]); };
     engine_->input().SetKeys(held(SDL_SCANCODE_W, SDL_SCANCODE_UP), held(SDL_SCANCODE_S, SDL_SCANCODE_DOWN),
-                             held(SDL_SCANCODE_A, SDL_SCANCODE_LEFT), held(SDL_SCANCODE_D, SDL_SCANCODE_RIGHT));
+                             held(SDL_SCANCODE_A, SDL_SCANCODE_LEFT),
+                             held(SDL_SCANCODE_D, SDL_SCANCODE_RIGHT));
 }
 
 void DesktopRun::ToggleConsole() {

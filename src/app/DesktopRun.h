@@ -19,12 +19,9 @@
 #include "platform/UiElements.h"
 
 union SDL_Event;
-class DebugConsoleManager;
 
 namespace platform {
-class AudioDevice;
 class Engine;
-class GameObject;
 class NullAudioDevice;
 }  // namespace platform
 

@@ -27,9 +27,11 @@ constexpr float kTau = 6.2831853f;
 
 bool NameHas(std::string_view name, std::initializer_list<std::string_view> words) {
     for (const std::string_view word : words) {
-        const auto found = std::search(name.begin(), name.end(), word.begin(), word.end(), [](char a, char b) {
-            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-        });
+        const auto found =
+            std::search(name.begin(), name.end(), word.begin(), word.end(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) ==
+                       std::tolower(static_cast<unsigned char>(b));
+            });
         if (found != name.end()) return true;
     }
     return false;
@@ -47,8 +49,10 @@ float HorizontalScale(const glm::vec3& scale) {
 }  // namespace
 
 DrawList::DrawList() {
-    for (auto& list : opaque_) list.reserve(256);
-    for (auto& list : transparent_) list.reserve(32);
+    for (auto& list : opaque_)
+        list.reserve(256);
+    for (auto& list : transparent_)
+        list.reserve(32);
     floors_.reserve(8);
     shadows_.reserve(256);
     poses_.reserve(64);
@@ -56,8 +60,10 @@ DrawList::DrawList() {
 }
 
 void DrawList::Clear() {
-    for (auto& list : opaque_) list.clear();
-    for (auto& list : transparent_) list.clear();
+    for (auto& list : opaque_)
+        list.clear();
+    for (auto& list : transparent_)
+        list.clear();
     floors_.clear();
     shadows_.clear();
     poses_.clear();
@@ -67,7 +73,8 @@ void DrawList::Clear() {
 
 std::size_t DrawList::instanceCount() const {
     std::size_t count = 0;
-    for (std::size_t i = 0; i < kShapeCount; ++i) count += opaque_[i].size() + transparent_[i].size();
+    for (std::size_t i = 0; i < kShapeCount; ++i)
+        count += opaque_[i].size() + transparent_[i].size();
     return count + floors_.size();
 }
 
@@ -79,12 +86,14 @@ void DrawList::Collect(platform::Engine& engine) {
     CollectShadows(engine);
 }
 
-void DrawList::Add(const glm::mat4& model, const glm::vec4& color, const glm::vec3& emission, PrimitiveShape shape) {
+void DrawList::Add(const glm::mat4& model, const glm::vec4& color, const glm::vec3& emission,
+                   PrimitiveShape shape) {
     const auto index = static_cast<std::size_t>(shape);
     if (index >= kShapeCount || color.a <= 0.0f) return;
     const bool opaque = color.a >= 0.999f;
-    const bool floor = opaque && shape == PrimitiveShape::Box &&
-                       std::min(glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[2]))) >= kFloorSize;
+    const bool floor =
+        opaque && shape == PrimitiveShape::Box &&
+        std::min(glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[2]))) >= kFloorSize;
     auto& list = floor ? floors_ : opaque ? opaque_[index] : transparent_[index];
     list.push_back({model, color, glm::vec4(emission, 0.0f)});
 }
@@ -110,7 +119,8 @@ glm::mat4 DrawList::PoseFor(const platform::Animator& animator) {
         pose = glm::rotate(pose, glm::radians(8.0f), glm::vec3(1, 0, 0));
     } else if (NameHas(state, {"idle", "wait", "stand"})) {
         const float breath = std::sin(t * kTau);
-        pose = glm::scale(pose, glm::vec3(1.0f - 0.01f * breath, 1.0f + 0.025f * breath, 1.0f - 0.01f * breath));
+        pose =
+            glm::scale(pose, glm::vec3(1.0f - 0.01f * breath, 1.0f + 0.025f * breath, 1.0f - 0.01f * breath));
     }
     if (animator.previousStateName().empty() || animator.crossFadeWeight() >= 1.0f) return pose;
     // Through a cross-fade the pose grows from standing, so a swing does not snap in.
@@ -131,8 +141,9 @@ const glm::mat4* DrawList::PoseAbove(const GameObject& object) const {
     if (poses_.empty()) return nullptr;
     for (const platform::Transform* t = &object.transform(); t; t = t->parent()) {
         const GameObject* key = &t->gameObject();
-        const auto it = std::lower_bound(poses_.begin(), poses_.end(), key,
-                                         [](const auto& entry, const GameObject* k) { return entry.first < k; });
+        const auto it =
+            std::lower_bound(poses_.begin(), poses_.end(), key,
+                             [](const auto& entry, const GameObject* k) { return entry.first < k; });
         if (it != poses_.end() && it->first == key) return &it->second;
     }
     return nullptr;
@@ -158,7 +169,8 @@ void DrawList::CollectParticles(platform::Engine& engine) {
             // Small tumbling chips that shrink away: they read as low-poly debris and need no sorting.
             const float size = p.size * (1.0f - 0.6f * life);
             glm::mat4 model = glm::translate(glm::mat4(1.0f), p.position);
-            model = glm::rotate(model, p.age * 5.0f + static_cast<float>(p.born) * 13.0f, glm::vec3(0.6f, 0.8f, 0.0f));
+            model = glm::rotate(model, p.age * 5.0f + static_cast<float>(p.born) * 13.0f,
+                                glm::vec3(0.6f, 0.8f, 0.0f));
             model = glm::scale(model, glm::vec3(size));
             Add(model, p.color, glm::vec3(p.color) * 0.25f, PrimitiveShape::Box);
             ++particles_;
@@ -172,9 +184,12 @@ void DrawList::AddCaster(GameObject& object) {
 }
 
 void DrawList::CollectShadows(platform::Engine& engine) {
-    for (platform::Rigidbody* body : engine.FindObjectsOfType<platform::Rigidbody>()) AddCaster(body->gameObject());
-    for (StackItem* item : engine.FindObjectsOfType<StackItem>()) AddCaster(item->gameObject());
-    for (platform::NavAgent* agent : engine.FindObjectsOfType<platform::NavAgent>()) AddCaster(agent->gameObject());
+    for (platform::Rigidbody* body : engine.FindObjectsOfType<platform::Rigidbody>())
+        AddCaster(body->gameObject());
+    for (StackItem* item : engine.FindObjectsOfType<StackItem>())
+        AddCaster(item->gameObject());
+    for (platform::NavAgent* agent : engine.FindObjectsOfType<platform::NavAgent>())
+        AddCaster(agent->gameObject());
     std::sort(casters_.begin(), casters_.end());
     casters_.erase(std::unique(casters_.begin(), casters_.end()), casters_.end());
 

@@ -6,7 +6,8 @@
 
 namespace app {
 
-FrameStats::FrameStats(std::size_t recentCapacity) : recentCapacity_(std::max<std::size_t>(recentCapacity, 1)) {
+FrameStats::FrameStats(std::size_t recentCapacity)
+    : recentCapacity_(std::max<std::size_t>(recentCapacity, 1)) {
     // An hour at 60 frames per second before the list has to grow.
     all_.reserve(60 * 60 * 60);
     recent_.reserve(recentCapacity_);
@@ -29,7 +30,8 @@ double FrameStats::Percentile(double p) const {
     }
     // Nearest rank: the smallest value with at least p percent of the frames at or below it.
     const double clamped = std::clamp(p, 0.0, 100.0);
-    const auto rank = static_cast<std::size_t>(std::ceil(clamped / 100.0 * static_cast<double>(sorted_.size())));
+    const auto rank =
+        static_cast<std::size_t>(std::ceil(clamped / 100.0 * static_cast<double>(sorted_.size())));
     return sorted_[std::clamp<std::size_t>(rank, 1, sorted_.size()) - 1];
 }
 
@@ -45,7 +47,8 @@ FrameStats::Summary FrameStats::Summarize() const {
 
 std::string FrameStats::Describe(const Summary& summary) {
     char line[160];
-    std::snprintf(line, sizeof line, "frame time: median %.2f ms, 95th percentile %.2f ms, worst %.2f ms (%zu frames)",
+    std::snprintf(line, sizeof line,
+                  "frame time: median %.2f ms, 95th percentile %.2f ms, worst %.2f ms (%zu frames)",
                   summary.median, summary.p95, summary.worst, summary.frames);
     return line;
 }

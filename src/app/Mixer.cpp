@@ -5,12 +5,14 @@
 
 namespace app {
 
-Mixer::Mixer(int sampleRate, int channels) : sampleRate_(std::max(sampleRate, 1)), channels_(std::max(channels, 1)) {
+Mixer::Mixer(int sampleRate, int channels)
+    : sampleRate_(std::max(sampleRate, 1)), channels_(std::max(channels, 1)) {
     voices_.reserve(64);
 }
 
 std::size_t Mixer::voiceCount() const {
-    return static_cast<std::size_t>(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.ended; }));
+    return static_cast<std::size_t>(
+        std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.ended; }));
 }
 
 double Mixer::PositionOf(const VoiceState& state) {
@@ -33,7 +35,8 @@ void Mixer::Start(Voice& voice, const VoiceState& state) {
 void Mixer::Submit(std::span<const VoiceState> playing) {
     // Voices that ended in the audio thread are dropped here, so a clip is never freed there.
     std::erase_if(voices_, [](const Voice& v) { return v.ended; });
-    for (Voice& voice : voices_) voice.submitted = false;
+    for (Voice& voice : voices_)
+        voice.submitted = false;
 
     for (const VoiceState& state : playing) {
         Voice* match = nullptr;
@@ -58,7 +61,8 @@ void Mixer::Submit(std::span<const VoiceState> playing) {
             const double length = static_cast<double>(state.clip->samples.size());
             double drift = std::abs(match->position - PositionOf(state));
             if (state.loop) drift = std::min(drift, length - drift);
-            if (!match->ended && drift > kResyncSeconds * state.clip->sampleRate) match->position = PositionOf(state);
+            if (!match->ended && drift > kResyncSeconds * state.clip->sampleRate)
+                match->position = PositionOf(state);
         }
         match->submitted = true;
         match->target = std::clamp(state.volume, 0.0f, 1.0f);
@@ -80,7 +84,8 @@ void Mixer::Mix(float* out, int frames) {
     for (Voice& voice : voices_) {
         if (!voice.ended) MixVoice(voice, out, frames);
     }
-    for (int i = 0; i < frames * channels_; ++i) out[i] = std::clamp(out[i] * kMasterGain, -1.0f, 1.0f);
+    for (int i = 0; i < frames * channels_; ++i)
+        out[i] = std::clamp(out[i] * kMasterGain, -1.0f, 1.0f);
 }
 
 void Mixer::MixVoice(Voice& voice, float* out, int frames) {
@@ -117,7 +122,8 @@ void Mixer::MixVoice(Voice& voice, float* out, int frames) {
         const float sample = samples[index] + (after - samples[index]) * fraction;
         const float ramp = static_cast<float>(std::min((f + 1) / rampFrames, 1.0));
         const float gain = from + (to - from) * ramp;
-        for (int c = 0; c < channels_; ++c) out[f * channels_ + c] += sample * gain;
+        for (int c = 0; c < channels_; ++c)
+            out[f * channels_ + c] += sample * gain;
         voice.position += step;
     }
     voice.volume = from + (to - from) * static_cast<float>(std::min(frames / rampFrames, 1.0));

@@ -16,7 +16,7 @@ struct VoiceState {
     // Holds whatever `source` is the address of, so no new source can take the same number
     // while this one's voice still sounds.
     std::shared_ptr<const void> identity;
-    std::uint64_t playId = 0;   // changes when its position jumped
+    std::uint64_t playId = 0;  // changes when its position jumped
     std::shared_ptr<const platform::AudioClip> clip;
     double time = 0.0;  // play position, seconds
     float volume = 1.0f;

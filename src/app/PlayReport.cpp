@@ -85,9 +85,10 @@ double NiceStep(double span, int ticks) {
 }  // namespace
 
 PlayReport::PlayReport(platform::Engine& engine) : engine_(engine) {
-    unlockSubscription_ = engine.assets()
-                              .Chan<int>(content::kOnUnlockChannel)
-                              .Subscribe([this](const int& slot) { OnUnlock(slot); });
+    unlockSubscription_ =
+        engine.assets().Chan<int>(content::kOnUnlockChannel).Subscribe([this](const int& slot) {
+            OnUnlock(slot);
+        });
     nextSample_ = engine.time().time;
     engine.AddFrameHook(platform::FramePhase::Draw, [this] { Frame(); });
 }
@@ -114,8 +115,8 @@ void PlayReport::OnUnlock(int slot) {
         break;
     }
     const std::vector<platform::Transform*> slots = SlotsOf(engine_);
-    unlock.stationBuilt =
-        slot >= 0 && slot < static_cast<int>(slots.size()) && StationOn(*slots[static_cast<std::size_t>(slot)]);
+    unlock.stationBuilt = slot >= 0 && slot < static_cast<int>(slots.size()) &&
+                          StationOn(*slots[static_cast<std::size_t>(slot)]);
     unlocks_.push_back(std::move(unlock));
 }
 
@@ -143,9 +144,12 @@ std::vector<PlayReport::Station> PlayReport::StandingStations() const {
     std::vector<Station> stations;
     const std::vector<platform::Transform*> slots = SlotsOf(engine_);
     for (std::size_t i = 0; i < slots.size(); ++i) {
-        // A station is built from the template its key names, and carries that name.
-        if (const platform::GameObject* station = StationOn(*slots[i])) {
-            stations.push_back({static_cast<int>(i), station->name()});
+        // A station is built from the template its key names, and carries that name. Each one
+        // is listed, so that two on one slot would show.
+        for (const platform::Transform* child : slots[i]->children()) {
+            const platform::GameObject& object = child->gameObject();
+            if (object.destroying() || object.GetComponent<UnlockPoint>() != nullptr) continue;
+            stations.push_back({static_cast<int>(i), object.name()});
         }
     }
     return stations;
@@ -155,10 +159,11 @@ std::vector<PlayReport::OpenPoint> PlayReport::OpenPoints() const {
     std::vector<OpenPoint> points;
     for (const UnlockPoint* point : engine_.FindObjectsOfType<UnlockPoint>()) {
         if (point->data == nullptr || point->gameObject().destroying()) continue;
-        points.push_back({point->data->slotID, point->data->name, point->data->paidAmount,
-                          point->data->unlockGoldAmount});
+        points.push_back(
+            {point->data->slotID, point->data->name, point->data->paidAmount, point->data->unlockGoldAmount});
     }
-    std::sort(points.begin(), points.end(), [](const OpenPoint& a, const OpenPoint& b) { return a.slot < b.slot; });
+    std::sort(points.begin(), points.end(),
+              [](const OpenPoint& a, const OpenPoint& b) { return a.slot < b.slot; });
     return points;
 }
 
@@ -194,11 +199,13 @@ platform::Json PlayReport::ToJson() const {
     }
     report["samples"] = std::move(samples);
     Json stations = Json::array();
-    for (const Station& station : StandingStations()) stations.push_back({{"slot", station.slot}, {"key", station.key}});
+    for (const Station& station : StandingStations())
+        stations.push_back({{"slot", station.slot}, {"key", station.key}});
     report["stations"] = std::move(stations);
     Json open = Json::array();
     for (const OpenPoint& point : OpenPoints()) {
-        open.push_back({{"slot", point.slot}, {"name", point.name}, {"paid", point.paid}, {"price", point.price}});
+        open.push_back(
+            {{"slot", point.slot}, {"name", point.name}, {"paid", point.paid}, {"price", point.price}});
     }
     report["openUnlockPoints"] = std::move(open);
     return report;
@@ -206,10 +213,10 @@ platform::Json PlayReport::ToJson() const {
 
 std::string PlayReport::ToSvg() const {
     constexpr double width = 1200.0;
-    constexpr double height = 620.0;
+    constexpr double height = 720.0;
     constexpr double left = 80.0;
     constexpr double right = 30.0;
-    constexpr double top = 150.0;  // room for the unlock labels
+    constexpr double top = 260.0;  // room for the unlock labels, which stand upright above the plot
     constexpr double bottom = 60.0;
     constexpr double plotWidth = width - left - right;
     constexpr double plotHeight = height - top - bottom;
@@ -220,7 +227,8 @@ std::string PlayReport::ToSvg() const {
         endTime = std::max(endTime, sample.seconds);
         maxGold = std::max(maxGold, sample.gold);
     }
-    for (const Unlock& unlock : unlocks_) endTime = std::max(endTime, unlock.seconds);
+    for (const Unlock& unlock : unlocks_)
+        endTime = std::max(endTime, unlock.seconds);
     const double timeStep = NiceStep(endTime, 12);
     endTime = std::ceil(endTime / timeStep) * timeStep;
     const double goldStep = NiceStep(maxGold, 8);
@@ -250,20 +258,24 @@ std::string PlayReport::ToSvg() const {
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
     const Summary summary = Summarise();
     std::string title = "Isleforge: gold over game time, " + std::to_string(unlocks_.size()) + " unlocks";
-    if (summary.lastStationUnlock) title += ", last station at " + Number(*summary.lastStationUnlock, 0) + " s";
-    svg += "<text x=\"" + Number(left, 0) + "\" y=\"24\" font-size=\"16\" font-weight=\"bold\">" + Escaped(title) +
-           "</text>\n";
+    if (summary.lastStationUnlock)
+        title += ", last station at " + Number(*summary.lastStationUnlock, 0) + " s";
+    svg += "<text x=\"" + Number(left, 0) + "\" y=\"24\" font-size=\"16\" font-weight=\"bold\">" +
+           Escaped(title) + "</text>\n";
+    svg += "<text x=\"" + Number(width - right, 0) +
+           "\" y=\"24\" text-anchor=\"end\"><tspan fill=\"#2a7ab8\">blue: a station was built</tspan>"
+           "<tspan fill=\"#999999\">  grey: paid, its station is still to come</tspan></text>\n";
 
     // Grid and axes.
     for (double t = 0.0; t <= endTime + 1e-6; t += timeStep) {
-        svg += "<line x1=\"" + Number(x(t)) + "\" y1=\"" + Number(top) + "\" x2=\"" + Number(x(t)) + "\" y2=\"" +
-               Number(top + plotHeight) + "\" stroke=\"#eeeeee\"/>\n";
+        svg += "<line x1=\"" + Number(x(t)) + "\" y1=\"" + Number(top) + "\" x2=\"" + Number(x(t)) +
+               "\" y2=\"" + Number(top + plotHeight) + "\" stroke=\"#eeeeee\"/>\n";
         svg += "<text x=\"" + Number(x(t)) + "\" y=\"" + Number(top + plotHeight + 18) +
                "\" text-anchor=\"middle\">" + Number(t, 0) + "</text>\n";
     }
     for (double g = 0.0; g <= goldTop + 1e-6; g += goldStep) {
-        svg += "<line x1=\"" + Number(left) + "\" y1=\"" + Number(y(g)) + "\" x2=\"" + Number(left + plotWidth) +
-               "\" y2=\"" + Number(y(g)) + "\" stroke=\"#eeeeee\"/>\n";
+        svg += "<line x1=\"" + Number(left) + "\" y1=\"" + Number(y(g)) + "\" x2=\"" +
+               Number(left + plotWidth) + "\" y2=\"" + Number(y(g)) + "\" stroke=\"#eeeeee\"/>\n";
         svg += "<text x=\"" + Number(left - 8) + "\" y=\"" + Number(y(g) + 4) + "\" text-anchor=\"end\">" +
                Number(g, 0) + "</text>\n";
     }
@@ -279,7 +291,8 @@ std::string PlayReport::ToSvg() const {
     // The gold line.
     if (!samples_.empty()) {
         svg += "<polyline fill=\"none\" stroke=\"#d4a017\" stroke-width=\"2\" points=\"";
-        for (const Sample& sample : samples_) svg += Number(x(sample.seconds)) + "," + Number(y(sample.gold)) + " ";
+        for (const Sample& sample : samples_)
+            svg += Number(x(sample.seconds)) + "," + Number(y(sample.gold)) + " ";
         svg += "\"/>\n";
     }
 
@@ -292,16 +305,16 @@ std::string PlayReport::ToSvg() const {
         const char* colour = unlock.stationBuilt ? "#2a7ab8" : "#999999";
         svg += "<line x1=\"" + Number(at) + "\" y1=\"" + Number(top) + "\" x2=\"" + Number(at) + "\" y2=\"" +
                Number(top + plotHeight) + "\" stroke=\"" + colour + "\" stroke-dasharray=\"3,3\"/>\n";
-        svg += "<circle cx=\"" + Number(at) + "\" cy=\"" + Number(y(goldAt(unlock.seconds))) + "\" r=\"4\" fill=\"" +
-               colour + "\"/>\n";
+        svg += "<circle cx=\"" + Number(at) + "\" cy=\"" + Number(y(goldAt(unlock.seconds))) +
+               "\" r=\"4\" fill=\"" + colour + "\"/>\n";
         if (labelX != at) {
-            svg += "<line x1=\"" + Number(at) + "\" y1=\"" + Number(top) + "\" x2=\"" + Number(labelX) + "\" y2=\"" +
-                   Number(top - 6) + "\" stroke=\"" + colour + "\"/>\n";
+            svg += "<line x1=\"" + Number(at) + "\" y1=\"" + Number(top) + "\" x2=\"" + Number(labelX) +
+                   "\" y2=\"" + Number(top - 6) + "\" stroke=\"" + colour + "\"/>\n";
         }
-        const std::string label = unlock.name + " (" + std::to_string(unlock.price) + ") " +
-                                  Number(unlock.seconds, 0) + " s";
+        const std::string label =
+            unlock.name + " (" + std::to_string(unlock.price) + ") " + Number(unlock.seconds, 0) + " s";
         svg += "<text transform=\"translate(" + Number(labelX + 4) + " " + Number(top - 8) +
-               ") rotate(-90)\" fill=\"" + colour + "\">" + Escaped(label) + "</text>\n";
+               ") rotate(-90)\" font-size=\"11\" fill=\"" + colour + "\">" + Escaped(label) + "</text>\n";
     }
     svg += "</svg>\n";
     return svg;

@@ -81,7 +81,8 @@ std::vector<MeshVertex> Lathe(std::vector<glm::vec2> profile, int sides) {
                      Around(s, sides, bottom.x, bottom.y));
         }
         if (top.x > 0.0f) {
-            Triangle(out, {0.0f, top.y, 0.0f}, Around(s, sides, top.x, top.y), Around(s + 1, sides, top.x, top.y));
+            Triangle(out, {0.0f, top.y, 0.0f}, Around(s, sides, top.x, top.y),
+                     Around(s + 1, sides, top.x, top.y));
         }
     }
     return out;
@@ -105,10 +106,11 @@ std::vector<glm::vec2> CapsuleProfile(float capHeight, int capRings) {
 // An icosahedron split once: 80 facets, round from every side.
 std::vector<MeshVertex> Sphere() {
     const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
-    std::array<glm::vec3, 12> v = {glm::vec3(-1, t, 0), {1, t, 0},   {-1, -t, 0}, {1, -t, 0},
-                                   glm::vec3(0, -1, t), {0, 1, t},   {0, -1, -t}, {0, 1, -t},
-                                   glm::vec3(t, 0, -1), {t, 0, 1},   {-t, 0, -1}, {-t, 0, 1}};
-    for (auto& p : v) p = glm::normalize(p) * 0.5f;
+    std::array<glm::vec3, 12> v = {glm::vec3(-1, t, 0), {1, t, 0}, {-1, -t, 0}, {1, -t, 0},
+                                   glm::vec3(0, -1, t), {0, 1, t}, {0, -1, -t}, {0, 1, -t},
+                                   glm::vec3(t, 0, -1), {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    for (auto& p : v)
+        p = glm::normalize(p) * 0.5f;
     constexpr int faces[20][3] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
                                   {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
                                   {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},

@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -200,8 +201,9 @@ void UploadStatic(Renderer::Buffers& buffers, const std::vector<MeshVertex>& tri
                  mesh.vertices.data(), GL_STATIC_DRAW);
     glGenBuffers(1, &buffers.indices);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.indices);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
-                 mesh.indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)), mesh.indices.data(),
+                 GL_STATIC_DRAW);
     buffers.indexCount = static_cast<int>(mesh.indices.size());
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
@@ -218,9 +220,9 @@ void PointMeshInstances(std::size_t first) {
     for (int column = 0; column < 4; ++column) {
         const GLuint location = 2 + column;
         glEnableVertexAttribArray(location);
-        glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
-                              reinterpret_cast<void*>(base + offsetof(MeshInstance, model) +
-                                                      sizeof(glm::vec4) * column));
+        glVertexAttribPointer(
+            location, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+            reinterpret_cast<void*>(base + offsetof(MeshInstance, model) + sizeof(glm::vec4) * column));
         glVertexAttribDivisor(location, 1);
     }
     glEnableVertexAttribArray(6);
@@ -237,7 +239,8 @@ void PointMeshInstances(std::size_t first) {
 // previous frame's draws to finish with the old one.
 void UploadInstances(Renderer::Buffers& buffers, const void* data, std::size_t bytes) {
     glBindBuffer(GL_ARRAY_BUFFER, buffers.instances);
-    if (bytes > buffers.instanceCapacity) buffers.instanceCapacity = std::max(bytes, buffers.instanceCapacity * 2);
+    if (bytes > buffers.instanceCapacity)
+        buffers.instanceCapacity = std::max(bytes, buffers.instanceCapacity * 2);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(buffers.instanceCapacity), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
 }
@@ -249,7 +252,8 @@ void DrawIndexed(const Renderer::Buffers& buffers, std::size_t instances) {
 
 void SetCommon(unsigned program, const CameraView& camera) {
     glUseProgram(program);
-    glUniformMatrix4fv(glGetUniformLocation(program, "uViewProjection"), 1, GL_FALSE, &camera.viewProjection()[0][0]);
+    glUniformMatrix4fv(glGetUniformLocation(program, "uViewProjection"), 1, GL_FALSE,
+                       &camera.viewProjection()[0][0]);
     glUniform3fv(glGetUniformLocation(program, "uCameraPosition"), 1, &camera.position()[0]);
     glUniform3fv(glGetUniformLocation(program, "uFogColor"), 1, &Renderer::kFogColor[0]);
     glUniform1f(glGetUniformLocation(program, "uFogDensity"), kFogDensity);
@@ -281,7 +285,8 @@ bool Renderer::Build(std::string& error) {
         glGenBuffers(1, &buffers.instances);
         glBindBuffer(GL_ARRAY_BUFFER, buffers.instances);
         buffers.instanceCapacity = 64 * sizeof(MeshInstance);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(buffers.instanceCapacity), nullptr, GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(buffers.instanceCapacity), nullptr,
+                     GL_STREAM_DRAW);
         PointMeshInstances(0);
     }
     UploadStatic(floor_, PrimitiveMeshes::TiledBox(kFloorCells));
@@ -332,7 +337,8 @@ Renderer::~Renderer() {
         if (b.indices) glDeleteBuffers(1, &b.indices);
         if (b.instances) glDeleteBuffers(1, &b.instances);
     };
-    for (Buffers& b : shapes_) release(b);
+    for (Buffers& b : shapes_)
+        release(b);
     release(floor_);
     release(sea_);
     release(shadow_);
@@ -358,23 +364,34 @@ void Renderer::Draw(const DrawList& list, const CameraView& camera, glm::ivec2 f
     glDisable(GL_STENCIL_TEST);
 
     SetCommon(meshProgram_, camera);
-    if (!getenv("IF_NOMESH")) DrawFloors(list);
-    if (!getenv("IF_NOMESH")) DrawMeshes(list, false);
+    // Nearest and smallest first, so the depth test spares the ground the pixels things stand on.
+    DrawMeshes(list, camera, false);
+    DrawFloors(list);
 
-    if (!getenv("IF_NOSEA")) DrawSea(camera, seconds);
-    if (!getenv("IF_NOSHADOW")) DrawShadows(list, camera);
+    if (!IslandFillsView(list, camera)) DrawSea(camera, seconds);
+    DrawShadows(list, camera);
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     glUseProgram(meshProgram_);
-    DrawMeshes(list, true);
+    DrawMeshes(list, camera, true);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
 }
 
-void Renderer::DrawMeshes(const DrawList& list, bool transparent) {
+void Renderer::AppendVisible(const std::vector<MeshInstance>& instances, const CameraView& camera) {
+    for (const MeshInstance& instance : instances) {
+        // The unit shapes fit in a sphere of radius sqrt(3) / 2; the longest axis bounds the rest.
+        const float scale =
+            std::max({glm::length(glm::vec3(instance.model[0])), glm::length(glm::vec3(instance.model[1])),
+                      glm::length(glm::vec3(instance.model[2]))});
+        if (camera.SphereVisible(glm::vec3(instance.model[3]), 0.87f * scale)) staging_.push_back(instance);
+    }
+}
+
+void Renderer::DrawMeshes(const DrawList& list, const CameraView& camera, bool transparent) {
     for (std::size_t i = 0; i < DrawList::kShapeCount; ++i) {
         const auto shape = static_cast<platform::PrimitiveShape>(i);
         const auto& opaque = list.opaque(shape);
@@ -382,20 +399,20 @@ void Renderer::DrawMeshes(const DrawList& list, bool transparent) {
         Buffers& buffers = shapes_[i];
         glBindVertexArray(buffers.vao);
         if (!transparent) {
-            // One upload per shape and frame: the opaque instances, then the blended ones.
+            // One upload per shape and frame: the opaque instances in view, then the blended ones.
             staging_.clear();
-            staging_.insert(staging_.end(), opaque.begin(), opaque.end());
-            staging_.insert(staging_.end(), blended.begin(), blended.end());
+            AppendVisible(opaque, camera);
+            opaqueShown_[i] = staging_.size();
+            AppendVisible(blended, camera);
+            blendedShown_[i] = staging_.size() - opaqueShown_[i];
             if (staging_.empty()) continue;
             UploadInstances(buffers, staging_.data(), staging_.size() * sizeof(MeshInstance));
             PointMeshInstances(0);
-            if (!opaque.empty()) {
-                DrawIndexed(buffers, opaque.size());
-            }
-        } else if (!blended.empty()) {
+            if (opaqueShown_[i] > 0) DrawIndexed(buffers, opaqueShown_[i]);
+        } else if (blendedShown_[i] > 0) {
             glBindBuffer(GL_ARRAY_BUFFER, buffers.instances);
-            PointMeshInstances(opaque.size());
-            DrawIndexed(buffers, blended.size());
+            PointMeshInstances(opaqueShown_[i]);
+            DrawIndexed(buffers, blendedShown_[i]);
             PointMeshInstances(0);
         }
     }
@@ -406,9 +423,44 @@ void Renderer::DrawFloors(const DrawList& list) {
     if (floors.empty()) return;
     glUniform1f(glGetUniformLocation(meshProgram_, "uVariation"), kFloorVariation);
     glBindVertexArray(floor_.vao);
-    UploadInstances(floor_, floors.data(), floors.size() * sizeof(MeshInstance));
+    // Smallest first: the fields and yards lie on the island's ground and hide part of it.
+    floorStaging_.assign(floors.begin(), floors.end());
+    std::sort(floorStaging_.begin(), floorStaging_.end(), [](const MeshInstance& a, const MeshInstance& b) {
+        return glm::length(glm::vec3(a.model[0])) * glm::length(glm::vec3(a.model[2])) <
+               glm::length(glm::vec3(b.model[0])) * glm::length(glm::vec3(b.model[2]));
+    });
+    UploadInstances(floor_, floorStaging_.data(), floorStaging_.size() * sizeof(MeshInstance));
     DrawIndexed(floor_, floors.size());
     glUniform1f(glGetUniformLocation(meshProgram_, "uVariation"), 0.0f);
+}
+
+bool Renderer::IslandFillsView(const DrawList& list, const CameraView& camera) {
+    // The widest floor is the island's ground.
+    const MeshInstance* ground = nullptr;
+    float widest = 0.0f;
+    for (const MeshInstance& floor : list.floors()) {
+        const float area = glm::length(glm::vec3(floor.model[0])) * glm::length(glm::vec3(floor.model[2]));
+        if (area > widest) {
+            widest = area;
+            ground = &floor;
+        }
+    }
+    if (ground == nullptr) return false;
+    const glm::vec3 top = glm::vec3(ground->model * glm::vec4(0.0f, 0.5f, 0.0f, 1.0f));
+    const glm::vec3 across = glm::vec3(ground->model[0]);
+    const glm::vec3 along = glm::vec3(ground->model[2]);
+    // Where the screen's corners look onto the ground's level must all lie on its top; the
+    // screen's outline there is convex, and so is the top, so then the top covers the view.
+    for (const glm::vec2 corner : {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(-1, 1), glm::vec2(1, 1)}) {
+        const auto point = camera.PointOnLevel(corner, top.y);
+        if (!point) return false;
+        const glm::vec3 offset = *point - top;
+        if (std::abs(glm::dot(offset, across)) > 0.5f * glm::dot(across, across) ||
+            std::abs(glm::dot(offset, along)) > 0.5f * glm::dot(along, along)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void Renderer::DrawSea(const CameraView& camera, double seconds) {

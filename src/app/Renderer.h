@@ -32,6 +32,10 @@ public:
     // `seconds` drives the sea (real time, so it keeps rolling under the pause menu).
     void Draw(const DrawList& list, const CameraView& camera, glm::ivec2 framebuffer, double seconds);
 
+    // The island's ground (the widest floor) covers the whole view: the sea under it need not
+    // be drawn.
+    static bool IslandFillsView(const DrawList& list, const CameraView& camera);
+
     // The back buffer's pixels as RGB rows, top row first.
     static std::vector<std::uint8_t> ReadPixels(glm::ivec2 framebuffer);
 
@@ -59,7 +63,8 @@ public:
 private:
     bool Build(std::string& error);
     void DrawFloors(const DrawList& list);
-    void DrawMeshes(const DrawList& list, bool transparent);
+    void DrawMeshes(const DrawList& list, const CameraView& camera, bool transparent);
+    void AppendVisible(const std::vector<MeshInstance>& instances, const CameraView& camera);
     void DrawSea(const CameraView& camera, double seconds);
     void DrawShadows(const DrawList& list, const CameraView& camera);
 
@@ -72,6 +77,9 @@ private:
     glm::vec2 seaCentre_{0.0f};
     Buffers shadow_;
     std::vector<MeshInstance> staging_;
+    std::vector<MeshInstance> floorStaging_;
+    std::array<std::size_t, DrawList::kShapeCount> opaqueShown_{};
+    std::array<std::size_t, DrawList::kShapeCount> blendedShown_{};
     std::vector<ShadowInstance> shadowStaging_;
 };
 

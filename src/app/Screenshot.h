@@ -18,8 +18,8 @@ public:
 
     // Writes RGB rows, top row first. False, with the reason in `error`, when the file cannot
     // be written.
-    static bool WritePng(const std::filesystem::path& file, glm::ivec2 size, const std::vector<std::uint8_t>& rgb,
-                         std::string& error);
+    static bool WritePng(const std::filesystem::path& file, glm::ivec2 size,
+                         const std::vector<std::uint8_t>& rgb, std::string& error);
 };
 
 }  // namespace app

@@ -23,16 +23,18 @@ namespace {
 constexpr float kPi = 3.14159265f;
 
 ImU32 Colour(const glm::vec4& c, float alpha) {
-    return ImGui::ColorConvertFloat4ToU32(
-        ImVec4(std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f),
-               std::clamp(c.a * alpha, 0.0f, 1.0f)));
+    return ImGui::ColorConvertFloat4ToU32(ImVec4(std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f),
+                                                 std::clamp(c.b, 0.0f, 1.0f),
+                                                 std::clamp(c.a * alpha, 0.0f, 1.0f)));
 }
 
 glm::vec4 Shade(const glm::vec4& c, float factor) {
     return {glm::clamp(glm::vec3(c) * factor, 0.0f, 1.0f), c.a};
 }
 
-ImVec2 V(glm::vec2 v) { return ImVec2(v.x, v.y); }
+ImVec2 V(glm::vec2 v) {
+    return ImVec2(v.x, v.y);
+}
 
 // The last part of a sprite path: "OrderIcons/Wood" -> "Wood".
 std::string_view SpriteName(std::string_view sprite) {
@@ -42,7 +44,8 @@ std::string_view SpriteName(std::string_view sprite) {
 
 bool Contains(std::string_view text, std::string_view word) {
     return std::search(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
            }) != text.end();
 }
 
@@ -128,7 +131,8 @@ bool DrawItemIcon(ImDrawList& draw, std::string_view name, glm::vec2 o, float s,
         draw.AddConvexPolyFilled(left, 3, Colour(green, alpha));
         draw.AddConvexPolyFilled(right, 3, Colour(green, alpha));
         for (int row = 0; row < 4; ++row) {
-            draw.AddLine(P(0.4f, 0.25f + 0.12f * row), P(0.6f, 0.25f + 0.12f * row), dark, std::max(1.0f, 0.02f * s));
+            draw.AddLine(P(0.4f, 0.25f + 0.12f * row), P(0.6f, 0.25f + 0.12f * row), dark,
+                         std::max(1.0f, 0.02f * s));
         }
     } else if (name == "WeaponBox") {
         draw.AddRectFilled(P(0.12f, 0.25f), P(0.88f, 0.8f), base, 0.05f * s);
@@ -148,7 +152,8 @@ bool DrawItemIcon(ImDrawList& draw, std::string_view name, glm::vec2 o, float s,
 
 }  // namespace
 
-std::unique_ptr<UiDrawer> UiDrawer::Create(Window& window, const std::filesystem::path& font, std::string& warning) {
+std::unique_ptr<UiDrawer> UiDrawer::Create(Window& window, const std::filesystem::path& font,
+                                           std::string& warning) {
     auto drawer = std::make_unique<UiDrawer>(Key());
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -183,11 +188,17 @@ UiDrawer::~UiDrawer() {
     ImGui::DestroyContext();
 }
 
-void UiDrawer::ProcessEvent(const SDL_Event& event) { ImGui_ImplSDL2_ProcessEvent(&event); }
+void UiDrawer::ProcessEvent(const SDL_Event& event) {
+    ImGui_ImplSDL2_ProcessEvent(&event);
+}
 
-bool UiDrawer::wantsMouse() const { return ImGui::GetIO().WantCaptureMouse; }
+bool UiDrawer::wantsMouse() const {
+    return ImGui::GetIO().WantCaptureMouse;
+}
 
-bool UiDrawer::wantsKeyboard() const { return ImGui::GetIO().WantCaptureKeyboard; }
+bool UiDrawer::wantsKeyboard() const {
+    return ImGui::GetIO().WantCaptureKeyboard;
+}
 
 void UiDrawer::BeginFrame() {
     ImGui_ImplOpenGL3_NewFrame();
@@ -200,137 +211,159 @@ void UiDrawer::EndFrame() {
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
-ImFont* UiDrawer::FontFor(float pixels) const { return pixels <= kSmallFontPixels * 1.4f ? small_ : large_; }
+ImFont* UiDrawer::FontFor(float pixels) const {
+    return pixels <= kSmallFontPixels * 1.4f ? small_ : large_;
+}
 
 void UiDrawer::DrawLayout(const UiLayout& layout, const platform::Materials& materials,
-                          const platform::TextInput* focused, const platform::Button* pressed, glm::vec2 mouse,
-                          double realTime) {
+                          const platform::TextInput* focused, const platform::Button* pressed,
+                          glm::vec2 mouse, double realTime) {
     ImDrawList& draw = *ImGui::GetBackgroundDrawList();
     for (const UiItem& item : layout.items()) {
-        const glm::vec2 min = item.rect.min;
-        const glm::vec2 max = item.rect.max();
-        const float alpha = item.alpha;
-        if (alpha <= 0.003f) continue;
-        const float rounding = std::min(10.0f * item.scale, 0.5f * std::min(item.rect.size.x, item.rect.size.y));
+        if (item.alpha <= 0.003f) continue;
+        // Elements on one object draw in this order: the picture, the gauge, the field, the
+        // button's states over them, the text on top.
+        if (item.image) DrawImage(draw, item, materials);
+        if (item.slider) DrawSlider(draw, item);
+        if (item.input) DrawInput(draw, item, item.input == focused, realTime);
+        if (item.button) DrawButton(draw, item, item.button == pressed, item.rect.Contains(mouse));
+        if (item.text && !item.text->text.empty()) DrawText(draw, item);
+    }
+}
 
-        if (const platform::Image* image = item.image) {
-            const std::string_view name = SpriteName(image->sprite);
-            glm::vec4 colour = image->color;
-            // Item icons take the item's own colour unless the designer tinted them.
-            const platform::Material* material =
-                name.empty() ? nullptr : materials.Find("Items/" + std::string(name));
-            if (material != nullptr && colour == glm::vec4(1.0f)) colour = material->color;
-            const float fill = std::clamp(std::isnan(image->fillAmount) ? 0.0f : image->fillAmount, 0.0f, 1.0f);
-            const float side = std::min(item.rect.size.x, item.rect.size.y);
-            const glm::vec2 square = item.rect.center() - glm::vec2(side * 0.5f);
-            const bool ring = Contains(name, "ring");
-            const bool round = ring || Contains(name, "circle") || Contains(name, "round");
-            if (!name.empty() && image->fillMethod == platform::Image::FillMethod::None &&
-                DrawItemIcon(draw, name, square, side, colour, alpha)) {
-                // drawn
-            } else if (ring) {
-                // A gauge ring: the whole ring, or the filled part of it from twelve o'clock.
-                const float amount = image->fillMethod == platform::Image::FillMethod::None ? 1.0f : fill;
-                const float thickness = side * 0.16f;
-                const float radius = side * 0.5f - thickness * 0.5f;
-                if (amount > 0.0f) {
-                    const float start = -0.5f * kPi;
-                    draw.PathArcTo(V(item.rect.center()), radius, start, start + 2.0f * kPi * amount,
-                                   std::max(8, static_cast<int>(48 * amount)));
-                    draw.PathStroke(Colour(colour, alpha), amount >= 1.0f ? ImDrawFlags_Closed : 0, thickness);
-                }
-            } else if (image->fillMethod == platform::Image::FillMethod::Radial) {
-                Pie(draw, V(item.rect.center()), side * 0.5f, fill, Colour(colour, alpha));
-            } else if (image->fillMethod == platform::Image::FillMethod::Horizontal) {
-                if (fill > 0.0f) {
-                    draw.AddRectFilled(V(min), ImVec2(min.x + item.rect.size.x * fill, max.y), Colour(colour, alpha),
-                                       rounding);
-                }
-            } else if (round) {
-                draw.AddCircleFilled(V(item.rect.center()), side * 0.5f, Colour(colour, alpha), 40);
-            } else {
-                draw.AddRectFilled(V(min), V(max), Colour(colour, alpha), rounding);
-            }
-        }
+float UiDrawer::Rounding(const UiItem& item) {
+    return std::min(10.0f * item.scale, 0.5f * std::min(item.rect.size.x, item.rect.size.y));
+}
 
-        if (const platform::Slider* slider = item.slider) {
-            draw.AddRectFilled(V(min), V(max), Colour({0.0f, 0.0f, 0.0f, 0.45f}, alpha), rounding);
-            const float fill = slider->normalizedValue();
-            if (fill > 0.0f) {
-                const float inset = std::max(1.0f, 3.0f * item.scale);
-                draw.AddRectFilled(ImVec2(min.x + inset, min.y + inset),
-                                   ImVec2(min.x + inset + (item.rect.size.x - 2 * inset) * fill, max.y - inset),
-                                   Colour({0.36f, 0.86f, 0.38f, 1.0f}, alpha), rounding);
-            }
-        }
+void UiDrawer::DrawImage(ImDrawList& draw, const UiItem& item, const platform::Materials& materials) {
+    const platform::Image& image = *item.image;
+    const float alpha = item.alpha;
+    const std::string_view name = SpriteName(image.sprite);
+    glm::vec4 colour = image.color;
+    // Item icons take the item's own colour unless the designer tinted them.
+    const platform::Material* material =
+        name.empty() ? nullptr : materials.Find("Items/" + std::string(name));
+    if (material != nullptr && colour == glm::vec4(1.0f)) colour = material->color;
+    const float fill = std::clamp(std::isnan(image.fillAmount) ? 0.0f : image.fillAmount, 0.0f, 1.0f);
+    const float side = std::min(item.rect.size.x, item.rect.size.y);
+    const glm::vec2 square = item.rect.center() - glm::vec2(side * 0.5f);
+    const bool ring = Contains(name, "ring");
+    const bool round = ring || Contains(name, "circle") || Contains(name, "round");
+    const ImU32 colour32 = Colour(colour, alpha);
 
-        if (const platform::TextInput* input = item.input) {
-            draw.AddRectFilled(V(min), V(max), Colour({1.0f, 1.0f, 1.0f, 0.95f}, alpha), rounding);
-            const bool empty = input->text().empty();
-            const std::string& shown = empty ? input->placeholder : input->text();
-            const float pixels = std::max(8.0f, item.rect.size.y * 0.55f);
-            ImFont* font = FontFor(pixels);
-            const ImVec2 size = font->CalcTextSizeA(pixels, FLT_MAX, 0.0f, shown.c_str());
-            const ImVec2 at(min.x + pixels * 0.4f, item.rect.center().y - size.y * 0.5f);
-            draw.PushClipRect(V(min), V(max), true);
-            draw.AddText(font, pixels, at, Colour(empty ? glm::vec4(0.45f, 0.45f, 0.45f, 1) : glm::vec4(0.1f, 0.1f, 0.1f, 1), alpha),
-                         shown.c_str());
-            if (input == focused && std::fmod(realTime, 1.0) < 0.6) {
-                const float x = at.x + (empty ? 0.0f : size.x) + 2.0f;
-                draw.AddLine(ImVec2(x, at.y), ImVec2(x, at.y + size.y), Colour({0.1f, 0.1f, 0.1f, 1}, alpha), 2.0f);
-            }
-            draw.PopClipRect();
-        }
+    if (!name.empty() && image.fillMethod == platform::Image::FillMethod::None &&
+        DrawItemIcon(draw, name, square, side, colour, alpha)) {
+        return;
+    }
+    if (ring) {
+        // A gauge ring: the whole ring, or the filled part of it from twelve o'clock.
+        const float amount = image.fillMethod == platform::Image::FillMethod::None ? 1.0f : fill;
+        const float thickness = side * 0.16f;
+        const float radius = side * 0.5f - thickness * 0.5f;
+        if (amount <= 0.0f) return;
+        const float start = -0.5f * kPi;
+        draw.PathArcTo(V(item.rect.center()), radius, start, start + 2.0f * kPi * amount,
+                       std::max(8, static_cast<int>(48 * amount)));
+        draw.PathStroke(colour32, amount >= 1.0f ? ImDrawFlags_Closed : 0, thickness);
+    } else if (image.fillMethod == platform::Image::FillMethod::Radial) {
+        Pie(draw, V(item.rect.center()), side * 0.5f, fill, colour32);
+    } else if (image.fillMethod == platform::Image::FillMethod::Horizontal) {
+        if (fill <= 0.0f) return;
+        draw.AddRectFilled(V(item.rect.min),
+                           ImVec2(item.rect.min.x + item.rect.size.x * fill, item.rect.max().y), colour32,
+                           Rounding(item));
+    } else if (round) {
+        draw.AddCircleFilled(V(item.rect.center()), side * 0.5f, colour32, 40);
+    } else {
+        draw.AddRectFilled(V(item.rect.min), V(item.rect.max()), colour32, Rounding(item));
+    }
+}
 
-        if (platform::Button* button = item.button) {
-            if (item.image == nullptr) {
-                draw.AddRectFilled(V(min), V(max), Colour({0.96f, 0.62f, 0.18f, 1.0f}, alpha), rounding);
-            }
-            if (!button->IsClickable()) {
-                draw.AddRectFilled(V(min), V(max), Colour({0.0f, 0.0f, 0.0f, 0.35f}, alpha), rounding);
-            } else if (button == pressed) {
-                draw.AddRectFilled(V(min), V(max), Colour({0.0f, 0.0f, 0.0f, 0.2f}, alpha), rounding);
-            } else if (item.rect.Contains(mouse)) {
-                draw.AddRectFilled(V(min), V(max), Colour({1.0f, 1.0f, 1.0f, 0.15f}, alpha), rounding);
-            }
-        }
+void UiDrawer::DrawSlider(ImDrawList& draw, const UiItem& item) {
+    const glm::vec2 min = item.rect.min;
+    const glm::vec2 max = item.rect.max();
+    draw.AddRectFilled(V(min), V(max), Colour({0.0f, 0.0f, 0.0f, 0.45f}, item.alpha), Rounding(item));
+    const float fill = item.slider->normalizedValue();
+    if (fill <= 0.0f) return;
+    const float inset = std::max(1.0f, 3.0f * item.scale);
+    draw.AddRectFilled(ImVec2(min.x + inset, min.y + inset),
+                       ImVec2(min.x + inset + (item.rect.size.x - 2 * inset) * fill, max.y - inset),
+                       Colour({0.36f, 0.86f, 0.38f, 1.0f}, item.alpha), Rounding(item));
+}
 
-        if (const platform::Text* text = item.text; text && !text->text.empty()) {
-            float pixels = std::max(text->fontSize * item.scale, 4.0f);
-            ImFont* font = FontFor(pixels);
-            // Lines of the text; one that is too wide shrinks the whole text to fit.
-            const std::string& all = text->text;
-            float widest = 0.0f;
-            int lines = 0;
-            for (std::size_t start = 0; start <= all.size();) {
-                const std::size_t end = std::min(all.find('\n', start), all.size());
-                widest = std::max(widest,
-                                  font->CalcTextSizeA(pixels, FLT_MAX, 0.0f, all.data() + start, all.data() + end).x);
-                ++lines;
-                start = end + 1;
-            }
-            if (widest > item.rect.size.x && widest > 0.0f) {
-                pixels = std::max(4.0f, pixels * item.rect.size.x / widest);
-                font = FontFor(pixels);
-            }
-            const float lineHeight = pixels * 1.1f;
-            float y = item.rect.center().y - lineHeight * lines * 0.5f;
-            const float shadow = std::max(1.0f, pixels / 28.0f);
-            for (std::size_t start = 0; start <= all.size();) {
-                const std::size_t end = std::min(all.find('\n', start), all.size());
-                const char* b = all.data() + start;
-                const char* e = all.data() + end;
-                const float width = font->CalcTextSizeA(pixels, FLT_MAX, 0.0f, b, e).x;
-                float x = min.x;
-                if (text->alignment == platform::TextAlign::Center) x = item.rect.center().x - width * 0.5f;
-                if (text->alignment == platform::TextAlign::Right) x = max.x - width;
-                draw.AddText(font, pixels, ImVec2(x + shadow, y + shadow),
-                             Colour({0.0f, 0.0f, 0.0f, 0.45f * text->color.a}, alpha), b, e);
-                draw.AddText(font, pixels, ImVec2(x, y), Colour(text->color, alpha), b, e);
-                y += lineHeight;
-                start = end + 1;
-            }
-        }
+void UiDrawer::DrawInput(ImDrawList& draw, const UiItem& item, bool focused, double realTime) const {
+    const platform::TextInput& input = *item.input;
+    const glm::vec2 min = item.rect.min;
+    const glm::vec2 max = item.rect.max();
+    draw.AddRectFilled(V(min), V(max), Colour({1.0f, 1.0f, 1.0f, 0.95f}, item.alpha), Rounding(item));
+    const bool empty = input.text().empty();
+    const std::string& shown = empty ? input.placeholder : input.text();
+    const float pixels = std::max(8.0f, item.rect.size.y * 0.55f);
+    ImFont* font = FontFor(pixels);
+    const ImVec2 size = font->CalcTextSizeA(pixels, FLT_MAX, 0.0f, shown.c_str());
+    const ImVec2 at(min.x + pixels * 0.4f, item.rect.center().y - size.y * 0.5f);
+    const glm::vec4 ink = empty ? glm::vec4(0.45f, 0.45f, 0.45f, 1.0f) : glm::vec4(0.1f, 0.1f, 0.1f, 1.0f);
+    draw.PushClipRect(V(min), V(max), true);
+    draw.AddText(font, pixels, at, Colour(ink, item.alpha), shown.c_str());
+    if (focused && std::fmod(realTime, 1.0) < 0.6) {  // a blinking caret
+        const float x = at.x + (empty ? 0.0f : size.x) + 2.0f;
+        draw.AddLine(ImVec2(x, at.y), ImVec2(x, at.y + size.y), Colour({0.1f, 0.1f, 0.1f, 1.0f}, item.alpha),
+                     2.0f);
+    }
+    draw.PopClipRect();
+}
+
+void UiDrawer::DrawButton(ImDrawList& draw, const UiItem& item, bool pressed, bool hovered) {
+    const ImVec2 min = V(item.rect.min);
+    const ImVec2 max = V(item.rect.max());
+    const float rounding = Rounding(item);
+    // A button without a picture of its own gets a plain face.
+    if (item.image == nullptr)
+        draw.AddRectFilled(min, max, Colour({0.96f, 0.62f, 0.18f, 1.0f}, item.alpha), rounding);
+    if (!item.button->IsClickable()) {
+        draw.AddRectFilled(min, max, Colour({0.0f, 0.0f, 0.0f, 0.35f}, item.alpha), rounding);
+    } else if (pressed) {
+        draw.AddRectFilled(min, max, Colour({0.0f, 0.0f, 0.0f, 0.2f}, item.alpha), rounding);
+    } else if (hovered) {
+        draw.AddRectFilled(min, max, Colour({1.0f, 1.0f, 1.0f, 0.15f}, item.alpha), rounding);
+    }
+}
+
+void UiDrawer::DrawText(ImDrawList& draw, const UiItem& item) const {
+    const platform::Text& text = *item.text;
+    const std::string& all = text.text;
+    float pixels = std::max(text.fontSize * item.scale, 4.0f);
+    ImFont* font = FontFor(pixels);
+    // Line by line; a line too wide for the rectangle shrinks the whole text to fit.
+    float widest = 0.0f;
+    int lines = 0;
+    for (std::size_t start = 0; start <= all.size();) {
+        const std::size_t end = std::min(all.find('\n', start), all.size());
+        widest = std::max(widest,
+                          font->CalcTextSizeA(pixels, FLT_MAX, 0.0f, all.data() + start, all.data() + end).x);
+        ++lines;
+        start = end + 1;
+    }
+    if (widest > item.rect.size.x && widest > 0.0f) {
+        pixels = std::max(4.0f, pixels * item.rect.size.x / widest);
+        font = FontFor(pixels);
+    }
+    const float lineHeight = pixels * 1.1f;
+    const float shadow = std::max(1.0f, pixels / 28.0f);  // keeps light text readable on sand
+    float y = item.rect.center().y - lineHeight * static_cast<float>(lines) * 0.5f;
+    for (std::size_t start = 0; start <= all.size();) {
+        const std::size_t end = std::min(all.find('\n', start), all.size());
+        const char* first = all.data() + start;
+        const char* last = all.data() + end;
+        const float width = font->CalcTextSizeA(pixels, FLT_MAX, 0.0f, first, last).x;
+        float x = item.rect.min.x;
+        if (text.alignment == platform::TextAlign::Center) x = item.rect.center().x - width * 0.5f;
+        if (text.alignment == platform::TextAlign::Right) x = item.rect.max().x - width;
+        draw.AddText(font, pixels, ImVec2(x + shadow, y + shadow),
+                     Colour({0.0f, 0.0f, 0.0f, 0.45f * text.color.a}, item.alpha), first, last);
+        draw.AddText(font, pixels, ImVec2(x, y), Colour(text.color, item.alpha), first, last);
+        y += lineHeight;
+        start = end + 1;
     }
 }
 
@@ -349,12 +382,14 @@ void UiDrawer::DrawJoystick(const platform::Input& input) {
 
 void UiDrawer::DrawCornerButton(const platform::ScreenRect& rect) {
     ImDrawList& draw = *ImGui::GetBackgroundDrawList();
-    draw.AddCircleFilled(V(rect.center()), std::min(rect.size.x, rect.size.y) * 0.22f, IM_COL32(255, 255, 255, 36), 16);
+    draw.AddCircleFilled(V(rect.center()), std::min(rect.size.x, rect.size.y) * 0.22f,
+                         IM_COL32(255, 255, 255, 36), 16);
 }
 
 void UiDrawer::Dim(float alpha) {
     const ImVec2 size = ImGui::GetIO().DisplaySize;
-    ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), size, Colour({0.0f, 0.0f, 0.05f, 1.0f}, alpha));
+    ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), size,
+                                                  Colour({0.0f, 0.0f, 0.05f, 1.0f}, alpha));
 }
 
 }  // namespace app

@@ -9,6 +9,7 @@
 
 #include "platform/UiElements.h"
 
+struct ImDrawList;
 struct ImFont;
 union SDL_Event;
 
@@ -21,6 +22,7 @@ namespace app {
 
 class UiLayout;
 class Window;
+struct UiItem;
 
 // ImGui on the game's window: draws the UI model as laid out by UiLayout (panels, texts, gauges,
 // buttons, icons), the floating joystick, and hosts the app's own windows (pause menu, debug
@@ -34,7 +36,8 @@ public:
 
     // Null when ImGui cannot start on the window. A missing font is no failure: ImGui's own
     // font takes over and `warning` says so.
-    static std::unique_ptr<UiDrawer> Create(Window& window, const std::filesystem::path& font, std::string& warning);
+    static std::unique_ptr<UiDrawer> Create(Window& window, const std::filesystem::path& font,
+                                            std::string& warning);
     ~UiDrawer();
     UiDrawer(const UiDrawer&) = delete;
     UiDrawer& operator=(const UiDrawer&) = delete;
@@ -46,8 +49,9 @@ public:
 
     void BeginFrame();
     // The UI model, under the app's windows. `focused` gets a caret; `pressed` looks pressed.
-    void DrawLayout(const UiLayout& layout, const platform::Materials& materials, const platform::TextInput* focused,
-                    const platform::Button* pressed, glm::vec2 mouse, double realTime);
+    void DrawLayout(const UiLayout& layout, const platform::Materials& materials,
+                    const platform::TextInput* focused, const platform::Button* pressed, glm::vec2 mouse,
+                    double realTime);
     void DrawJoystick(const platform::Input& input);
     // The small, nearly invisible corner button of the debug console.
     void DrawCornerButton(const platform::ScreenRect& rect);
@@ -64,6 +68,12 @@ public:
 
 private:
     ImFont* FontFor(float pixels) const;
+    static float Rounding(const UiItem& item);
+    static void DrawImage(ImDrawList& draw, const UiItem& item, const platform::Materials& materials);
+    static void DrawSlider(ImDrawList& draw, const UiItem& item);
+    void DrawInput(ImDrawList& draw, const UiItem& item, bool focused, double realTime) const;
+    static void DrawButton(ImDrawList& draw, const UiItem& item, bool pressed, bool hovered);
+    void DrawText(ImDrawList& draw, const UiItem& item) const;
 
     ImFont* small_ = nullptr;
     ImFont* large_ = nullptr;

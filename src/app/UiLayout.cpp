@@ -15,7 +15,9 @@ using platform::Canvas;
 using platform::GameObject;
 using platform::ScreenRect;
 
-float Clamp01(float value) { return std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f); }
+float Clamp01(float value) {
+    return std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+}
 
 // UI scales are uniform in the drawing: the larger of x and y, so a pulse that grows one axis
 // still grows.

@@ -46,6 +46,9 @@ public:
     UiLayout();
 
     void Build(platform::Engine& engine, const CameraView& camera, glm::vec2 windowPixels);
+    // The items point into the UI model: once a frame has run they may be gone, so the front
+    // end forgets them until the next Build.
+    void Clear() { items_.clear(); }
     const std::vector<UiItem>& items() const { return items_; }
 
     // Pixels per reference unit of a screen canvas.

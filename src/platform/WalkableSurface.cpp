@@ -399,7 +399,8 @@ std::vector<glm::vec3> WalkableSurface::FindPath(const glm::vec3& from, const gl
     dtPolyRef endRef = 0;
     glm::vec3 start(0.0f);
     glm::vec3 end(0.0f);
-    if (dtStatusFailed(query_->findNearestPoly(&from.x, &kDestinationSearch.x, &filter, &startRef, &start.x)) ||
+    if (dtStatusFailed(
+            query_->findNearestPoly(&from.x, &kDestinationSearch.x, &filter, &startRef, &start.x)) ||
         !startRef ||
         dtStatusFailed(query_->findNearestPoly(&to.x, &kDestinationSearch.x, &filter, &endRef, &end.x)) ||
         !endRef) {
@@ -407,8 +408,8 @@ std::vector<glm::vec3> WalkableSurface::FindPath(const glm::vec3& from, const gl
     }
     std::array<dtPolyRef, kMaxPathPolys> path{};
     int count = 0;
-    if (dtStatusFailed(
-            query_->findPath(startRef, endRef, &start.x, &end.x, &filter, path.data(), &count, kMaxPathPolys)) ||
+    if (dtStatusFailed(query_->findPath(startRef, endRef, &start.x, &end.x, &filter, path.data(), &count,
+                                        kMaxPathPolys)) ||
         count == 0) {
         return corners;
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/CameraView.h"
 #include "platform/Transform.h"
 
@@ -22,10 +24,8 @@ TEST(CameraViewTest, KeepsTheEnginesAxesOnScreen) {
         int side;  // -1 left / up of the centre, 1 right / down, 0 on it
         bool horizontal;
     } cases[] = {
-        {"straight ahead is the centre", {0, 0, 10}, 0, true},
-        {"+x is on the right", {3, 0, 10}, 1, true},
-        {"-x is on the left", {-3, 0, 10}, -1, true},
-        {"+y is up the screen", {0, 3, 10}, -1, false},
+        {"straight ahead is the centre", {0, 0, 10}, 0, true}, {"+x is on the right", {3, 0, 10}, 1, true},
+        {"-x is on the left", {-3, 0, 10}, -1, true},          {"+y is up the screen", {0, 3, 10}, -1, false},
         {"-y is down the screen", {0, -3, 10}, 1, false},
     };
     for (const auto& c : cases) {
@@ -60,7 +60,41 @@ TEST(CameraViewTest, FollowsThePoseAndItsFieldOfView) {
 
     // A metre seen 10 m away spans the height over 2 tan(fov / 2) x 10.
     EXPECT_NEAR(Ahead(90.0f).PixelsPerMetreAt(10.0f), 720.0f / 20.0f, 1e-3f);
-    EXPECT_NEAR(Ahead(90.0f).WorldToScreen({0, 10, 10})->pixels.y, 0.0f, 1e-2f) << "the top edge at 45 degrees";
+    EXPECT_NEAR(Ahead(90.0f).WorldToScreen({0, 10, 10})->pixels.y, 0.0f, 1e-2f)
+        << "the top edge at 45 degrees";
+}
+
+TEST(CameraViewTest, TellsWhatIsInViewAndWhereTheViewMeetsTheGround) {
+    const CameraView view = Ahead(90.0f);  // 90 degrees up and down, wider across
+    const struct {
+        const char* name;
+        glm::vec3 centre;
+        float radius;
+        bool visible;
+    } cases[] = {
+        {"ahead", {0, 0, 10}, 0.5f, true},
+        {"behind", {0, 0, -10}, 0.5f, false},
+        {"above the top edge", {0, 12, 10}, 0.5f, false},
+        {"reaching in over the top edge", {0, 12, 10}, 3.0f, true},
+        {"far to the right", {40, 0, 10}, 1.0f, false},
+        {"beyond the far plane", {0, 0, CameraView::kFar + 5.0f}, 1.0f, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(view.SphereVisible(c.centre, c.radius), c.visible) << c.name;
+
+    // Looking straight down from 10 m: the screen's corners land 10 m out at 45 degrees.
+    platform::CameraPose down;
+    down.position = {0, 10, 0};
+    down.rotation = platform::LookRotation({0, -1, 0}, {0, 0, 1});
+    down.fieldOfView = 90.0f;
+    const CameraView above(down, {720.0f, 720.0f});
+    const auto corner = above.PointOnLevel({1, 1}, 0.0f);
+    ASSERT_TRUE(corner);
+    EXPECT_NEAR(corner->y, 0.0f, 1e-4f);
+    EXPECT_NEAR(std::abs(corner->x), 10.0f, 1e-3f);
+    EXPECT_NEAR(std::abs(corner->z), 10.0f, 1e-3f);
+    EXPECT_FALSE(above.PointOnLevel({0, 0}, 20.0f)) << "a level above the camera, looking down";
+    EXPECT_FALSE(Ahead().PointOnLevel({0, 0}, -1.0f)) << "looking level never meets it";
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ struct Outcome {
 Outcome Isleforge(std::vector<std::string> args) {
     args.insert(args.begin(), "isleforge");
     std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
+    for (auto& a : args)
+        argv.push_back(a.data());
     std::ostringstream out;
     std::ostringstream err;
     const int code = app::Main(static_cast<int>(argv.size()), argv.data(), out, err);
@@ -59,8 +60,8 @@ protected:
     fs::path dir;
     void SetUp() override {
         dir = fs::temp_directory_path() /
-              ("isleforge-desktop-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              ("isleforge-desktop-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }

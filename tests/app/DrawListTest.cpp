@@ -26,7 +26,8 @@ class DrawListTest : public testing_support::TestWorld {
 protected:
     DrawList list;
 
-    MeshRenderer& Mesh(GameObject& object, PrimitiveShape shape, const platform::Material* material = nullptr) {
+    MeshRenderer& Mesh(GameObject& object, PrimitiveShape shape,
+                       const platform::Material* material = nullptr) {
         return object.AddComponent<MeshRenderer>(shape, material);
     }
     const platform::Material* Paint(const char* name, glm::vec4 color) {
@@ -132,7 +133,8 @@ TEST_F(DrawListTest, TheAnimatorsStatePosesEverythingBelowIt) {
     const glm::vec3 running = bodyAt();
     EXPECT_GT(running.y, 0.5f) << "a stride lifts the body";
     EXPECT_GT(running.z, 0.0f) << "and leans it forward";
-    EXPECT_EQ(list.opaque(PrimitiveShape::Box).at(0).model, glm::mat4(1.0f)) << "the box is not under the model";
+    EXPECT_EQ(list.opaque(PrimitiveShape::Box).at(0).model, glm::mat4(1.0f))
+        << "the box is not under the model";
 
     ASSERT_TRUE(animator.Play("Dead", 1.0f));
     const glm::vec3 lying = bodyAt();

@@ -16,7 +16,8 @@ constexpr float kGain = Mixer::kMasterGain;
 
 std::shared_ptr<const AudioClip> Ramp(int count, int rate = kRate, float step = 0.01f) {
     std::vector<float> samples;
-    for (int i = 0; i < count; ++i) samples.push_back(step * static_cast<float>(i));
+    for (int i = 0; i < count; ++i)
+        samples.push_back(step * static_cast<float>(i));
     return std::make_shared<const AudioClip>(AudioClip::FromSamples("ramp", std::move(samples), rate));
 }
 
@@ -63,7 +64,8 @@ TEST(MixerTest, ReadsTheClipAtItsRatePitchAndPosition) {
         const VoiceState state = Voice(Ramp(10, c.clipRate), c.startSeconds, 1.0f, c.pitch, c.loop);
         mixer.Submit(std::span(&state, 1));
         const std::vector<float> out = Mix(mixer, 4);
-        for (std::size_t i = 0; i < out.size(); ++i) EXPECT_NEAR(out[i], c.expected[i] * kGain, 1e-6f) << i;
+        for (std::size_t i = 0; i < out.size(); ++i)
+            EXPECT_NEAR(out[i], c.expected[i] * kGain, 1e-6f) << i;
     }
 }
 
@@ -77,7 +79,8 @@ TEST(MixerTest, EveryChannelCarriesTheMonoClip) {
 
 TEST(MixerTest, VolumeChangesRampAcrossOneMixAndHoldAfterwards) {
     Mixer mixer(kRate, 1);
-    const auto constant = std::make_shared<const AudioClip>(AudioClip::FromSamples("one", std::vector<float>(100, 1.0f), kRate));
+    const auto constant = std::make_shared<const AudioClip>(
+        AudioClip::FromSamples("one", std::vector<float>(100, 1.0f), kRate));
     VoiceState state = Voice(constant, 0.0, 1.0f, 1.0f, true);
     mixer.Submit(std::span(&state, 1));
     Mix(mixer, 4);
@@ -90,15 +93,17 @@ TEST(MixerTest, VolumeChangesRampAcrossOneMixAndHoldAfterwards) {
 
 TEST(MixerTest, ASourceThatStopsFadesOutInsteadOfClicking) {
     Mixer mixer(kRate, 1);
-    const auto constant = std::make_shared<const AudioClip>(AudioClip::FromSamples("one", std::vector<float>(100, 1.0f), kRate));
+    const auto constant = std::make_shared<const AudioClip>(
+        AudioClip::FromSamples("one", std::vector<float>(100, 1.0f), kRate));
     const VoiceState state = Voice(constant, 0.0, 1.0f, 1.0f, true);
     mixer.Submit(std::span(&state, 1));
     Mix(mixer, 4);
-    mixer.Submit({});  // no longer playing
+    mixer.Submit({});                                                   // no longer playing
     const int fade = static_cast<int>(Mixer::kFadeOutSeconds * kRate);  // 10 frames
     const std::vector<float> out = Mix(mixer, fade + 2);
     EXPECT_GT(out[0], 0.85f * kGain);
-    for (int i = 1; i < fade; ++i) EXPECT_LT(out[i], out[i - 1]) << i;
+    for (int i = 1; i < fade; ++i)
+        EXPECT_LT(out[i], out[i - 1]) << i;
     EXPECT_EQ(out[fade], 0.0f);
     EXPECT_EQ(mixer.voiceCount(), 0u);
 }
@@ -126,13 +131,15 @@ TEST(MixerTest, FollowsJumpsButNotTheSmallDriftOfTheGamesClock) {
 
 TEST(MixerTest, LoudMixesAreClippedAndSilentClipsAreHarmless) {
     Mixer mixer(kRate, 1);
-    const auto loud = std::make_shared<const AudioClip>(AudioClip::FromSamples("loud", std::vector<float>(10, 0.9f), kRate));
+    const auto loud = std::make_shared<const AudioClip>(
+        AudioClip::FromSamples("loud", std::vector<float>(10, 0.9f), kRate));
     const auto silent = std::make_shared<const AudioClip>(AudioClip::Silent("silent", 1.0));
     std::vector<VoiceState> states = {Voice(loud), Voice(loud), Voice(silent)};
     states[1].source = 2;
     states[2].source = 3;
     mixer.Submit(states);
-    for (const float sample : Mix(mixer, 4)) EXPECT_EQ(sample, 1.0f);
+    for (const float sample : Mix(mixer, 4))
+        EXPECT_EQ(sample, 1.0f);
 }
 
 }  // namespace

@@ -69,7 +69,8 @@ TEST(PrimitiveMeshesTest, EveryShapeFillsTheUnitCubeWithOutwardFaces) {
         }
         ExpectOutwardFaces(mesh, c.closed);
     }
-    for (const MeshVertex& v : PrimitiveMeshes::Build(PrimitiveShape::Plane)) EXPECT_EQ(v.normal, glm::vec3(0, 1, 0));
+    for (const MeshVertex& v : PrimitiveMeshes::Build(PrimitiveShape::Plane))
+        EXPECT_EQ(v.normal, glm::vec3(0, 1, 0));
 }
 
 TEST(PrimitiveMeshesTest, FloorsAndTheSeaAreTiledFacingUp) {
@@ -79,7 +80,8 @@ TEST(PrimitiveMeshesTest, FloorsAndTheSeaAreTiledFacingUp) {
     EXPECT_EQ(fb.min, glm::vec3(-0.5f));
     EXPECT_EQ(fb.max, glm::vec3(0.5f));
     std::size_t top = 0;
-    for (const MeshVertex& v : floor) top += v.normal.y > 0.5f;
+    for (const MeshVertex& v : floor)
+        top += v.normal.y > 0.5f;
     EXPECT_EQ(top, 4u * 4u * 6u) << "the top is split into 4 x 4 squares";
 
     const std::vector<MeshVertex> sea = PrimitiveMeshes::Grid(8, 100.0f);

@@ -24,8 +24,8 @@ protected:
         canvas.AddComponent<platform::Canvas>().sortOrder = sortOrder;
         return canvas;
     }
-    GameObject& Element(const char* name, GameObject& parent, glm::vec2 size, glm::vec2 anchor, glm::vec2 pivot,
-                        glm::vec2 position = glm::vec2(0.0f)) {
+    GameObject& Element(const char* name, GameObject& parent, glm::vec2 size, glm::vec2 anchor,
+                        glm::vec2 pivot, glm::vec2 position = glm::vec2(0.0f)) {
         GameObject& element = engine.CreateObject(name, &parent.transform());
         auto& rect = platform::UiRect::Of(element);
         rect.size = size;
@@ -115,7 +115,8 @@ TEST_F(UiLayoutTest, TouchesGoToTheTopmostElementThatTakesThem) {
     GameObject& over = Element("Over", popup, {200, 200}, centre, centre);
     over.AddComponent<platform::Image>();
     auto& overButton = over.AddComponent<platform::Button>();
-    Element("Label", popup, {600, 600}, centre, centre).AddComponent<platform::Text>().text = "words take no touch";
+    Element("Label", popup, {600, 600}, centre, centre).AddComponent<platform::Text>().text =
+        "words take no touch";
     Element("Veil", intro, {1280, 720}, centre, centre).AddComponent<platform::Image>();
     Build();
 
@@ -165,7 +166,8 @@ TEST_F(UiLayoutTest, WorldCanvasesSitOnTheirAnchorBelowTheScreenAndTakeOnlyClick
     EXPECT_TRUE(item.worldSpace);
     const float scale = UiLayout::kWorldMetresPerUnit * camera.PixelsPerMetreAt(20.0f);
     EXPECT_NEAR(item.scale, scale, 1e-5f);
-    ExpectRect(item.rect, glm::vec2(640.0f, 360.0f) - glm::vec2(100.0f, 50.0f) * scale, glm::vec2(200, 100) * scale);
+    ExpectRect(item.rect, glm::vec2(640.0f, 360.0f) - glm::vec2(100.0f, 50.0f) * scale,
+               glm::vec2(200, 100) * scale);
     EXPECT_EQ(layout.HitTest({640, 360}), nullptr) << "a world panel's picture lets the stick have the touch";
 
     plate.AddComponent<platform::Button>();
