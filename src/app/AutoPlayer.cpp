@@ -50,7 +50,7 @@ constexpr double kSidestepSeconds = 0.35;
 // After the last client of a store is served the next one appears at once: worth waiting for.
 constexpr double kNextClientPatience = 1.5;
 // A payment pile this full is emptied before it refuses coins.
-constexpr int kPileWorthEmptying = 16;
+constexpr int kPileWorthEmptying = 40;
 // Harvesting beyond the open orders, for the clients to come, only this close by.
 constexpr float kTopUpRange = 4.5f;
 // Spots keep this much inside a node's reach.

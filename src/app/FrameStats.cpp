@@ -8,8 +8,8 @@ namespace app {
 
 FrameStats::FrameStats(std::size_t recentCapacity)
     : recentCapacity_(std::max<std::size_t>(recentCapacity, 1)) {
-    // An hour at 60 frames per second before the list has to grow.
-    all_.reserve(60 * 60 * 60);
+    // Ten minutes at 60 frames per second before the list has to grow.
+    all_.reserve(60 * 60 * 10);
     recent_.reserve(recentCapacity_);
 }
 

@@ -23,7 +23,7 @@ constexpr glm::vec3 kSkyAmbient{0.42f, 0.44f, 0.50f};
 constexpr glm::vec3 kGroundAmbient{0.30f, 0.27f, 0.24f};
 constexpr float kFogDensity = 0.0055f;
 constexpr float kSeaLevel = -0.35f;
-constexpr int kSeaCells = 64;
+const int kSeaCells = getenv("T_SEACELLS") ? atoi(getenv("T_SEACELLS")) : 64;
 constexpr int kFloorCells = 32;
 constexpr float kFloorVariation = 0.05f;
 constexpr float kSeaSize = 800.0f;
@@ -289,7 +289,7 @@ bool Renderer::Build(std::string& error) {
                      GL_STREAM_DRAW);
         PointMeshInstances(0);
     }
-    UploadStatic(floor_, PrimitiveMeshes::TiledBox(kFloorCells));
+    UploadStatic(floor_, PrimitiveMeshes::TiledBox(getenv("T_CELLS") ? atoi(getenv("T_CELLS")) : kFloorCells));
     glGenBuffers(1, &floor_.instances);
     glBindBuffer(GL_ARRAY_BUFFER, floor_.instances);
     floor_.instanceCapacity = 4 * sizeof(MeshInstance);
