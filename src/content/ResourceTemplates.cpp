@@ -330,9 +330,9 @@ const platform::Material* Mat(platform::Engine& engine, std::string_view name) {
 
 void RegisterMaterials(platform::Engine& engine) {
     platform::Materials& materials = platform::Materials::In(engine.assets());
-    for (const MaterialSpec& spec : kMaterials) {
-        if (materials.Find(spec.name) == nullptr) {
-            materials.Add(platform::Material{std::string(spec.name), spec.color, spec.emission});
+    for (const MaterialSpec& material : kMaterials) {
+        if (materials.Find(material.name) == nullptr) {
+            materials.Add(platform::Material{std::string(material.name), material.color, material.emission});
         }
     }
 }
@@ -647,8 +647,8 @@ void AddHarvester(GameObject& character, CrewController* crew, platform::Transfo
     const HarvesterSettings values = settings != nullptr ? settings->harvester : HarvesterSettings{};
 
     auto& tools = character.AddComponent<ResourceSource::ToolHandler>();
-    for (const ToolSpec& spec : kHarvestTools) {
-        GameObject* tool = FindDescendant(character.transform(), spec.name);
+    for (const ToolSpec& kind : kHarvestTools) {
+        GameObject* tool = FindDescendant(character.transform(), kind.name);
         if (tool == nullptr) {
             if (toolMount == nullptr) {
                 GameObject* mount = FindDescendant(character.transform(), "ToolMount");
@@ -659,11 +659,11 @@ void AddHarvester(GameObject& character, CrewController* crew, platform::Transfo
                 }
                 toolMount = &mount->transform();
             }
-            tool = &engine.CreateObject(std::string(spec.name), toolMount);
-            BuildTool(engine, *tool, spec.name);
+            tool = &engine.CreateObject(std::string(kind.name), toolMount);
+            BuildTool(engine, *tool, kind.name);
         }
         tool->SetActive(false);
-        tools.tools.push_back({&ItemTypeVariable(engine.assets(), spec.itemType), tool});
+        tools.tools.push_back({&ItemTypeVariable(engine.assets(), kind.itemType), tool});
     }
 
     auto& harvester = character.AddComponent<ResourceSource::SourceCollectHandler>();
