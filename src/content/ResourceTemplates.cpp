@@ -300,12 +300,12 @@ bool ReadFields(Reader& read, const Json& json, const std::vector<NodeKind>& kin
 
 // --- Looks ------------------------------------------------------------------------------------
 
-struct MaterialSpec {
+struct MaterialLook {
     std::string_view name;
     glm::vec4 color;
     glm::vec3 emission;
 };
-constexpr MaterialSpec kMaterials[] = {
+constexpr MaterialLook kMaterials[] = {
     {"Resources/Bark", {0.45f, 0.29f, 0.15f, 1}, {}},
     {"Resources/Leaves", {0.2f, 0.58f, 0.24f, 1}, {}},
     {"Resources/LeavesLight", {0.35f, 0.7f, 0.3f, 1}, {}},
@@ -330,7 +330,7 @@ const platform::Material* Mat(platform::Engine& engine, std::string_view name) {
 
 void RegisterMaterials(platform::Engine& engine) {
     platform::Materials& materials = platform::Materials::In(engine.assets());
-    for (const MaterialSpec& material : kMaterials) {
+    for (const MaterialLook& material : kMaterials) {
         if (materials.Find(material.name) == nullptr) {
             materials.Add(platform::Material{std::string(material.name), material.color, material.emission});
         }
@@ -647,7 +647,7 @@ void AddHarvester(GameObject& character, CrewController* crew, platform::Transfo
     const HarvesterSettings values = settings != nullptr ? settings->harvester : HarvesterSettings{};
 
     auto& tools = character.AddComponent<ResourceSource::ToolHandler>();
-    for (const ToolSpec& kind : kHarvestTools) {
+    for (const ToolKind& kind : kHarvestTools) {
         GameObject* tool = FindDescendant(character.transform(), kind.name);
         if (tool == nullptr) {
             if (toolMount == nullptr) {

@@ -105,11 +105,11 @@ int ResourceLayer();
 platform::Variable<std::string>& ItemTypeVariable(platform::Assets& assets, std::string_view type);
 
 // The tools a harvester carries, by child name, and what each is swung at.
-struct ToolSpec {
+struct ToolKind {
     std::string_view name;
     std::string_view itemType;
 };
-inline constexpr std::array<ToolSpec, 5> kHarvestTools{{{"Axe", "Wood"},
+inline constexpr std::array<ToolKind, 5> kHarvestTools{{{"Axe", "Wood"},
                                                         {"Pickaxe", "Stone"},
                                                         {"MetalPickaxe", "Metal"},
                                                         {"Harpoon", "Fish"},
