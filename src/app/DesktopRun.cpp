@@ -1,7 +1,6 @@
 #include "app/DesktopRun.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <thread>
@@ -109,7 +108,6 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
         previous = start;
         const bool stopped = menuOpen_ || ((minimised_ || !focused_) && !engine.device().runInBackground());
         if (audio_) audio_->SetPaused(stopped);
-        const auto q0 = Clock::now();
         if (!stopped) {
             engine.Tick(step);
             layout_.Clear();
@@ -117,13 +115,8 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
 
         window_->SetSwapInterval(engine.device().vSyncCount() > 0 ? 1 : 0);
         if (!minimised_) {
-            const auto q1 = Clock::now();
             DrawFrame(Seconds(start - opening));
-            const auto q2 = Clock::now();
-            glFinish();
-            const auto q3 = Clock::now();
             window_->Swap();
-            if (getenv("T_PHASE")) fprintf(stderr, "P %.2f %.2f %.2f %.2f %.2f\n", Seconds(q0 - start) * 1e3, Seconds(q1 - q0) * 1e3, Seconds(q2 - q1) * 1e3, Seconds(q3 - q2) * 1e3, Seconds(Clock::now() - q3) * 1e3);
             stats_.Add(Seconds(Clock::now() - start) * 1000.0);
             if (first) {
                 if (options_.stats) {
@@ -182,7 +175,6 @@ void DesktopRun::DrawFrame(double realSeconds) {
     const glm::ivec2 drawable = window_->drawableSize();
     const glm::vec2 points = window_->size();
     renderer_->Draw(drawList_, CameraView(pose, glm::vec2(drawable)), drawable, realSeconds);
-    if (getenv("T_SPLIT")) { const auto a = Clock::now(); glFinish(); fprintf(stderr, "S %.2f\n", Seconds(Clock::now() - a) * 1e3); }
 
     layout_.Build(engine, CameraView(pose, points), points);
     ui_->BeginFrame();

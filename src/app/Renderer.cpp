@@ -23,15 +23,15 @@ constexpr glm::vec3 kSkyAmbient{0.42f, 0.44f, 0.50f};
 constexpr glm::vec3 kGroundAmbient{0.30f, 0.27f, 0.24f};
 constexpr float kFogDensity = 0.0055f;
 constexpr float kSeaLevel = -0.35f;
-const int kSeaCells = getenv("T_SEACELLS") ? atoi(getenv("T_SEACELLS")) : 64;
+constexpr int kSeaCells = 64;
 constexpr int kFloorCells = 32;
 constexpr float kFloorVariation = 0.05f;
 constexpr float kSeaSize = 800.0f;
 constexpr float kSeaRecentreDistance = 150.0f;
 
 // Lighting and fog are worked out per vertex: the faces are flat, so a face's light is the same
-// all over it, and the fragment stage (what a software rasteriser pays for per pixel) only blends
-// toward the fog.
+// all over it, and the fragment stage (what a software rasteriser pays for per pixel) has next to
+// nothing left to do.
 constexpr const char* kCommonVertex = R"(
 uniform mat4 uViewProjection;
 uniform vec3 uCameraPosition;
@@ -52,6 +52,17 @@ vec3 Light(vec3 albedo, vec3 n) {
 }
 )";
 
+// Meshes and floors are fogged per facet as well: their facets are small, so the steps do not
+// show, and a pixel then costs a single write.
+constexpr const char* kFlatFragment = R"(#version 330 core
+flat in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor;
+}
+)";
+
+// The sea's facets grow large toward the horizon, so its fog is blended per pixel.
 constexpr const char* kFogFragment = R"(#version 330 core
 uniform vec3 uFogColor;
 flat in vec4 vColor;
@@ -69,8 +80,8 @@ layout(location = 2) in mat4 iModel;
 layout(location = 6) in vec4 iColor;
 layout(location = 7) in vec4 iEmission;
 uniform float uVariation;
+uniform vec3 uFogColor;
 flat out vec4 vColor;
-out float vFog;
 void main() {
     vec4 world = iModel * vec4(aPosition, 1.0);
     // The cofactors turn normals like the inverse transpose would, without a division.
@@ -79,8 +90,8 @@ void main() {
     // Floors: each facet of the top a shade lighter or darker, a low-poly patchwork.
     float shade = fract(sin(dot(floor(world.xz * 4.0 + 0.5), vec2(12.9898, 78.233))) * 43758.5453) - 0.5;
     vec3 albedo = iColor.rgb * (1.0 + uVariation * shade * step(0.5, n.y));
-    vColor = vec4(Light(albedo, n) + iEmission.rgb, iColor.a);
-    vFog = FogAmount(world.xyz);
+    vec3 lit = Light(albedo, n) + iEmission.rgb;
+    vColor = vec4(mix(lit, uFogColor, FogAmount(world.xyz)), iColor.a);
     gl_Position = uViewProjection * world;
 }
 )";
@@ -272,7 +283,7 @@ std::unique_ptr<Renderer> Renderer::Create(std::string& error) {
 }
 
 bool Renderer::Build(std::string& error) {
-    meshProgram_ = Link(kMeshVertex, kFogFragment, error);
+    meshProgram_ = Link(kMeshVertex, kFlatFragment, error);
     if (!meshProgram_) return false;
     seaProgram_ = Link(kSeaVertex, kFogFragment, error);
     if (!seaProgram_) return false;
@@ -289,7 +300,7 @@ bool Renderer::Build(std::string& error) {
                      GL_STREAM_DRAW);
         PointMeshInstances(0);
     }
-    UploadStatic(floor_, PrimitiveMeshes::TiledBox(getenv("T_CELLS") ? atoi(getenv("T_CELLS")) : kFloorCells));
+    UploadStatic(floor_, PrimitiveMeshes::TiledBox(kFloorCells));
     glGenBuffers(1, &floor_.instances);
     glBindBuffer(GL_ARRAY_BUFFER, floor_.instances);
     floor_.instanceCapacity = 4 * sizeof(MeshInstance);
@@ -352,7 +363,9 @@ void Renderer::Draw(const DrawList& list, const CameraView& camera, glm::ivec2 f
     glClearColor(kFogColor.r, kFogColor.g, kFogColor.b, 1.0f);
     glClearStencil(0);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // Where the island fills the view it covers every pixel: no sky to clear, and no sea.
+    const bool islandOnly = IslandFillsView(list, camera);
+    glClear((islandOnly ? 0 : GL_COLOR_BUFFER_BIT) | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     // The engine's axes are left-handed: faces that wind counter-clockwise seen from outside in
@@ -364,11 +377,11 @@ void Renderer::Draw(const DrawList& list, const CameraView& camera, glm::ivec2 f
     glDisable(GL_STENCIL_TEST);
 
     SetCommon(meshProgram_, camera);
-    // Nearest and smallest first, so the depth test spares the ground the pixels things stand on.
+    // Things before the floors they stand on, so the depth test spares the floors those pixels.
     DrawMeshes(list, camera, false);
     DrawFloors(list);
 
-    if (!IslandFillsView(list, camera)) DrawSea(camera, seconds);
+    if (!islandOnly) DrawSea(camera, seconds);
     DrawShadows(list, camera);
 
     glEnable(GL_BLEND);
@@ -447,6 +460,7 @@ bool Renderer::IslandFillsView(const DrawList& list, const CameraView& camera) {
     }
     if (ground == nullptr) return false;
     const glm::vec3 top = glm::vec3(ground->model * glm::vec4(0.0f, 0.5f, 0.0f, 1.0f));
+    if (camera.position().y <= top.y) return false;  // seen from below, the top is culled
     const glm::vec3 across = glm::vec3(ground->model[0]);
     const glm::vec3 along = glm::vec3(ground->model[2]);
     // Where the screen's corners look onto the ground's level must all lie on its top; the

@@ -42,6 +42,7 @@ TEST_F(RendererViewTest, TheSeaIsLeftOutOnlyWhereTheGroundFillsTheView) {
     EXPECT_FALSE(Covered({0, 14, 14}, {0, 0, 23})) << "by the shore, the sea is in view";
     EXPECT_FALSE(Covered({0, 5, 0}, {0, 5, 10})) << "looking at the horizon";
     EXPECT_FALSE(Covered({0, 48, -62}, {0, 0, 4})) << "the overview";
+    EXPECT_FALSE(Covered({0, -2, 0}, {0, 10, 1})) << "looking up from under the ground";
 }
 
 }  // namespace
