@@ -108,7 +108,11 @@ int Run(const RunOptions& options, const DesktopOptions& desktop, const PlayOpti
         // A desktop game is a new game each time unless a seed is asked for.
         if (!seedGiven) services.random = std::make_unique<platform::Random>(platform::Random::SeedFromClock());
         DesktopRun run(desktop, out, err);
-        return run.Run(std::move(services), [&](platform::Engine& engine) { return Prepare(engine, options, err); });
+        return run.Run(std::move(services), [&](platform::Engine& engine) {
+            const int code = Prepare(engine, options, err);
+            if (code == 0 && play.autoplay) engine.System<AutoPlayer>();
+            return code;
+        });
     }
 
     platform::Engine engine(std::move(services));
@@ -137,7 +141,7 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     cli.add_option("--save-dir", saveDir, "Folder of the save (default: $XDG_DATA_HOME/isleforge)");
     cli.add_option("--scene", options.scene, "Scene to start in");
     PlayOptions play;
-    cli.add_flag("--autoplay", play.autoplay, "Let the automatic player play (headless)")->needs(headless);
+    cli.add_flag("--autoplay", play.autoplay, "Let the automatic player play (in a window: watch it)");
     cli.add_option("--report", play.report,
                    "Write the unlocks, gold and stations of the run to this JSON file")
         ->needs(headless);
@@ -181,6 +185,7 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (!saveDir.empty()) options.saveDir = saveDir;
     if (cli.count("--seconds")) desktop.seconds = options.seconds;
     if (!screenshot.empty()) desktop.screenshot = screenshot;
+    desktop.autoplay = play.autoplay;
 
     if (*dump) {
         return DumpSave(SaveDirOf(options), dump->count("--key") ? std::optional<std::string>(key) : std::nullopt,

@@ -109,6 +109,9 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
         const bool stopped = menuOpen_ || ((minimised_ || !focused_) && !engine.device().runInBackground());
         if (audio_) audio_->SetPaused(stopped);
         if (!stopped) {
+            // The automatic player's thumb rests low in the middle of the window.
+            const glm::vec2 points = window_->size();
+            if (options_.autoplay) engine.input().SetScriptedPressPoint({points.x * 0.5f, points.y * 0.78f});
             engine.Tick(step);
             layout_.Clear();
         }
@@ -321,6 +324,7 @@ void DesktopRun::PointerDown(glm::vec2 point) {
         return;
     }
     Focus(nullptr);
+    if (options_.autoplay) return;
     gamePointer_ = true;
     engine_->input().PointerDown(point);
 }
@@ -372,7 +376,7 @@ void DesktopRun::UpdatePause() {
 
 void DesktopRun::UpdateKeys() {
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    const bool free = !menuOpen_ && !focusedInput_ && !ui_->wantsKeyboard();
+    const bool free = !options_.autoplay && !menuOpen_ && !focusedInput_ && !ui_->wantsKeyboard();
     const auto held = [&](SDL_Scancode a, SDL_Scancode b) { return free && (keys[a] || keys[b]); };
     engine_->input().SetKeys(held(SDL_SCANCODE_W, SDL_SCANCODE_UP), held(SDL_SCANCODE_S, SDL_SCANCODE_DOWN),
                              held(SDL_SCANCODE_A, SDL_SCANCODE_LEFT),

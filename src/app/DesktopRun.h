@@ -34,6 +34,8 @@ struct DesktopOptions {
     std::optional<double> seconds;  // of game time, then the run ends; none runs until closed
     std::optional<std::filesystem::path> screenshot;
     bool stats = false;
+    // The automatic player holds the stick: the mouse and the keys reach only the UI.
+    bool autoplay = false;
     WindowSettings window;
     std::filesystem::path font{UiDrawer::kDefaultFont};
 };

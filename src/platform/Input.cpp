@@ -59,12 +59,12 @@ void Input::BeginFrame() {
 
 void Input::Hold(glm::vec2 direction) {
     if (!held_)
-        PointerDown(centre_);
+        PointerDown(scriptedPress_.value_or(centre_));
     PointerMove(centre_ + glm::vec2(direction.x, -direction.y) * settings_.radius);
 }
 
 void Input::Tap() {
-    PointerDown(centre_);
+    PointerDown(scriptedPress_.value_or(centre_));
     PointerUp();
 }
 

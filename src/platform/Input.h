@@ -1,6 +1,7 @@
 #pragma once
 
 #include <glm/vec2.hpp>
+#include <optional>
 
 namespace platform {
 
@@ -44,6 +45,10 @@ public:
     void Hold(glm::vec2 direction);
     void Release() { PointerUp(); }
     void Tap();
+    // Where Hold and Tap put the finger down, in screen pixels: a front end that shows the
+    // scripted stick places it where a thumb would rest. Unset, they press where the last
+    // press was.
+    void SetScriptedPressPoint(glm::vec2 screenPos) { scriptedPress_ = screenPos; }
 
     // Length at most 1.
     glm::vec2 direction() const { return frame_.direction; }
@@ -77,6 +82,7 @@ private:
     bool keyDown_ = false;
     bool keyLeft_ = false;
     bool keyRight_ = false;
+    std::optional<glm::vec2> scriptedPress_;
 };
 
 }  // namespace platform

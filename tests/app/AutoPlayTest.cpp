@@ -322,7 +322,6 @@ TEST_F(AutoPlayCommandTest, ReportsWithoutAPlaceToGoAreRefusedBeforeTheRun) {
         {{"--headless", "--autoplay", "--report", missing}, "--report: no folder"},
         {{"--headless", "--autoplay", "--report-svg", missing}, "--report-svg: no folder"},
         {{"--headless", "--autoplay", "--report", dir.string()}, "is a folder"},
-        {{"--autoplay"}, "--autoplay requires --headless"},
         {{"--report", (dir / "r.json").string()}, "--report requires --headless"},
     };
     for (const auto& c : cases) {

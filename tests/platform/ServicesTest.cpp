@@ -372,6 +372,23 @@ TEST_F(InputTest, ScriptedHoldReleaseAndTapBehaveLikeAFinger) {
     EXPECT_FALSE(input.pointerDownThisFrame());
 }
 
+TEST_F(InputTest, ScriptedPressesGoToTheirPointAndDragFromThere) {
+    input.PointerDown({10.0f, 10.0f});
+    input.PointerUp();
+    input.SetScriptedPressPoint({640.0f, 540.0f});
+    input.Hold({1.0f, 0.0f});
+    input.BeginFrame();
+    EXPECT_EQ(input.joystickCentre(), glm::vec2(640.0f, 540.0f));
+    EXPECT_EQ(input.pointerPosition(), glm::vec2(720.0f, 540.0f));
+    EXPECT_NEAR(input.direction().x, 1.0f, 1e-6f);
+
+    // A person's press still goes where the finger is.
+    input.Release();
+    input.PointerDown({100.0f, 200.0f});
+    input.BeginFrame();
+    EXPECT_EQ(input.joystickCentre(), glm::vec2(100.0f, 200.0f));
+}
+
 TEST_F(InputTest, InvalidSettingsAreRefusedAndTheOldOnesKept) {
     for (const JoystickSettings bad : {JoystickSettings{0.0f, 0.1f}, JoystickSettings{-5.0f, 0.1f},
                                        JoystickSettings{80.0f, 1.0f}, JoystickSettings{80.0f, -0.1f}}) {
