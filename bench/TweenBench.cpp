@@ -46,34 +46,38 @@ void AddTweens(platform::Engine& engine, int count, std::vector<float>& values) 
     }
 }
 
-// One whole frame of the engine with `count` tweens running.
-void BM_FrameWithTweens(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
+constexpr double kFrame = 1.0 / 60.0;
+
+// An engine with `count` tweens, one frame in, so that every tween has begun before timing starts.
+struct BusyIsland {
+    explicit BusyIsland(int count) {
+        AddTweens(engine, count, values);
+        engine.Tick(kFrame);
+    }
     platform::Engine engine;
     std::vector<float> values;
-    AddTweens(engine, count, values);
-    engine.Tick(1.0 / 60.0);
+};
+
+// One whole frame of the engine with `count` tweens running.
+void BM_FrameWithTweens(benchmark::State& state) {
+    BusyIsland island(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        engine.Tick(1.0 / 60.0);
-        benchmark::DoNotOptimize(values.data());
+        island.engine.Tick(kFrame);
+        benchmark::DoNotOptimize(island.values.data());
     }
-    state.counters["tweens"] = static_cast<double>(engine.tweens().activeCount());
+    state.counters["tweens"] = static_cast<double>(island.engine.tweens().activeCount());
 }
 BENCHMARK(BM_FrameWithTweens)->Arg(0)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The tween phase alone.
 void BM_TweenPhase(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    platform::Engine engine;
-    std::vector<float> values;
-    AddTweens(engine, count, values);
-    engine.Tick(1.0 / 60.0);
+    BusyIsland island(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        engine.Tick(1.0 / 60.0);  // moves the clocks on
+        island.engine.Tick(kFrame);  // moves the clocks on
         state.ResumeTiming();
-        engine.tweens().Advance();
-        benchmark::DoNotOptimize(values.data());
+        island.engine.tweens().Advance();
+        benchmark::DoNotOptimize(island.values.data());
     }
 }
 BENCHMARK(BM_TweenPhase)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iterator>
+#include <type_traits>
 #include <utility>
 
 #include "platform/GameObject.h"
@@ -25,61 +27,41 @@ glm::quat Blend(const glm::quat& from, const glm::quat& to, float p) {
     return glm::slerp(from, to, p);
 }
 
-struct WorldPosition {
-    using Value = glm::vec3;
-    static Value Get(const Transform& t) { return t.position(); }
-    static void Set(Transform& t, const Value& v) { t.SetPosition(v); }
-};
-
-struct LocalPosition {
-    using Value = glm::vec3;
-    static Value Get(const Transform& t) { return t.localPosition(); }
-    static void Set(Transform& t, const Value& v) { t.SetLocalPosition(v); }
-};
-
-struct LocalHeight {
-    using Value = float;
-    static Value Get(const Transform& t) { return t.localPosition().y; }
-    static void Set(Transform& t, Value v) {
-        glm::vec3 position = t.localPosition();
-        position.y = v;
-        t.SetLocalPosition(position);
-    }
-};
-
-struct WorldRotation {
-    using Value = glm::quat;
-    static Value Get(const Transform& t) { return t.rotation(); }
-    static void Set(Transform& t, const Value& v) { t.SetRotation(v); }
-};
-
-struct LocalRotation {
-    using Value = glm::quat;
-    static Value Get(const Transform& t) { return t.localRotation(); }
-    static void Set(Transform& t, const Value& v) { t.SetLocalRotation(v); }
-};
-
-struct LocalScale {
-    using Value = glm::vec3;
-    static Value Get(const Transform& t) { return t.localScale(); }
-    static void Set(Transform& t, const Value& v) { t.SetLocalScale(v); }
-};
-
-template <class Property>
+// A transform property as the pair that reads and writes it: Transform's own accessors, or the
+// free functions below for a part of one. Both are fixed at compile time, so the per-frame call is
+// as direct as a hand-written one.
+template <auto Get, auto Set>
 class TransformTween final : public Tween {
 public:
-    using Value = typename Property::Value;
+    using Value = std::remove_cvref_t<std::invoke_result_t<decltype(Get), const Transform&>>;
     TransformTween(Transform& transform, const Value& end) : transform_(&transform), end_(end) {}
 
 protected:
-    void Begin() override { start_ = Property::Get(*transform_); }
-    void Apply(float p) override { Property::Set(*transform_, Blend(start_, end_, p)); }
+    void Begin() override { start_ = std::invoke(Get, *transform_); }
+    void Apply(float p) override { std::invoke(Set, *transform_, Blend(start_, end_, p)); }
 
 private:
     Transform* transform_;
     Value start_{};
     Value end_;
 };
+
+// The local height alone, so that x and z stay free for other code.
+float LocalY(const Transform& t) {
+    return t.localPosition().y;
+}
+void SetLocalY(Transform& t, float y) {
+    glm::vec3 position = t.localPosition();
+    position.y = y;
+    t.SetLocalPosition(position);
+}
+
+using WorldPosition = TransformTween<&Transform::position, &Transform::SetPosition>;
+using LocalPosition = TransformTween<&Transform::localPosition, &Transform::SetLocalPosition>;
+using LocalHeight = TransformTween<&LocalY, &SetLocalY>;
+using WorldRotation = TransformTween<&Transform::rotation, &Transform::SetRotation>;
+using LocalRotation = TransformTween<&Transform::localRotation, &Transform::SetLocalRotation>;
+using LocalScale = TransformTween<&Transform::localScale, &Transform::SetLocalScale>;
 
 template <TweenValue T>
 class ValueTween final : public Tween {
@@ -151,35 +133,29 @@ TweenHandle Tweens::AddTransformTween(std::shared_ptr<Tween> tween, Transform& t
 }
 
 TweenHandle Tweens::Move(Transform& transform, const glm::vec3& worldPosition, double seconds) {
-    return AddTransformTween(std::make_shared<TransformTween<WorldPosition>>(transform, worldPosition),
-                             transform, seconds);
+    return AddTransformTween(std::make_shared<WorldPosition>(transform, worldPosition), transform, seconds);
 }
 
 TweenHandle Tweens::LocalMove(Transform& transform, const glm::vec3& localPosition, double seconds) {
-    return AddTransformTween(std::make_shared<TransformTween<LocalPosition>>(transform, localPosition),
-                             transform, seconds);
+    return AddTransformTween(std::make_shared<LocalPosition>(transform, localPosition), transform, seconds);
 }
 
 TweenHandle Tweens::LocalMoveY(Transform& transform, float localY, double seconds) {
-    return AddTransformTween(std::make_shared<TransformTween<LocalHeight>>(transform, localY), transform,
-                             seconds);
+    return AddTransformTween(std::make_shared<LocalHeight>(transform, localY), transform, seconds);
 }
 
 TweenHandle Tweens::Rotate(Transform& transform, const glm::quat& worldRotation, double seconds) {
-    return AddTransformTween(
-        std::make_shared<TransformTween<WorldRotation>>(transform, glm::normalize(worldRotation)), transform,
-        seconds);
+    return AddTransformTween(std::make_shared<WorldRotation>(transform, glm::normalize(worldRotation)),
+                             transform, seconds);
 }
 
 TweenHandle Tweens::LocalRotate(Transform& transform, const glm::quat& localRotation, double seconds) {
-    return AddTransformTween(
-        std::make_shared<TransformTween<LocalRotation>>(transform, glm::normalize(localRotation)), transform,
-        seconds);
+    return AddTransformTween(std::make_shared<LocalRotation>(transform, glm::normalize(localRotation)),
+                             transform, seconds);
 }
 
 TweenHandle Tweens::Scale(Transform& transform, const glm::vec3& localScale, double seconds) {
-    return AddTransformTween(std::make_shared<TransformTween<LocalScale>>(transform, localScale), transform,
-                             seconds);
+    return AddTransformTween(std::make_shared<LocalScale>(transform, localScale), transform, seconds);
 }
 
 template <TweenValue T>
