@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "RunIsleforge.h"
+#include "ScratchFolderTest.h"
 #include "app/AutoPlayer.h"
-#include "app/CommandLine.h"
 #include "app/PlayReport.h"
 #include "characters/CrewController.h"
 #include "characters/OwnerController.h"
@@ -243,34 +244,12 @@ TEST_F(AutoPlayTest, AGameLeftAndEnteredAgainGoesOnFromTheSave) {
 
 // --- The command line --------------------------------------------------------------------------
 
-struct Outcome {
-    int code;
-    std::string out;
-    std::string err;
-};
+using app_testing::Isleforge;
+using app_testing::Outcome;
 
-Outcome Isleforge(std::vector<std::string> args) {
-    args.insert(args.begin(), "isleforge");
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = app::Main(static_cast<int>(argv.size()), argv.data(), out, err);
-    return {code, out.str(), err.str()};
-}
-
-class AutoPlayCommandTest : public ::testing::Test {
+class AutoPlayCommandTest : public app_testing::ScratchFolderTest {
 protected:
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("isleforge-autoplay-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    AutoPlayCommandTest() : ScratchFolderTest("isleforge-autoplay", AtStart::Present) {}
 
     static std::string Read(const fs::path& file) {
         std::ifstream in(file);
@@ -325,10 +304,7 @@ TEST_F(AutoPlayCommandTest, ReportsWithoutAPlaceToGoAreRefusedBeforeTheRun) {
         {{"--report", (dir / "r.json").string()}, "--report requires --headless"},
     };
     for (const auto& c : cases) {
-        std::string joined;
-        for (const auto& a : c.args)
-            joined += a + " ";
-        SCOPED_TRACE(joined);
+        SCOPED_TRACE(app_testing::Joined(c.args));
         const Outcome outcome = Isleforge(c.args);
         EXPECT_EQ(outcome.code, 2);
         EXPECT_EQ(outcome.out.find("simulated"), std::string::npos);

@@ -1,43 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/CommandLine.h"
+#include "RunIsleforge.h"
+#include "ScratchFolderTest.h"
 #include "platform/SqliteKeyValueStore.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using app_testing::Isleforge;
+using app_testing::Outcome;
 
-struct Outcome {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-Outcome Isleforge(std::vector<std::string> args) {
-    args.insert(args.begin(), "isleforge");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = app::Main(static_cast<int>(argv.size()), argv.data(), out, err);
-    return {code, out.str(), err.str()};
-}
-
-class CommandLineTest : public testing::Test {
+// The save folder is left for the game to make.
+class CommandLineTest : public app_testing::ScratchFolderTest {
 protected:
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("isleforge-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    CommandLineTest() : ScratchFolderTest("isleforge-cli", AtStart::Absent) {}
 };
 
 TEST_F(CommandLineTest, ExitCodesAndMessages) {
@@ -59,9 +39,7 @@ TEST_F(CommandLineTest, ExitCodesAndMessages) {
         {{"save", "reset"}, 2, "", "confirm with --yes"},
     };
     for (const auto& c : cases) {
-        std::string joined;
-        for (const auto& a : c.args) joined += a + " ";
-        SCOPED_TRACE(joined);
+        SCOPED_TRACE(app_testing::Joined(c.args));
         const Outcome outcome = Isleforge(c.args);
         EXPECT_EQ(outcome.code, c.code);
         EXPECT_NE(outcome.out.find(c.inOut), std::string::npos) << outcome.out;

@@ -3,33 +3,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/CommandLine.h"
+#include "RunIsleforge.h"
+#include "ScratchFolderTest.h"
 #include "platform/SqliteKeyValueStore.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-Outcome Isleforge(std::vector<std::string> args) {
-    args.insert(args.begin(), "isleforge");
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = app::Main(static_cast<int>(argv.size()), argv.data(), out, err);
-    return {code, out.str(), err.str()};
-}
+using app_testing::Isleforge;
+using app_testing::Outcome;
 
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnv {
@@ -55,17 +40,9 @@ private:
     std::optional<std::string> old_;
 };
 
-class DesktopCommandLineTest : public testing::Test {
+class DesktopCommandLineTest : public app_testing::ScratchFolderTest {
 protected:
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("isleforge-desktop-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    DesktopCommandLineTest() : ScratchFolderTest("isleforge-desktop-cli", AtStart::Present) {}
 };
 
 TEST_F(DesktopCommandLineTest, WindowOptionsAreRefusedBeforeAnythingRuns) {

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "Near.h"
 #include "content/ItemTemplates.h"
 #include "platform/Collider.h"
 #include "platform/Json.h"
@@ -17,13 +18,7 @@ namespace {
 using platform::GameObject;
 using platform::Handle;
 
-::testing::AssertionResult Near(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-4f) {
-    if (glm::all(glm::lessThanEqual(glm::abs(actual - expected), glm::vec3(tolerance))))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not (" << expected.x << ", "
-           << expected.y << ", " << expected.z << ")";
-}
+using stack_testing::Near;
 
 bool SameRotation(const glm::quat& a, const glm::quat& b) {
     return std::abs(glm::dot(a, b)) > 1.0f - 1e-5f;

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "Near.h"
 #include "characters/CrewController.h"
 #include "characters/OwnerController.h"
 #include "content/TransferTemplates.h"
@@ -17,13 +18,7 @@ namespace {
 
 using platform::GameObject;
 
-::testing::AssertionResult Near(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-4f) {
-    if (glm::all(glm::lessThanEqual(glm::abs(actual - expected), glm::vec3(tolerance))))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not (" << expected.x << ", "
-           << expected.y << ", " << expected.z << ")";
-}
+using stack_testing::Near;
 
 // The real content with the transfer stations registered, and a player: the scene's own when it
 // has one, otherwise a small stand-in with a bag and a counting gold stack.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Near.h"
 #include "characters/CrewController.h"
 #include "characters/OwnerController.h"
 #include "content/ItemTemplates.h"
@@ -25,13 +26,7 @@ namespace {
 
 using platform::GameObject;
 
-::testing::AssertionResult Near(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-4f) {
-    if (glm::all(glm::lessThanEqual(glm::abs(actual - expected), glm::vec3(tolerance))))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not (" << expected.x << ", "
-           << expected.y << ", " << expected.z << ")";
-}
+using stack_testing::Near;
 
 // A character as the stations see it: tagged "Player", a body with a collider, a crew part with
 // a bag whose items land at once, and for the player a gold stack that counts every landed coin
