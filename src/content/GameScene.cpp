@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/DataHandlers.h"
+#include "content/PileSetup.h"
 #include "content/PlayerTemplate.h"
 #include "content/Progression.h"
 #include "content/StoreTemplates.h"
@@ -35,7 +36,8 @@ Transform& Points(Engine& engine, Transform& parent, const char* name, const cha
                   const std::vector<glm::vec3>& positions) {
     GameObject& holder = engine.CreateObject(name, &parent);
     for (std::size_t i = 0; i < positions.size(); ++i) {
-        GameObject& point = engine.CreateObject(std::string(childName) + " " + std::to_string(i), &holder.transform());
+        GameObject& point =
+            engine.CreateObject(std::string(childName) + " " + std::to_string(i), &holder.transform());
         point.transform().SetLocalPosition(positions[i]);
     }
     return holder.transform();
@@ -56,24 +58,14 @@ void BuildGround(Engine& engine, GameObject& island, const IslandLayout& layout)
     look.SetMaterial(materials.Find("Sand"));
 }
 
-void ConfigurePile(StackController& pile, const PileLayout& layout) {
-    pile.moveDuration = layout.moveDuration;
-    pile.itemLimit = layout.itemLimit;
-    pile.movementYCurve = platform::Curve({{0.0f, 0.0f, 0.0f, 4.0f * layout.arcHeight},
-                                           {0.5f, layout.arcHeight, 0.0f, 0.0f},
-                                           {1.0f, 0.0f, -4.0f * layout.arcHeight, 0.0f}});
-    pile.grid.direction = layout.direction;
-    pile.grid.space = layout.space;
-    pile.grid.groundSize = layout.groundSize;
-}
-
 void BuildGame(Engine& engine, const IslandLayout& layout) {
     platform::Assets& assets = engine.assets();
 
     GameObject& island = engine.CreateObject("Island");
     BuildGround(engine, island, layout);
     Transform& slots = Points(engine, island.transform(), "Slots", "Slot", layout.slots);
-    Transform& spawns = Points(engine, island.transform(), "CrewSpawnPoints", "CrewSpawnPoint", layout.crewSpawnPoints);
+    Transform& spawns =
+        Points(engine, island.transform(), "CrewSpawnPoints", "CrewSpawnPoint", layout.crewSpawnPoints);
 
     GameObject& pileObject = engine.CreateObject("GroundGoldStack");
     pileObject.transform().SetPosition(layout.groundPile.position);
@@ -93,7 +85,8 @@ void BuildGame(Engine& engine, const IslandLayout& layout) {
     manager.onBoardingDataHandler =
         assets.Find<DataManagement::Handlers::OnBoardingDataHandler>("OnBoardingDataHandler");
     manager.groundStack = &groundStack;
-    for (const char* name : kCountingVariables) manager.countingVariables.push_back(&assets.Var<int>(name, 0));
+    for (const char* name : kCountingVariables)
+        manager.countingVariables.push_back(&assets.Var<int>(name, 0));
 
     BuildPlayerInGame(engine, layout.playerStart);
     BuildUnlockPointsInGame(engine);

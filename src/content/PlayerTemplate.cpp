@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +14,8 @@
 #include "characters/DragToMoveScreen.h"
 #include "characters/OwnerController.h"
 #include "characters/PlayerMovementController.h"
+#include "content/AssetReader.h"
+#include "content/PileSetup.h"
 #include "content/ResourceTemplates.h"
 #include "economy/GoldView.h"
 #include "platform/Animator.h"
@@ -40,121 +41,33 @@ using platform::Json;
 
 // --- Reading player.json ----------------------------------------------------------------------
 
-// Small readers that name the failing field.
-class Reader {
-public:
-    Reader(std::string_view file, ContentError& error) : file_(file), error_(error) {}
-
-    bool Fail(const std::string& field, const std::string& reason) {
-        error_ = {std::string(file_), field, reason};
+// One of the character's piles, with its place on the character.
+bool ReadPile(AssetReader& read, const Json& value, const std::string& field, PileLayout& out) {
+    if (!read.Exactly(
+            value, field,
+            {"position", "itemLimit", "moveDuration", "arcHeight", "direction", "space", "groundSize"})) {
         return false;
     }
-
-    // An object with exactly these members: a misspelt name must not silently keep a default.
-    bool Object(const Json& value, const std::string& field,
-                std::initializer_list<std::string_view> members) {
-        if (!value.is_object()) return Fail(field, "must be an object");
-        for (const std::string_view member : members) {
-            if (!value.contains(member)) return Fail(Join(field, member), "missing");
+    int direction = 0;
+    if (!read.Vec(value, field, "position", out.position) ||
+        !read.WholeAtLeast(value, field, "itemLimit", 1, out.itemLimit) ||
+        !read.NotNegative(value, field, "moveDuration", out.moveDuration) ||
+        !read.Number(value, field, "arcHeight", out.arcHeight) ||
+        !read.WholeAtLeast(value, field, "direction", 0, direction) ||
+        !read.Vec(value, field, "space", out.space) ||
+        !read.Vec(value, field, "groundSize", out.groundSize)) {
+        return false;
+    }
+    if (direction > 2) return read.Fail(field + ".direction", "must be 0 (Y), 1 (X) or 2 (Z)");
+    out.direction = static_cast<QueueDirection>(direction);
+    for (int axis = 0; axis < 2; ++axis) {
+        const float size = out.groundSize[axis];
+        if (size < 1.0f || size != std::floor(size)) {
+            return read.Fail(field + ".groundSize", "must be whole numbers of at least 1 × 1");
         }
-        for (const auto& entry : value.items()) {
-            bool known = false;
-            for (const std::string_view member : members)
-                known = known || entry.key() == member;
-            if (!known) return Fail(Join(field, entry.key()), "unknown field");
-        }
-        return true;
     }
-
-    bool Number(const Json& value, const std::string& field, float& out) {
-        if (!value.is_number()) return Fail(field, "must be a number");
-        const double read = value.get<double>();
-        if (!std::isfinite(read)) return Fail(field, "must be a finite number");
-        out = static_cast<float>(read);
-        return true;
-    }
-    bool Seconds(const Json& value, const std::string& field, double& out) {
-        float read = 0.0f;
-        if (!Number(value, field, read)) return false;
-        if (read < 0.0f) return Fail(field, "must not be negative");
-        out = read;
-        return true;
-    }
-    bool AtLeast(const Json& value, const std::string& field, float minimum, bool inclusive, float& out) {
-        if (!Number(value, field, out)) return false;
-        if (inclusive ? out < minimum : out <= minimum) {
-            return Fail(field,
-                        std::string(inclusive ? "must be at least " : "must be above ") + Format(minimum));
-        }
-        return true;
-    }
-    bool WholeAtLeast(const Json& value, const std::string& field, int minimum, int& out) {
-        float read = 0.0f;
-        if (!Number(value, field, read)) return false;
-        if (read != std::floor(read) || read < static_cast<float>(minimum)) {
-            return Fail(field, "must be a whole number ≥ " + std::to_string(minimum));
-        }
-        out = static_cast<int>(read);
-        return true;
-    }
-    bool Bool(const Json& value, const std::string& field, bool& out) {
-        if (!value.is_boolean()) return Fail(field, "must be true or false");
-        out = value.get<bool>();
-        return true;
-    }
-    bool Vec(const Json& value, const std::string& field, float* out, std::size_t count) {
-        if (!value.is_array() || value.size() != count) {
-            return Fail(field, "must be an array of " + std::to_string(count) + " numbers");
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            if (!Number(value[i], field + "[" + std::to_string(i) + "]", out[i])) return false;
-        }
-        return true;
-    }
-
-    bool Pile(const Json& value, const std::string& field, PileLayout& out) {
-        if (!Object(
-                value, field,
-                {"position", "itemLimit", "moveDuration", "arcHeight", "direction", "space", "groundSize"})) {
-            return false;
-        }
-        double moveDuration = 0.0;
-        int direction = 0;
-        if (!Vec(value["position"], field + ".position", &out.position.x, 3) ||
-            !WholeAtLeast(value["itemLimit"], field + ".itemLimit", 1, out.itemLimit) ||
-            !Seconds(value["moveDuration"], field + ".moveDuration", moveDuration) ||
-            !Number(value["arcHeight"], field + ".arcHeight", out.arcHeight) ||
-            !WholeAtLeast(value["direction"], field + ".direction", 0, direction) ||
-            !Vec(value["space"], field + ".space", &out.space.x, 3) ||
-            !Vec(value["groundSize"], field + ".groundSize", &out.groundSize.x, 2)) {
-            return false;
-        }
-        out.moveDuration = static_cast<float>(moveDuration);
-        if (direction > 2) return Fail(field + ".direction", "must be 0 (Y), 1 (X) or 2 (Z)");
-        out.direction = static_cast<QueueDirection>(direction);
-        for (int axis = 0; axis < 2; ++axis) {
-            const float size = out.groundSize[axis];
-            if (size < 1.0f || size != std::floor(size)) {
-                return Fail(field + ".groundSize", "must be whole numbers of at least 1 × 1");
-            }
-        }
-        return true;
-    }
-
-private:
-    static std::string Join(const std::string& field, std::string_view member) {
-        return field.empty() ? std::string(member) : field + "." + std::string(member);
-    }
-    static std::string Format(float value) {
-        std::string text = std::to_string(value);
-        text.erase(text.find_last_not_of('0') + 1);
-        if (!text.empty() && text.back() == '.') text.pop_back();
-        return text;
-    }
-
-    std::string_view file_;
-    ContentError& error_;
-};
+    return true;
+}
 
 // --- Wiring ------------------------------------------------------------------------------------
 
@@ -202,18 +115,6 @@ std::shared_ptr<const platform::AnimatorController> MakeAnimator() {
         .When(platform::AnimatorCondition::Below(kSpeedParameter, 0.1f))
         .Fade(0.1);
     return controller;
-}
-
-void ConfigurePile(StackController& pile, const PileLayout& layout) {
-    pile.moveDuration = layout.moveDuration;
-    pile.itemLimit = layout.itemLimit;
-    // Up and down again along the flight: the same arc the island's piles use.
-    pile.movementYCurve = platform::Curve({{0.0f, 0.0f, 0.0f, 4.0f * layout.arcHeight},
-                                           {0.5f, layout.arcHeight, 0.0f, 0.0f},
-                                           {1.0f, 0.0f, -4.0f * layout.arcHeight, 0.0f}});
-    pile.grid.direction = layout.direction;
-    pile.grid.space = layout.space;
-    pile.grid.groundSize = layout.groundSize;
 }
 
 GameObject& Part(Engine& engine, GameObject& parent, std::string_view name, const glm::vec3& localPosition) {
@@ -413,54 +314,50 @@ void BuildIntroScreen(Engine& engine, const PlayerSettings& settings) {
 
 bool ReadPlayerSettings(const Json& json, std::string_view file, PlayerSettings& settings,
                         ContentError& error) {
-    Reader read(file, error);
+    AssetReader read(file, error);
     PlayerSettings result;
-    if (!read.Object(json, "",
-                     {"movementSpeed", "rotateSpeed", "body", "baseHealth", "reviveDelay", "bag", "goldStack",
-                      "camera", "introFadeDuration"})) {
+    if (!read.Exactly(json, "",
+                      {"movementSpeed", "rotateSpeed", "body", "baseHealth", "reviveDelay", "bag",
+                       "goldStack", "camera", "introFadeDuration"})) {
         return false;
     }
-    if (!read.AtLeast(json["movementSpeed"], "movementSpeed", 0.0f, true, result.movementSpeed) ||
-        !read.AtLeast(json["rotateSpeed"], "rotateSpeed", 0.0f, true, result.rotateSpeed) ||
-        !read.WholeAtLeast(json["baseHealth"], "baseHealth", 1, result.baseHealth) ||
-        !read.Seconds(json["reviveDelay"], "reviveDelay", result.reviveDelay)) {
+    if (!read.AtLeast(json, "", "movementSpeed", 0.0f, result.movementSpeed) ||
+        !read.AtLeast(json, "", "rotateSpeed", 0.0f, result.rotateSpeed) ||
+        !read.WholeAtLeast(json, "", "baseHealth", 1, result.baseHealth) ||
+        !read.NotNegative(json, "", "reviveDelay", result.reviveDelay)) {
         return false;
     }
 
     const Json& body = json["body"];
-    if (!read.Object(body, "body", {"mass", "linearDamping", "radius"}) ||
-        !read.AtLeast(body["mass"], "body.mass", 0.0f, false, result.mass) ||
-        !read.AtLeast(body["linearDamping"], "body.linearDamping", 0.0f, true, result.linearDamping) ||
-        !read.AtLeast(body["radius"], "body.radius", 0.0f, false, result.bodyRadius)) {
+    if (!read.Exactly(body, "body", {"mass", "linearDamping", "radius"}) ||
+        !read.Above(body, "body", "mass", 0.0f, result.mass) ||
+        !read.AtLeast(body, "body", "linearDamping", 0.0f, result.linearDamping) ||
+        !read.Above(body, "body", "radius", 0.0f, result.bodyRadius)) {
         return false;
     }
 
-    if (!read.Pile(json["bag"], "bag", result.bag) ||
-        !read.Pile(json["goldStack"], "goldStack", result.goldStack)) {
+    if (!ReadPile(read, json["bag"], "bag", result.bag) ||
+        !ReadPile(read, json["goldStack"], "goldStack", result.goldStack)) {
         return false;
     }
 
     const Json& camera = json["camera"];
-    double blendTime = 0.0;
-    if (!read.Object(camera, "camera",
-                     {"offset", "followSpeed", "isSetYReset", "fieldOfView", "blendTime"}) ||
-        !read.Vec(camera["offset"], "camera.offset", &result.cameraOffset.x, 3) ||
-        !read.AtLeast(camera["followSpeed"], "camera.followSpeed", 0.0f, false, result.cameraFollowSpeed) ||
-        !read.Bool(camera["isSetYReset"], "camera.isSetYReset", result.cameraIsSetYReset) ||
-        !read.AtLeast(camera["fieldOfView"], "camera.fieldOfView", 0.0f, false, result.cameraFieldOfView) ||
-        !read.Seconds(camera["blendTime"], "camera.blendTime", blendTime)) {
+    if (!read.Exactly(camera, "camera",
+                      {"offset", "followSpeed", "isSetYReset", "fieldOfView", "blendTime"}) ||
+        !read.Vec(camera, "camera", "offset", result.cameraOffset) ||
+        !read.Above(camera, "camera", "followSpeed", 0.0f, result.cameraFollowSpeed) ||
+        !read.Bool(camera, "camera", "isSetYReset", result.cameraIsSetYReset) ||
+        !read.Above(camera, "camera", "fieldOfView", 0.0f, result.cameraFieldOfView) ||
+        !read.NotNegative(camera, "camera", "blendTime", result.cameraBlendTime)) {
         return false;
     }
-    result.cameraBlendTime = blendTime;
     if (glm::dot(result.cameraOffset, result.cameraOffset) < 1e-6f) {
         return read.Fail("camera.offset", "must not be zero: the view needs a direction to look along");
     }
     if (result.cameraFieldOfView >= 180.0f)
         return read.Fail("camera.fieldOfView", "must be below 180 degrees");
 
-    double fade = 0.0;
-    if (!read.Seconds(json["introFadeDuration"], "introFadeDuration", fade)) return false;
-    result.introFadeDuration = static_cast<float>(fade);
+    if (!read.NotNegative(json, "", "introFadeDuration", result.introFadeDuration)) return false;
 
     settings = result;
     return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "content/AssetReader.h"
 #include "content/DataHandlers.h"
 #include "content/IslandLayout.h"
 #include "content/StoreTemplates.h"
@@ -128,109 +130,72 @@ std::unique_ptr<Conditions::CompareUnlockCondition> MakeCompare(Kind kind) {
 }
 
 template <std::size_t N>
-std::string Listing(const std::array<std::string_view, N>& names) {
-    std::string text;
-    for (std::string_view name : names)
-        text += (text.empty() ? "" : ", ") + std::string(name);
-    return text;
-}
-
-template <std::size_t N>
 bool Contains(const std::array<std::string_view, N>& names, std::string_view name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-std::string Indexed(std::string_view list, std::size_t index) {
-    return std::string(list) + "[" + std::to_string(index) + "]";
+// The object holds no member outside `allowed`.
+bool OnlyMembers(AssetReader& read, const Json& object, const std::string& field,
+                 std::initializer_list<std::string_view> allowed) {
+    return read.OnlyMembers(object, field, allowed,
+                            "unknown member (expected " + AssetReader::Listing(allowed) + ")");
 }
 
-// Reads members and names the failing field.
-struct Reader {
-    std::string file;
-    ContentError& error;
-
-    bool Fail(const std::string& field, const std::string& reason) {
-        error = {file, field, reason};
-        return false;
+// These files show the value they got in the reason, so a designer finds the entry at once.
+bool ReadInt(AssetReader& read, const Json& value, const std::string& field, int& out) {
+    if (!value.is_number_integer()) return read.Fail(field, "must be a whole number, not " + value.dump());
+    const auto wide = value.get<long long>();
+    if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max()) {
+        return read.Fail(field, "is out of range");
     }
+    out = static_cast<int>(wide);
+    return true;
+}
 
-    // The object holds no member outside `allowed`.
-    template <std::size_t N>
-    bool OnlyMembers(const Json& object, const std::string& field,
-                     const std::array<std::string_view, N>& allowed) {
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            if (!Contains(allowed, it.key())) {
-                return Fail((field.empty() ? "" : field + ".") + it.key(),
-                            "unknown member (expected " + Listing(allowed) + ")");
-            }
-        }
-        return true;
+bool ReadText(AssetReader& read, const Json& value, const std::string& field, std::string& out) {
+    if (!value.is_string() || value.get_ref<const std::string&>().empty()) {
+        return read.Fail(field, "must be a non-empty text, not " + value.dump());
     }
+    out = value.get<std::string>();
+    return true;
+}
 
-    const Json* Member(const Json& object, const std::string& field, std::string_view name) {
-        const auto it = object.find(name);
-        if (it == object.end()) {
-            Fail(field + "." + std::string(name), "missing");
-            return nullptr;
-        }
-        return &*it;
-    }
-
-    bool Int(const Json& value, const std::string& field, int& out) {
-        if (!value.is_number_integer()) return Fail(field, "must be a whole number, not " + value.dump());
-        const auto wide = value.get<long long>();
-        if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max()) {
-            return Fail(field, "is out of range");
-        }
-        out = static_cast<int>(wide);
-        return true;
-    }
-
-    bool Text(const Json& value, const std::string& field, std::string& out) {
-        if (!value.is_string() || value.get_ref<const std::string&>().empty()) {
-            return Fail(field, "must be a non-empty text, not " + value.dump());
-        }
-        out = value.get<std::string>();
-        return true;
-    }
-
-    bool List(const Json& object, std::string_view name, const Json*& out) {
-        if (!object.is_object())
-            return Fail("", "must be an object with a \"" + std::string(name) + "\" list");
-        const auto it = object.find(name);
-        if (it == object.end()) return Fail(std::string(name), "missing");
-        if (!it->is_array()) return Fail(std::string(name), "must be a list");
-        out = &*it;
-        return true;
-    }
-};
+// The file's one list, `name`.
+bool ReadList(AssetReader& read, const Json& object, std::string_view name, const Json*& out) {
+    if (!object.is_object())
+        return read.Fail("", "must be an object with a \"" + std::string(name) + "\" list");
+    const auto it = object.find(name);
+    if (it == object.end()) return read.Fail(std::string(name), "missing");
+    if (!it->is_array()) return read.Fail(std::string(name), "must be a list");
+    out = &*it;
+    return true;
+}
 
 bool ReadPoints(const Json& json, int slotCount, std::vector<PointEntry>& points, ContentError& error) {
-    Reader read{std::string(kUnlockPointsFile), error};
+    AssetReader read(kUnlockPointsFile, error);
     const Json* list = nullptr;
-    if (!read.List(json, "unlockPoints", list)) return false;
-    if (!read.OnlyMembers(json, "", std::array<std::string_view, 1>{"unlockPoints"})) return false;
+    if (!ReadList(read, json, "unlockPoints", list)) return false;
+    if (!OnlyMembers(read, json, "", {"unlockPoints"})) return false;
     for (std::size_t i = 0; i < list->size(); ++i) {
         const Json& entry = (*list)[i];
-        const std::string at = Indexed("unlockPoints", i);
-        if (!entry.is_object()) return read.Fail(at, "must be an object");
-        if (!read.OnlyMembers(
-                entry, at,
-                std::array<std::string_view, 4>{"name", "slotID", "unlockGoldAmount", "unlockItemKey"})) {
+        const std::string at = AssetReader::Index("unlockPoints", i);
+        if (!read.Object(entry, at)) return false;
+        if (!OnlyMembers(read, entry, at, {"name", "slotID", "unlockGoldAmount", "unlockItemKey"})) {
             return false;
         }
         PointEntry point;
         const Json* value = nullptr;
-        if (!(value = read.Member(entry, at, "name")) || !read.Text(*value, at + ".name", point.name))
+        if (!(value = read.Member(entry, at, "name")) || !ReadText(read, *value, at + ".name", point.name))
             return false;
-        if (!(value = read.Member(entry, at, "slotID")) || !read.Int(*value, at + ".slotID", point.slotID))
+        if (!(value = read.Member(entry, at, "slotID")) ||
+            !ReadInt(read, *value, at + ".slotID", point.slotID))
             return false;
         if (!(value = read.Member(entry, at, "unlockGoldAmount")) ||
-            !read.Int(*value, at + ".unlockGoldAmount", point.unlockGoldAmount)) {
+            !ReadInt(read, *value, at + ".unlockGoldAmount", point.unlockGoldAmount)) {
             return false;
         }
         if (!(value = read.Member(entry, at, "unlockItemKey")) ||
-            !read.Text(*value, at + ".unlockItemKey", point.unlockItemKey)) {
+            !ReadText(read, *value, at + ".unlockItemKey", point.unlockItemKey)) {
             return false;
         }
         if (point.slotID < 0 || point.slotID >= slotCount) {
@@ -242,17 +207,18 @@ bool ReadPoints(const Json& json, int slotCount, std::vector<PointEntry>& points
         if (point.unlockGoldAmount < 0) return read.Fail(at + ".unlockGoldAmount", "must not be negative");
         if (!Contains(kUnlockKeys, point.unlockItemKey)) {
             return read.Fail(at + ".unlockItemKey", "unknown unlock key \"" + point.unlockItemKey +
-                                                        "\"; the keys are " + Listing(kUnlockKeys));
+                                                        "\"; the keys are " +
+                                                        AssetReader::Listing(kUnlockKeys));
         }
         for (std::size_t j = 0; j < points.size(); ++j) {
             if (points[j].name == point.name) {
                 // The name is how steps find a point, and it names the point's analytics event.
                 return read.Fail(at + ".name", "\"" + point.name + "\" is the name of " +
-                                                   Indexed("unlockPoints", j) + " already");
+                                                   AssetReader::Index("unlockPoints", j) + " already");
             }
             if (points[j].slotID == point.slotID) {
                 return read.Fail(at + ".slotID", "slot " + std::to_string(point.slotID) + " has " +
-                                                     Indexed("unlockPoints", j) + " already");
+                                                     AssetReader::Index("unlockPoints", j) + " already");
             }
         }
         points.push_back(std::move(point));
@@ -260,12 +226,13 @@ bool ReadPoints(const Json& json, int slotCount, std::vector<PointEntry>& points
     return true;
 }
 
-bool ReadOperand(Reader& read, const Json& value, const std::string& field, Operand& out) {
+bool ReadOperand(AssetReader& read, const Json& value, const std::string& field, Operand& out) {
     if (value.is_string()) {
         out.variable = value.get<std::string>();
         if (!Contains(kConditionIntVariables, out.variable)) {
             return read.Fail(field, "unknown variable \"" + out.variable + "\"; a condition can read " +
-                                        Listing(kConditionIntVariables) + ", or take a whole number");
+                                        AssetReader::Listing(kConditionIntVariables) +
+                                        ", or take a whole number");
         }
         return true;
     }
@@ -273,14 +240,14 @@ bool ReadOperand(Reader& read, const Json& value, const std::string& field, Oper
         return read.Fail(field,
                          "must be a whole number or the name of a shared variable, not " + value.dump());
     }
-    return read.Int(value, field, out.constant);
+    return ReadInt(read, value, field, out.constant);
 }
 
-bool ReadCondition(Reader& read, const Json& entry, const std::string& at, ConditionEntry& condition) {
+bool ReadCondition(AssetReader& read, const Json& entry, const std::string& at, ConditionEntry& condition) {
     if (!entry.is_object()) return read.Fail(at, "must be an object with a \"kind\"");
     std::string kindName;
     const Json* value = read.Member(entry, at, "kind");
-    if (!value || !read.Text(*value, at + ".kind", kindName)) return false;
+    if (!value || !ReadText(read, *value, at + ".kind", kindName)) return false;
     const auto kind =
         std::find_if(kKinds.begin(), kKinds.end(), [&](const KindName& k) { return k.name == kindName; });
     if (kind == kKinds.end()) {
@@ -292,22 +259,21 @@ bool ReadCondition(Reader& read, const Json& entry, const std::string& at, Condi
     condition.kind = kind->kind;
     switch (condition.kind) {
         case Kind::Bool: {
-            if (!read.OnlyMembers(entry, at,
-                                  std::array<std::string_view, 3>{"kind", "condition", "compareTo"})) {
+            if (!OnlyMembers(read, entry, at, {"kind", "condition", "compareTo"})) {
                 return false;
             }
             if (!(value = read.Member(entry, at, "condition")) ||
-                !read.Text(*value, at + ".condition", condition.flag)) {
+                !ReadText(read, *value, at + ".condition", condition.flag)) {
                 return false;
             }
             if (!Contains(kConditionBoolVariables, condition.flag)) {
                 return read.Fail(at + ".condition", "unknown flag \"" + condition.flag +
                                                         "\"; a Bool condition can read " +
-                                                        Listing(kConditionBoolVariables));
+                                                        AssetReader::Listing(kConditionBoolVariables));
             }
             std::string compareTo;
             if (!(value = read.Member(entry, at, "compareTo")) ||
-                !read.Text(*value, at + ".compareTo", compareTo)) {
+                !ReadText(read, *value, at + ".compareTo", compareTo)) {
                 return false;
             }
             if (compareTo != "True" && compareTo != "False") {
@@ -319,8 +285,7 @@ bool ReadCondition(Reader& read, const Json& entry, const std::string& at, Condi
             return true;
         }
         case Kind::WaitSeconds: {
-            if (!read.OnlyMembers(entry, at, std::array<std::string_view, 2>{"kind", "waitSecond"}))
-                return false;
+            if (!OnlyMembers(read, entry, at, {"kind", "waitSecond"})) return false;
             if (!(value = read.Member(entry, at, "waitSecond"))) return false;
             if (!value->is_number()) return read.Fail(at + ".waitSecond", "must be a number of seconds");
             const double seconds = value->get<double>();
@@ -331,8 +296,7 @@ bool ReadCondition(Reader& read, const Json& entry, const std::string& at, Condi
             return true;
         }
         default: {
-            if (!read.OnlyMembers(entry, at,
-                                  std::array<std::string_view, 3>{"kind", "baseValue", "compereValue"})) {
+            if (!OnlyMembers(read, entry, at, {"kind", "baseValue", "compereValue"})) {
                 return false;
             }
             if (!(value = read.Member(entry, at, "baseValue")) ||
@@ -361,18 +325,16 @@ bool ReadCondition(Reader& read, const Json& entry, const std::string& at, Condi
 
 bool ReadSteps(const Json& json, const std::vector<PointEntry>& points, std::vector<StepEntry>& steps,
                ContentError& error) {
-    Reader read{std::string(kStepsFile), error};
+    AssetReader read(kStepsFile, error);
     const Json* list = nullptr;
-    if (!read.List(json, "steps", list)) return false;
-    if (!read.OnlyMembers(json, "", std::array<std::string_view, 1>{"steps"})) return false;
+    if (!ReadList(read, json, "steps", list)) return false;
+    if (!OnlyMembers(read, json, "", {"steps"})) return false;
     std::vector<std::optional<std::size_t>> offeredBy(points.size());
     for (std::size_t i = 0; i < list->size(); ++i) {
         const Json& entry = (*list)[i];
-        const std::string at = Indexed("steps", i);
-        if (!entry.is_object()) return read.Fail(at, "must be an object");
-        if (!read.OnlyMembers(
-                entry, at,
-                std::array<std::string_view, 3>{"conditions", "unlockPoint", "shouldClientLevelUp"})) {
+        const std::string at = AssetReader::Index("steps", i);
+        if (!read.Object(entry, at)) return false;
+        if (!OnlyMembers(read, entry, at, {"conditions", "unlockPoint", "shouldClientLevelUp"})) {
             return false;
         }
         StepEntry step;
@@ -380,14 +342,14 @@ bool ReadSteps(const Json& json, const std::vector<PointEntry>& points, std::vec
             if (!it->is_array()) return read.Fail(at + ".conditions", "must be a list");
             for (std::size_t j = 0; j < it->size(); ++j) {
                 ConditionEntry condition;
-                if (!ReadCondition(read, (*it)[j], at + "." + Indexed("conditions", j), condition))
+                if (!ReadCondition(read, (*it)[j], at + "." + AssetReader::Index("conditions", j), condition))
                     return false;
                 step.conditions.push_back(std::move(condition));
             }
         }
-        if (const auto it = entry.find("shouldClientLevelUp"); it != entry.end()) {
-            if (!it->is_boolean()) return read.Fail(at + ".shouldClientLevelUp", "must be true or false");
-            step.shouldClientLevelUp = it->get<bool>();
+        if (entry.contains("shouldClientLevelUp") &&
+            !read.Bool(entry, at, "shouldClientLevelUp", step.shouldClientLevelUp)) {
+            return false;
         }
         const auto point = entry.find("unlockPoint");
         if (step.shouldClientLevelUp) {
@@ -399,7 +361,7 @@ bool ReadSteps(const Json& json, const std::vector<PointEntry>& points, std::vec
                 return read.Fail(at, "needs an \"unlockPoint\" to offer, or \"shouldClientLevelUp\": true");
             }
             std::string name;
-            if (!read.Text(*point, at + ".unlockPoint", name)) return false;
+            if (!ReadText(read, *point, at + ".unlockPoint", name)) return false;
             const auto found = std::find_if(points.begin(), points.end(),
                                             [&](const PointEntry& p) { return p.name == name; });
             if (found == points.end()) {
@@ -410,7 +372,8 @@ bool ReadSteps(const Json& json, const std::vector<PointEntry>& points, std::vec
             if (offeredBy[index]) {
                 // Offered again after it unlocked, its record would stay in the saved list for good.
                 return read.Fail(at + ".unlockPoint", "\"" + name + "\" is offered by " +
-                                                          Indexed("steps", *offeredBy[index]) + " already");
+                                                          AssetReader::Index("steps", *offeredBy[index]) +
+                                                          " already");
             }
             offeredBy[index] = i;
             step.point = index;
@@ -420,8 +383,8 @@ bool ReadSteps(const Json& json, const std::vector<PointEntry>& points, std::vec
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (!offeredBy[i]) {
             return read.Fail("steps", "no step offers the unlock point \"" + points[i].name + "\" (" +
-                                          std::string(kUnlockPointsFile) + " " + Indexed("unlockPoints", i) +
-                                          ")");
+                                          std::string(kUnlockPointsFile) + " " +
+                                          AssetReader::Index("unlockPoints", i) + ")");
         }
     }
     return true;
@@ -447,7 +410,7 @@ bool CheckOpening(const Progression& progression, ContentError& error) {
     }
     if (cost <= groundCoins) return true;
     if (firstStore) {
-        error = {std::string(kStepsFile), Indexed("steps", *firstStore) + ".unlockPoint",
+        error = {std::string(kStepsFile), AssetReader::Index("steps", *firstStore) + ".unlockPoint",
                  "the points offered up to the first store cost " + std::to_string(cost) +
                      " coins; before a store pays, only the " + std::to_string(groundCoins) +
                      " coins on the ground can pay for them"};
@@ -470,11 +433,12 @@ bool CheckOrderTables(const Progression& progression, const std::vector<ProductL
     }
     if (tables.size() < levelUps.size() + 1) {
         const std::size_t missing = tables.size();
-        const std::string reason =
-            missing == 0 ? std::string("has no order table; client level 0 needs one")
-                         : "has tables for client levels 0 to " + std::to_string(missing - 1) + ", but " +
-                               std::string(kStepsFile) + " " + Indexed("steps", levelUps[missing - 1]) +
-                               " raises the client level to " + std::to_string(missing);
+        const std::string reason = missing == 0
+                                       ? std::string("has no order table; client level 0 needs one")
+                                       : "has tables for client levels 0 to " + std::to_string(missing - 1) +
+                                             ", but " + std::string(kStepsFile) + " " +
+                                             AssetReader::Index("steps", levelUps[missing - 1]) +
+                                             " raises the client level to " + std::to_string(missing);
         error = {storesFile, "orderLevelData", reason};
         return false;
     }
@@ -501,7 +465,7 @@ bool CheckOrderTables(const Progression& progression, const std::vector<ProductL
             if (!fields.contains(harvestedOn)) {
                 error = {storesFile, field,
                          "\"" + product.type + "\" is ordered at client level " + std::to_string(level) +
-                             " from " + std::string(kStepsFile) + " " + Indexed("steps", from) +
+                             " from " + std::string(kStepsFile) + " " + AssetReader::Index("steps", from) +
                              " on, but no " + std::string(harvestedOn) + " is offered before that step"};
                 return false;
             }

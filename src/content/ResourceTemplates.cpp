@@ -9,6 +9,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include "characters/CrewController.h"
+#include "content/AssetReader.h"
 #include "economy/ResourceGenerator.h"
 #include "economy/ResourceSourceController.h"
 #include "economy/SourceCollectHandler.h"
@@ -42,86 +43,6 @@ constexpr LookName kLooks[] = {{"Tree", NodeLook::Tree},
                                {"CornPatch", NodeLook::CornPatch},
                                {"FishPond", NodeLook::FishPond}};
 
-std::string Join(const std::string& path, std::string_view name) {
-    return path.empty() ? std::string(name) : path + "." + std::string(name);
-}
-std::string Index(const std::string& path, std::size_t i) {
-    return path + "[" + std::to_string(i) + "]";
-}
-
-template <std::size_t N>
-std::string ListOf(const std::array<std::string_view, N>& names) {
-    std::string text;
-    for (std::string_view name : names)
-        text += (text.empty() ? "" : ", ") + std::string(name);
-    return text;
-}
-
-// Small readers that name the failing field.
-struct Reader {
-    std::string_view file;
-    ContentError& error;
-
-    bool Fail(const std::string& field, const std::string& reason) {
-        error = {std::string(file), field, reason};
-        return false;
-    }
-
-    const Json* Member(const Json& object, const std::string& path, std::string_view name) {
-        const std::string key(name);
-        if (!object.is_object() || !object.contains(key)) {
-            Fail(Join(path, name), "missing");
-            return nullptr;
-        }
-        return &object[key];
-    }
-
-    bool Number(const Json& value, const std::string& field, float& out) {
-        if (!value.is_number()) return Fail(field, "must be a number");
-        out = value.get<float>();
-        if (!std::isfinite(out)) return Fail(field, "must be a finite number");
-        return true;
-    }
-    bool Number(const Json& object, const std::string& path, std::string_view name, float& out) {
-        const Json* value = Member(object, path, name);
-        return value != nullptr && Number(*value, Join(path, name), out);
-    }
-    bool Positive(const Json& object, const std::string& path, std::string_view name, float& out) {
-        if (!Number(object, path, name, out)) return false;
-        return out > 0 || Fail(Join(path, name), "must be above 0");
-    }
-    bool NotNegative(const Json& object, const std::string& path, std::string_view name, float& out) {
-        if (!Number(object, path, name, out)) return false;
-        return out >= 0 || Fail(Join(path, name), "must not be negative");
-    }
-
-    bool Vec(const Json& value, const std::string& field, float* out, std::size_t count) {
-        if (!value.is_array() || value.size() != count) {
-            return Fail(field, "must be an array of " + std::to_string(count) + " numbers");
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            if (!Number(value[i], Index(field, i), out[i])) return false;
-        }
-        return true;
-    }
-    bool Vec3(const Json& object, const std::string& path, std::string_view name, glm::vec3& out) {
-        const Json* value = Member(object, path, name);
-        return value != nullptr && Vec(*value, Join(path, name), &out.x, 3);
-    }
-    bool Vec2(const Json& object, const std::string& path, std::string_view name, glm::vec2& out) {
-        const Json* value = Member(object, path, name);
-        return value != nullptr && Vec(*value, Join(path, name), &out.x, 2);
-    }
-
-    bool Text(const Json& object, const std::string& path, std::string_view name, std::string& out) {
-        const Json* value = Member(object, path, name);
-        if (value == nullptr) return false;
-        if (!value->is_string()) return Fail(Join(path, name), "must be a string");
-        out = value->get<std::string>();
-        return true;
-    }
-};
-
 // The agents keep this far from obstacles, so a bot target closer than that cannot be reached.
 float AgentRadius() {
     return platform::WalkableSurface::Settings{}.agentRadius;
@@ -133,71 +54,75 @@ bool Blocks(const glm::vec3& centre, const glm::vec2& size, float margin, const 
            std::abs(point.z - centre.z) < size.y / 2 + margin;
 }
 
-bool ReadHarvester(Reader& read, const Json& json, HarvesterSettings& out) {
+bool ReadHarvester(AssetReader& read, const Json& json, HarvesterSettings& out) {
     const Json* harvester = read.Member(json, "", "harvester");
     if (harvester == nullptr) return false;
-    return read.Positive(*harvester, "harvester", "collectRadius", out.collectRadius) &&
+    return read.Above(*harvester, "harvester", "collectRadius", 0.0f, out.collectRadius) &&
            read.NotNegative(*harvester, "harvester", "waitBeforeCollect", out.waitBeforeCollect) &&
            read.NotNegative(*harvester, "harvester", "collectInterval", out.collectInterval);
 }
 
-bool ReadKind(Reader& read, const Json& entry, const std::string& path, const platform::Templates& templates,
-              NodeKind& kind) {
-    if (!entry.is_object()) return read.Fail(path, "must be an object");
+bool ReadKind(AssetReader& read, const Json& entry, const std::string& path,
+              const platform::Templates& templates, NodeKind& kind) {
+    if (!read.Object(entry, path)) return false;
     std::string look;
     if (!read.Text(entry, path, "look", look)) return false;
     const auto* found =
         std::find_if(std::begin(kLooks), std::end(kLooks), [&](const LookName& l) { return l.name == look; });
     if (found == std::end(kLooks)) {
-        return read.Fail(Join(path, "look"), "must be one of Tree, Rock, MetalVein, CornPatch, FishPond");
+        return read.Fail(AssetReader::Join(path, "look"),
+                         "must be one of Tree, Rock, MetalVein, CornPatch, FishPond");
     }
     kind.look = found->look;
 
     if (!read.Text(entry, path, "itemType", kind.itemType)) return false;
     if (std::find(kResourceItemTypes.begin(), kResourceItemTypes.end(), kind.itemType) ==
         kResourceItemTypes.end()) {
-        return read.Fail(Join(path, "itemType"), "must be one of " + ListOf(kResourceItemTypes));
+        return read.Fail(AssetReader::Join(path, "itemType"),
+                         "must be one of " + AssetReader::Listing(kResourceItemTypes));
     }
     if (!templates.Has(kind.itemType)) {
-        return read.Fail(Join(path, "itemType"), "has no item template \"" + kind.itemType + "\"");
+        return read.Fail(AssetReader::Join(path, "itemType"),
+                         "has no item template \"" + kind.itemType + "\"");
     }
 
     float level = 0;
     if (!read.Number(entry, path, "maxResourceLevel", level)) return false;
     if (level < 1 || level > kMaxResourceLevel || level != std::floor(level)) {
-        return read.Fail(Join(path, "maxResourceLevel"),
+        return read.Fail(AssetReader::Join(path, "maxResourceLevel"),
                          "must be a whole number from 1 to " + std::to_string(kMaxResourceLevel));
     }
     kind.maxResourceLevel = static_cast<int>(level);
-    if (!read.Positive(entry, path, "regrowthDuration", kind.regrowthDuration) ||
+    if (!read.Above(entry, path, "regrowthDuration", 0.0f, kind.regrowthDuration) ||
         !read.NotNegative(entry, path, "moveDuration", kind.moveDuration) ||
-        !read.Positive(entry, path, "zoneRadius", kind.zoneRadius)) {
+        !read.Above(entry, path, "zoneRadius", 0.0f, kind.zoneRadius)) {
         return false;
     }
 
     kind.obstacle.reset();
     if (entry.contains("obstacle") && !entry["obstacle"].is_null()) {
         glm::vec2 size;
-        if (!read.Vec2(entry, path, "obstacle", size)) return false;
-        if (size.x <= 0 || size.y <= 0) return read.Fail(Join(path, "obstacle"), "sizes must be above 0");
+        if (!read.Vec(entry, path, "obstacle", size)) return false;
+        if (size.x <= 0 || size.y <= 0)
+            return read.Fail(AssetReader::Join(path, "obstacle"), "sizes must be above 0");
         kind.obstacle = size;
     }
 
-    if (!read.Vec3(entry, path, "botTarget", kind.botTarget)) return false;
+    if (!read.Vec(entry, path, "botTarget", kind.botTarget)) return false;
     const float reach = std::hypot(kind.botTarget.x, kind.botTarget.z);
     if (reach > kind.zoneRadius) {
-        return read.Fail(Join(path, "botTarget"),
+        return read.Fail(AssetReader::Join(path, "botTarget"),
                          "lies outside the node's zone: a bot standing there would not count as working it");
     }
     if (kind.obstacle && Blocks(glm::vec3(0.0f), *kind.obstacle, AgentRadius(), kind.botTarget)) {
-        return read.Fail(Join(path, "botTarget"),
+        return read.Fail(AssetReader::Join(path, "botTarget"),
                          "lies within " + std::to_string(AgentRadius()).substr(0, 4) +
                              " m of the node's own obstacle: no bot can stand there");
     }
     return true;
 }
 
-bool ReadKinds(Reader& read, const Json& json, const platform::Templates& templates,
+bool ReadKinds(AssetReader& read, const Json& json, const platform::Templates& templates,
                std::vector<NodeKind>& kinds) {
     const Json* list = read.Member(json, "", "kinds");
     if (list == nullptr) return false;
@@ -213,40 +138,42 @@ bool ReadKinds(Reader& read, const Json& json, const platform::Templates& templa
     return true;
 }
 
-bool ReadField(Reader& read, const Json& entry, const std::string& path, const std::vector<NodeKind>& kinds,
-               FieldLayout& field) {
-    if (!entry.is_object()) return read.Fail(path, "must be an object");
-    if (!read.Vec2(entry, path, "groundSize", field.groundSize)) return false;
+bool ReadField(AssetReader& read, const Json& entry, const std::string& path,
+               const std::vector<NodeKind>& kinds, FieldLayout& field) {
+    if (!read.Object(entry, path)) return false;
+    if (!read.Vec(entry, path, "groundSize", field.groundSize)) return false;
     if (field.groundSize.x <= 0 || field.groundSize.y <= 0 || field.groundSize.x > kMaxFieldSize ||
         field.groundSize.y > kMaxFieldSize) {
-        return read.Fail(Join(path, "groundSize"), "must be above 0 and at most " +
-                                                       std::to_string(static_cast<int>(kMaxFieldSize)) +
-                                                       " m each way, so that the field fits its slot");
+        return read.Fail(AssetReader::Join(path, "groundSize"),
+                         "must be above 0 and at most " + std::to_string(static_cast<int>(kMaxFieldSize)) +
+                             " m each way, so that the field fits its slot");
     }
     const Json* nodes = read.Member(entry, path, "nodes");
     if (nodes == nullptr) return false;
-    const std::string nodesPath = Join(path, "nodes");
+    const std::string nodesPath = AssetReader::Join(path, "nodes");
     if (!nodes->is_array() || nodes->empty())
         return read.Fail(nodesPath, "must be a non-empty array of nodes");
 
     const glm::vec2 half = field.groundSize / 2.0f;
     field.nodes.clear();
     for (std::size_t i = 0; i < nodes->size(); ++i) {
-        const std::string nodePath = Index(nodesPath, i);
+        const std::string nodePath = AssetReader::Index(nodesPath, i);
         const Json& node = (*nodes)[i];
         std::string kindName;
         NodePlacement placement;
         if (!read.Text(node, nodePath, "kind", kindName) ||
-            !read.Vec3(node, nodePath, "position", placement.position)) {
+            !read.Vec(node, nodePath, "position", placement.position)) {
             return false;
         }
         const auto kind =
             std::find_if(kinds.begin(), kinds.end(), [&](const NodeKind& k) { return k.name == kindName; });
-        if (kind == kinds.end()) return read.Fail(Join(nodePath, "kind"), "names no kind of \"kinds\"");
+        if (kind == kinds.end())
+            return read.Fail(AssetReader::Join(nodePath, "kind"), "names no kind of \"kinds\"");
         placement.kind = static_cast<int>(kind - kinds.begin());
         const glm::vec3& p = placement.position;
         if (std::abs(p.x) + kind->zoneRadius > half.x || std::abs(p.z) + kind->zoneRadius > half.y) {
-            return read.Fail(Join(nodePath, "position"), "puts the node's zone outside the field's ground");
+            return read.Fail(AssetReader::Join(nodePath, "position"),
+                             "puts the node's zone outside the field's ground");
         }
         field.nodes.push_back(placement);
     }
@@ -261,12 +188,12 @@ bool ReadField(Reader& read, const Json& entry, const std::string& path, const s
             const NodeKind& kindB = kinds[b.kind];
             if (!kindB.obstacle) continue;
             if (j != i && Blocks(b.position, *kindB.obstacle, AgentRadius(), target)) {
-                return read.Fail(Index(nodesPath, i),
+                return read.Fail(AssetReader::Index(nodesPath, i),
                                  "its bot target is blocked by the obstacle of node " + std::to_string(j));
             }
             if (j > i && kindA.obstacle &&
                 Blocks(b.position, *kindA.obstacle + *kindB.obstacle, 0.0f, a.position)) {
-                return read.Fail(Index(nodesPath, j),
+                return read.Fail(AssetReader::Index(nodesPath, j),
                                  "its obstacle overlaps the one of node " + std::to_string(i));
             }
         }
@@ -274,7 +201,7 @@ bool ReadField(Reader& read, const Json& entry, const std::string& path, const s
     return true;
 }
 
-bool ReadFields(Reader& read, const Json& json, const std::vector<NodeKind>& kinds,
+bool ReadFields(AssetReader& read, const Json& json, const std::vector<NodeKind>& kinds,
                 std::vector<FieldLayout>& fields) {
     const Json* list = read.Member(json, "", "fields");
     if (list == nullptr) return false;
@@ -282,8 +209,8 @@ bool ReadFields(Reader& read, const Json& json, const std::vector<NodeKind>& kin
     for (const auto& [key, entry] : list->items()) {
         if (std::find(kResourceFieldKeys.begin(), kResourceFieldKeys.end(), key) ==
             kResourceFieldKeys.end()) {
-            return read.Fail("fields." + key,
-                             "is no resource field; the unlock keys are " + ListOf(kResourceFieldKeys));
+            return read.Fail("fields." + key, "is no resource field; the unlock keys are " +
+                                                  AssetReader::Listing(kResourceFieldKeys));
         }
     }
     fields.clear();
@@ -578,8 +505,8 @@ constexpr glm::vec3 kHandHeight{0.35f, 0.9f, 0.3f};
 
 bool ReadResourceSettings(const Json& json, std::string_view file, const platform::Templates& templates,
                           ResourceSettings& settings, ContentError& error) {
-    Reader read{file, error};
-    if (!json.is_object()) return read.Fail("", "must be an object");
+    AssetReader read(file, error);
+    if (!read.Object(json, "")) return false;
     ResourceSettings result;
     if (!ReadHarvester(read, json, result.harvester) || !ReadKinds(read, json, templates, result.kinds) ||
         !ReadFields(read, json, result.kinds, result.fields)) {

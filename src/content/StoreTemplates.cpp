@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "content/AssetReader.h"
+#include "content/PileSetup.h"
 #include "content/PlayerTemplate.h"
 #include "core/OnBoardingDataHandler.h"
 #include "economy/ClientController.h"
@@ -36,115 +38,40 @@ using platform::Json;
 // Largest amounts a designer may write; far above any sensible order, and safe to add up.
 constexpr int kMaximumAmount = 1000;
 
-// Readers that name the failing field.
-class Reader {
-public:
-    Reader(std::string_view file, ContentError& error) : file_(file), error_(error) {}
-
-    bool Fail(const std::string& field, const std::string& reason) {
-        error_ = {std::string(file_), field, reason};
-        return false;
-    }
-
-    const Json* Member(const Json& object, const std::string& path, const char* name) {
-        if (!object.is_object() || !object.contains(name)) {
-            Fail(path + name, "missing");
-            return nullptr;
-        }
-        return &object[name];
-    }
-
-    bool Number(const Json& object, const std::string& path, const char* name, float& out, float minimum) {
-        const Json* value = Member(object, path, name);
-        if (value == nullptr) return false;
-        if (!value->is_number()) return Fail(path + name, "must be a number");
-        const float read = value->get<float>();
-        if (!std::isfinite(read)) return Fail(path + name, "must be a finite number");
-        if (read < minimum) return Fail(path + name, "must be at least " + Show(minimum));
-        out = read;
-        return true;
-    }
-
-    bool Positive(const Json& object, const std::string& path, const char* name, float& out) {
-        if (!Number(object, path, name, out, 0.0f)) return false;
-        if (out <= 0.0f) return Fail(path + name, "must be above 0");
-        return true;
-    }
-
-    bool Whole(const Json& object, const std::string& path, const char* name, int& out, int minimum,
-               int maximum) {
-        const Json* value = Member(object, path, name);
-        if (value == nullptr) return false;
-        if (!value->is_number_integer()) return Fail(path + name, "must be a whole number");
-        const auto read = value->get<long long>();
-        if (read < minimum || read > maximum) {
-            return Fail(path + name,
-                        "must be from " + std::to_string(minimum) + " to " + std::to_string(maximum));
-        }
-        out = static_cast<int>(read);
-        return true;
-    }
-
-    bool Vec(const Json& object, const std::string& path, const char* name, float* out, std::size_t count) {
-        const Json* value = Member(object, path, name);
-        if (value == nullptr) return false;
-        if (!value->is_array() || value->size() != count) {
-            return Fail(path + name, "must be an array of " + std::to_string(count) + " numbers");
-        }
-        for (std::size_t i = 0; i < count; ++i) {
+// The stores file calls any bad element of a vector "not a finite number", even one that is no
+// number at all.
+template <glm::length_t N>
+bool ReadVec(AssetReader& read, const Json& object, const std::string& field, std::string_view name,
+             glm::vec<N, float>& out) {
+    const Json* value = read.Member(object, field, name);
+    if (value == nullptr) return false;
+    const std::string at = AssetReader::Join(field, name);
+    if (value->is_array() && value->size() == N) {
+        for (std::size_t i = 0; i < N; ++i) {
             const Json& element = (*value)[i];
-            if (!element.is_number() || !std::isfinite(element.get<float>())) {
-                return Fail(path + name + "[" + std::to_string(i) + "]", "must be a finite number");
-            }
-            out[i] = element.get<float>();
+            float number = 0.0f;
+            if (!element.is_number()) return read.Fail(AssetReader::Index(at, i), "must be a finite number");
+            if (!read.Number(element, AssetReader::Index(at, i), number)) return false;
         }
-        return true;
     }
-
-    const Json* Array(const Json& object, const std::string& path, const char* name) {
-        const Json* value = Member(object, path, name);
-        if (value == nullptr) return nullptr;
-        if (!value->is_array()) {
-            Fail(path + name, "must be an array");
-            return nullptr;
-        }
-        return value;
-    }
-
-private:
-    static std::string Show(float value) {
-        std::string text = std::to_string(value);
-        text.erase(text.find_last_not_of('0') + 1);
-        if (!text.empty() && text.back() == '.') text.pop_back();
-        return text;
-    }
-
-    std::string_view file_;
-    ContentError& error_;
-};
+    return read.Vec(*value, at, out);
+}
 
 bool IsHarvestable(std::string_view type) {
     return std::find(kHarvestableTypes.begin(), kHarvestableTypes.end(), type) != kHarvestableTypes.end();
 }
 
-std::string HarvestableList() {
-    std::string list;
-    for (const std::string_view type : kHarvestableTypes)
-        list += (list.empty() ? "" : ", ") + std::string(type);
-    return list;
-}
-
-bool ReadLevel(Reader& read, const Json& json, const std::string& path, int basketLimit,
+bool ReadLevel(AssetReader& read, const Json& json, const std::string& path, int basketLimit,
                ProductLevelData& level) {
-    if (!json.is_object()) return read.Fail(path, "must be an object");
-    if (!read.Whole(json, path + ".", "minPaymentAmount", level.minPaymentAmount, 0, kMaximumAmount) ||
-        !read.Whole(json, path + ".", "maxPaymentAmount", level.maxPaymentAmount, 0, kMaximumAmount)) {
+    if (!read.Object(json, path)) return false;
+    if (!read.Integer(json, path, "minPaymentAmount", 0, kMaximumAmount, level.minPaymentAmount) ||
+        !read.Integer(json, path, "maxPaymentAmount", 0, kMaximumAmount, level.maxPaymentAmount)) {
         return false;
     }
     if (level.maxPaymentAmount < level.minPaymentAmount) {
         return read.Fail(path + ".maxPaymentAmount", "must not be below minPaymentAmount");
     }
-    const Json* products = read.Array(json, path + ".", "data");
+    const Json* products = read.Array(json, path, "data");
     if (products == nullptr) return false;
     if (products->empty()) return read.Fail(path + ".data", "a client must order at least one product");
     int smallestOrder = 0;
@@ -152,24 +79,24 @@ bool ReadLevel(Reader& read, const Json& json, const std::string& path, int bask
     for (std::size_t i = 0; i < products->size(); ++i) {
         const Json& entry = (*products)[i];
         const std::string at = path + ".data[" + std::to_string(i) + "]";
-        if (!entry.is_object()) return read.Fail(at, "must be an object");
+        if (!read.Object(entry, at)) return false;
         ProductLimitData product;
-        const Json* type = read.Member(entry, at + ".", "type");
+        const Json* type = read.Member(entry, at, "type");
         if (type == nullptr) return false;
         if (!type->is_string()) return read.Fail(at + ".type", "must be an item type");
         product.type = type->get<std::string>();
         if (!IsHarvestable(product.type)) {
-            return read.Fail(
-                at + ".type",
-                "\"" + product.type + "\" cannot be harvested by anyone; orders take " + HarvestableList());
+            return read.Fail(at + ".type", "\"" + product.type +
+                                               "\" cannot be harvested by anyone; orders take " +
+                                               AssetReader::Listing(kHarvestableTypes));
         }
         for (const ProductLimitData& earlier : level.data) {
             if (earlier.type == product.type) {
                 return read.Fail(at + ".type", "\"" + product.type + "\" is ordered twice in one level");
             }
         }
-        if (!read.Whole(entry, at + ".", "minAmount", product.minAmount, 0, kMaximumAmount) ||
-            !read.Whole(entry, at + ".", "maxAmount", product.maxAmount, 0, kMaximumAmount)) {
+        if (!read.Integer(entry, at, "minAmount", 0, kMaximumAmount, product.minAmount) ||
+            !read.Integer(entry, at, "maxAmount", 0, kMaximumAmount, product.maxAmount)) {
             return false;
         }
         if (product.maxAmount < product.minAmount)
@@ -189,11 +116,12 @@ bool ReadLevel(Reader& read, const Json& json, const std::string& path, int bask
     return true;
 }
 
-bool ReadBarrier(Reader& read, const Json& json, const std::string& path, StoreBarrierPlacement& barrier) {
-    if (!json.is_object()) return read.Fail(path, "must be an object");
-    if (!read.Whole(json, path + ".", "storeId", barrier.storeId, 1, kMaximumAmount) ||
-        !read.Vec(json, path + ".", "position", &barrier.position.x, 3) ||
-        !read.Vec(json, path + ".", "size", &barrier.size.x, 3)) {
+bool ReadBarrier(AssetReader& read, const Json& json, const std::string& path,
+                 StoreBarrierPlacement& barrier) {
+    if (!read.Object(json, path)) return false;
+    if (!read.Integer(json, path, "storeId", 1, kMaximumAmount, barrier.storeId) ||
+        !ReadVec(read, json, path, "position", barrier.position) ||
+        !ReadVec(read, json, path, "size", barrier.size)) {
         return false;
     }
     if (barrier.size.x <= 0 || barrier.size.y <= 0 || barrier.size.z <= 0) {
@@ -239,17 +167,6 @@ platform::UiRect& Rect(GameObject& object, const glm::vec2& size, const glm::vec
     rect.pivot = anchor;
     rect.anchoredPosition = position;
     return rect;
-}
-
-void ConfigurePile(StackController& pile, const PileLayout& layout, int itemLimit) {
-    pile.itemLimit = itemLimit;
-    pile.moveDuration = layout.moveDuration;
-    pile.movementYCurve = platform::Curve({{0.0f, 0.0f, 0.0f, 4.0f * layout.arcHeight},
-                                           {0.5f, layout.arcHeight, 0.0f, 0.0f},
-                                           {1.0f, 0.0f, -4.0f * layout.arcHeight, 0.0f}});
-    pile.grid.direction = layout.direction;
-    pile.grid.space = layout.space;
-    pile.grid.groundSize = layout.groundSize;
 }
 
 // Idle, walking to a place, waving once there.
@@ -401,7 +318,7 @@ void BuildStore(GameObject& root, const StoreSettings& settings) {
 
     GameObject& pile = Child(root, "PaymentPile", kPaymentPilePosition);
     auto& paymentStack = pile.AddComponent<StackController>();
-    ConfigurePile(paymentStack, settings.paymentPile, settings.paymentPile.itemLimit);
+    ConfigurePile(paymentStack, settings.paymentPile);
     store.paymentStack = &paymentStack;
 
     GameObject& dropArea = Child(root, "DropArea", kDropAreaPosition);
@@ -458,31 +375,33 @@ void PlaceBarrier(GameObject& barrier, const StoreBarrierPlacement& placement) {
 
 bool ReadStoreSettings(const Json& json, std::string_view file, StoreSettings& settings,
                        ContentError& error) {
-    Reader read(file, error);
-    if (!json.is_object()) return read.Fail("", "must be an object");
+    AssetReader read(file, error);
+    if (!read.Object(json, "")) return false;
     StoreSettings result;
-    if (!read.Number(json, "", "spawnInterval", result.spawnInterval, 0.0f) ||
-        !read.Number(json, "", "itemTransportDuration", result.itemTransportDuration, 0.0f)) {
+    if (!read.AtLeast(json, "", "spawnInterval", 0.0f, result.spawnInterval) ||
+        !read.AtLeast(json, "", "itemTransportDuration", 0.0f, result.itemTransportDuration)) {
         return false;
     }
 
     const Json* client = read.Member(json, "", "client");
     if (client == nullptr) return false;
-    if (!read.Positive(*client, "client.", "speed", result.clientSpeed) ||
-        !read.Number(*client, "client.", "stoppingDistance", result.clientStoppingDistance, 0.0f) ||
-        !read.Whole(*client, "client.", "basketLimit", result.basketLimit, 1, kMaximumAmount) ||
-        !read.Number(*client, "client.", "basketMoveDuration", result.basketMoveDuration, 0.0f)) {
+    // A negative speed is told the bound, 0 itself that it must be above it.
+    if (!read.AtLeast(*client, "client", "speed", 0.0f, result.clientSpeed) ||
+        !read.Above(*client, "client", "speed", 0.0f, result.clientSpeed) ||
+        !read.AtLeast(*client, "client", "stoppingDistance", 0.0f, result.clientStoppingDistance) ||
+        !read.Integer(*client, "client", "basketLimit", 1, kMaximumAmount, result.basketLimit) ||
+        !read.AtLeast(*client, "client", "basketMoveDuration", 0.0f, result.basketMoveDuration)) {
         return false;
     }
 
     const Json* pile = read.Member(json, "", "paymentPile");
     if (pile == nullptr) return false;
     PileLayout& p = result.paymentPile;
-    if (!read.Whole(*pile, "paymentPile.", "itemLimit", p.itemLimit, 1, kMaximumAmount) ||
-        !read.Number(*pile, "paymentPile.", "moveDuration", p.moveDuration, 0.0f) ||
-        !read.Number(*pile, "paymentPile.", "arcHeight", p.arcHeight, 0.0f) ||
-        !read.Vec(*pile, "paymentPile.", "space", &p.space.x, 3) ||
-        !read.Vec(*pile, "paymentPile.", "groundSize", &p.groundSize.x, 2)) {
+    if (!read.Integer(*pile, "paymentPile", "itemLimit", 1, kMaximumAmount, p.itemLimit) ||
+        !read.AtLeast(*pile, "paymentPile", "moveDuration", 0.0f, p.moveDuration) ||
+        !read.AtLeast(*pile, "paymentPile", "arcHeight", 0.0f, p.arcHeight) ||
+        !ReadVec(read, *pile, "paymentPile", "space", p.space) ||
+        !ReadVec(read, *pile, "paymentPile", "groundSize", p.groundSize)) {
         return false;
     }
     if (p.groundSize.x < 1 || p.groundSize.y < 1 || p.groundSize.x != std::floor(p.groundSize.x) ||

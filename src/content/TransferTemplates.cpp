@@ -1,11 +1,12 @@
 #include "content/TransferTemplates.h"
 
-#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <string>
 #include <utility>
 
+#include "content/AssetReader.h"
+#include "content/PileSetup.h"
 #include "core/OnBoardingDataHandler.h"
 #include "platform/Engine.h"
 #include "platform/Material.h"
@@ -26,143 +27,69 @@ using platform::Json;
 
 // --- Reading the file --------------------------------------------------------------------------
 
-// Small readers that name the failing field.
-struct Reader {
-    std::string_view file;
-    ContentError& error;
+// Larger numbers in this file are typing slips, refused like infinite ones.
+constexpr double kLargestNumber = 1e9;
 
-    bool Fail(const std::string& field, const std::string& reason) {
-        error = {std::string(file), field, reason};
-        return false;
-    }
+// How this file words a value that must be above 0.
+constexpr std::string_view kAboveZero = "must be greater than 0";
 
-    const Json* Member(const Json& object, const std::string& prefix, const char* name) {
-        if (!object.is_object() || !object.contains(name)) {
-            Fail(prefix + name, "missing");
-            return nullptr;
-        }
-        return &object[name];
-    }
+// A misspelt member would otherwise be read as missing or silently ignored.
+bool Only(AssetReader& read, const Json& object, const std::string& field,
+          std::initializer_list<std::string_view> names) {
+    return read.OnlyMembers(object, field, names, "unknown member");
+}
 
-    bool Number(const Json& object, const std::string& prefix, const char* name, float& out) {
-        const Json* value = Member(object, prefix, name);
-        if (value == nullptr) return false;
-        return Number(*value, prefix + name, out);
-    }
-    bool Number(const Json& value, const std::string& field, float& out) {
-        if (!value.is_number()) return Fail(field, "must be a number");
-        const double read = value.get<double>();
-        if (!std::isfinite(read) || std::abs(read) > 1e9) return Fail(field, "must be a finite number");
-        out = static_cast<float>(read);
-        return true;
-    }
-    bool Positive(const Json& object, const std::string& prefix, const char* name, float& out) {
-        if (!Number(object, prefix, name, out)) return false;
-        return out > 0 || Fail(prefix + name, "must be greater than 0");
-    }
-    bool NotNegative(const Json& object, const std::string& prefix, const char* name, float& out) {
-        if (!Number(object, prefix, name, out)) return false;
-        return out >= 0 || Fail(prefix + name, "must not be negative");
-    }
-    bool Count(const Json& object, const std::string& prefix, const char* name, int& out) {
-        float read = 0;
-        if (!Number(object, prefix, name, read)) return false;
-        if (read < 1 || read != std::floor(read)) return Fail(prefix + name, "must be a whole number ≥ 1");
-        out = static_cast<int>(read);
-        return true;
-    }
-    bool Vec(const Json& object, const std::string& prefix, const char* name, float* out, std::size_t count) {
-        const Json* value = Member(object, prefix, name);
-        if (value == nullptr) return false;
-        const std::string field = prefix + name;
-        if (!value->is_array() || value->size() != count) {
-            return Fail(field, "must be an array of " + std::to_string(count) + " numbers");
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            if (!Number((*value)[i], field + "[" + std::to_string(i) + "]", out[i])) return false;
-        }
-        return true;
-    }
-    // A misspelt member would otherwise be read as missing or silently ignored.
-    bool Only(const Json& object, const std::string& prefix, std::initializer_list<std::string_view> names) {
-        if (!object.is_object())
-            return Fail(prefix.empty() ? "" : prefix.substr(0, prefix.size() - 1), "must be an object");
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            if (std::find(names.begin(), names.end(), it.key()) == names.end()) {
-                return Fail(prefix + it.key(), "unknown member");
-            }
-        }
-        return true;
-    }
-    bool Text(const Json& object, const std::string& prefix, const char* name, std::string& out) {
-        const Json* value = Member(object, prefix, name);
-        if (value == nullptr) return false;
-        if (!value->is_string() || value->get<std::string>().empty()) {
-            return Fail(prefix + name, "must be a non-empty string");
-        }
-        out = value->get<std::string>();
-        return true;
-    }
-};
-
-bool ReadPileLayout(Reader& read, const Json& pile, const std::string& prefix, TransferPileLayout& out) {
-    if (!read.Only(pile, prefix,
-                   {"itemLimit", "moveDuration", "arcHeight", "space", "groundSize", "handOutRadius"}) ||
-        !read.Count(pile, prefix, "itemLimit", out.itemLimit) ||
-        !read.NotNegative(pile, prefix, "moveDuration", out.moveDuration) ||
-        !read.Number(pile, prefix, "arcHeight", out.arcHeight) ||
-        !read.Vec(pile, prefix, "space", &out.space.x, 3) ||
-        !read.Vec(pile, prefix, "groundSize", &out.groundSize.x, 2)) {
+bool ReadPileLayout(AssetReader& read, const Json& pile, const std::string& field, TransferPileLayout& out) {
+    if (!Only(read, pile, field,
+              {"itemLimit", "moveDuration", "arcHeight", "space", "groundSize", "handOutRadius"}) ||
+        !read.WholeAtLeast(pile, field, "itemLimit", 1, out.itemLimit) ||
+        !read.NotNegative(pile, field, "moveDuration", out.moveDuration) ||
+        !read.Number(pile, field, "arcHeight", out.arcHeight) || !read.Vec(pile, field, "space", out.space) ||
+        !read.Vec(pile, field, "groundSize", out.groundSize)) {
         return false;
     }
     for (const float size : {out.groundSize.x, out.groundSize.y}) {
         if (size < 1 || size != std::floor(size)) {
-            return read.Fail(prefix + "groundSize", "must be whole numbers of at least 1");
+            return read.Fail(AssetReader::Join(field, "groundSize"), "must be whole numbers of at least 1");
         }
     }
     return true;
 }
 
-bool ReadTrashBin(Reader& read, const Json& bin, TrashBinSettings& out) {
-    const std::string prefix = "trashBin.";
-    if (!read.Only(bin, prefix,
-                   {"position", "zoneRadius", "bodyRadius", "itemLimit", "moveDuration", "arcHeight",
-                    "mouthHeight", "squashScale", "squashDuration", "warningSignHeight", "warningEvent"}) ||
-        !read.Vec(bin, prefix, "position", &out.position.x, 3) ||
-        !read.Positive(bin, prefix, "zoneRadius", out.zoneRadius) ||
-        !read.Positive(bin, prefix, "bodyRadius", out.bodyRadius) ||
-        !read.Count(bin, prefix, "itemLimit", out.itemLimit) ||
-        !read.NotNegative(bin, prefix, "moveDuration", out.moveDuration) ||
-        !read.Number(bin, prefix, "arcHeight", out.arcHeight) ||
-        !read.NotNegative(bin, prefix, "mouthHeight", out.mouthHeight) ||
-        !read.Vec(bin, prefix, "squashScale", &out.squashScale.x, 3) ||
-        !read.Positive(bin, prefix, "squashDuration", out.squashDuration) ||
-        !read.NotNegative(bin, prefix, "warningSignHeight", out.warningSignHeight) ||
-        !read.Text(bin, prefix, "warningEvent", out.warningEvent)) {
+bool ReadTrashBin(AssetReader& read, const Json& bin, TrashBinSettings& out) {
+    const std::string field = "trashBin";
+    if (!Only(read, bin, field,
+              {"position", "zoneRadius", "bodyRadius", "itemLimit", "moveDuration", "arcHeight",
+               "mouthHeight", "squashScale", "squashDuration", "warningSignHeight", "warningEvent"}) ||
+        !read.Vec(bin, field, "position", out.position) ||
+        !read.Above(bin, field, "zoneRadius", 0.0f, out.zoneRadius, kAboveZero) ||
+        !read.Above(bin, field, "bodyRadius", 0.0f, out.bodyRadius, kAboveZero) ||
+        !read.WholeAtLeast(bin, field, "itemLimit", 1, out.itemLimit) ||
+        !read.NotNegative(bin, field, "moveDuration", out.moveDuration) ||
+        !read.Number(bin, field, "arcHeight", out.arcHeight) ||
+        !read.NotNegative(bin, field, "mouthHeight", out.mouthHeight) ||
+        !read.Vec(bin, field, "squashScale", out.squashScale) ||
+        !read.Above(bin, field, "squashDuration", 0.0f, out.squashDuration, kAboveZero) ||
+        !read.NotNegative(bin, field, "warningSignHeight", out.warningSignHeight) ||
+        !read.NonEmptyText(bin, field, "warningEvent", out.warningEvent)) {
         return false;
     }
     if (out.bodyRadius >= out.zoneRadius) {
-        return read.Fail(prefix + "bodyRadius",
+        return read.Fail(field + ".bodyRadius",
                          "must be smaller than zoneRadius, or nobody could stand in the zone");
     }
     if (out.squashScale.x <= 0 || out.squashScale.y <= 0 || out.squashScale.z <= 0) {
-        return read.Fail(prefix + "squashScale", "must be greater than 0 on every axis");
+        return read.Fail(field + ".squashScale", "must be greater than 0 on every axis");
     }
     return true;
 }
 
 // --- Building ----------------------------------------------------------------------------------
 
-// An arc that leaves and lands flat at the slot, `height` above the straight line halfway.
-platform::Curve Arc(float height) {
-    return platform::Curve(
-        {{0.0f, 0.0f, 0.0f, 4.0f * height}, {0.5f, height, 0.0f, 0.0f}, {1.0f, 0.0f, -4.0f * height, 0.0f}});
-}
-
 void ConfigureStack(StackController& stack, const TransferPileLayout& layout) {
     stack.itemLimit = layout.itemLimit;
     stack.moveDuration = layout.moveDuration;
-    stack.movementYCurve = Arc(layout.arcHeight);
+    stack.movementYCurve = PileArc(layout.arcHeight);
     stack.grid.direction = QueueDirection::Y;
     stack.grid.space = layout.space;
     stack.grid.groundSize = layout.groundSize;
@@ -200,7 +127,7 @@ void BuildTrashBinObject(GameObject& root, const TrashBinSettings& settings,
     stack.stackPoint = &mouth.transform();
     stack.itemLimit = settings.itemLimit;
     stack.moveDuration = settings.moveDuration;
-    stack.movementYCurve = Arc(settings.arcHeight);
+    stack.movementYCurve = PileArc(settings.arcHeight);
     // Every slot is the mouth: thrown items vanish there instead of piling up.
     stack.grid.space = glm::vec3(0.0f);
     // The bin squashes instead of each item pulsing.
@@ -269,19 +196,20 @@ void BuildLoosePile(GameObject& root, const LoosePileSettings& settings) {
 
 bool ReadTransferSettings(const Json& json, std::string_view file, TransferSettings& settings,
                           ContentError& error) {
-    Reader read{file, error};
+    AssetReader read(file, error, kLargestNumber);
     TransferSettings result;
-    if (!read.Only(json, "", {"trashBin", "groundPile", "loosePile"})) return false;
+    if (!Only(read, json, "", {"trashBin", "groundPile", "loosePile"})) return false;
     const Json* bin = read.Member(json, "", "trashBin");
     if (bin == nullptr || !ReadTrashBin(read, *bin, result.trashBin)) return false;
     const Json* ground = read.Member(json, "", "groundPile");
-    if (ground == nullptr || !read.Only(*ground, "groundPile.", {"handOutRadius"}) ||
-        !read.Positive(*ground, "groundPile.", "handOutRadius", result.groundPileHandOutRadius)) {
+    if (ground == nullptr || !Only(read, *ground, "groundPile", {"handOutRadius"}) ||
+        !read.Above(*ground, "groundPile", "handOutRadius", 0.0f, result.groundPileHandOutRadius,
+                    kAboveZero)) {
         return false;
     }
     const Json* loose = read.Member(json, "", "loosePile");
-    if (loose == nullptr || !ReadPileLayout(read, *loose, "loosePile.", result.loosePile.layout) ||
-        !read.Positive(*loose, "loosePile.", "handOutRadius", result.loosePile.handOutRadius)) {
+    if (loose == nullptr || !ReadPileLayout(read, *loose, "loosePile", result.loosePile.layout) ||
+        !read.Above(*loose, "loosePile", "handOutRadius", 0.0f, result.loosePile.handOutRadius, kAboveZero)) {
         return false;
     }
     settings = std::move(result);

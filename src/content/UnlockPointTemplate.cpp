@@ -1,11 +1,12 @@
 #include "content/UnlockPointTemplate.h"
 
 #include <cmath>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "content/AssetReader.h"
 #include "content/DataHandlers.h"
+#include "content/PileSetup.h"
 #include "core/DataCreationHandler.h"
 #include "core/UnlockPointDataHandler.h"
 #include "platform/BoxCollider.h"
@@ -35,102 +36,31 @@ using platform::Json;
 
 // --- Reading unlock_pad.json -------------------------------------------------------------------
 
-// Small readers that name the failing field.
-class Reader {
-public:
-    Reader(std::string_view file, ContentError& error) : file_(file), error_(error) {}
+// Larger numbers in this file are typing slips, refused like infinite ones.
+constexpr double kLargestNumber = 1e9;
 
-    bool Fail(const std::string& field, const std::string& reason) {
-        error_ = {std::string(file_), field, reason};
-        return false;
+// How this file words a value that must be above 0.
+constexpr std::string_view kAboveZero = "must be greater than 0";
+template <glm::length_t N>
+bool PositiveVec(AssetReader& read, const Json& object, const std::string& field, std::string_view name,
+                 glm::vec<N, float>& out) {
+    if (!read.Vec(object, field, name, out)) return false;
+    for (glm::length_t i = 0; i < N; ++i) {
+        if (out[i] <= 0.0f)
+            return read.Fail(AssetReader::Join(field, name), "must be greater than 0 on every axis");
     }
+    return true;
+}
 
-    // An object with exactly these members: a misspelt name must not silently keep a default.
-    bool Object(const Json& value, const std::string& field,
-                std::initializer_list<std::string_view> members) {
-        if (!value.is_object()) return Fail(field, "must be an object");
-        for (const std::string_view member : members) {
-            if (!value.contains(member)) return Fail(Join(field, member), "missing");
-        }
-        for (const auto& entry : value.items()) {
-            bool known = false;
-            for (const std::string_view member : members)
-                known = known || entry.key() == member;
-            if (!known) return Fail(Join(field, entry.key()), "unknown field");
-        }
-        return true;
-    }
-
-    bool Number(const Json& value, const std::string& field, float& out) {
-        if (!value.is_number()) return Fail(field, "must be a number");
-        const double read = value.get<double>();
-        if (!std::isfinite(read) || std::abs(read) > 1e9) return Fail(field, "must be a finite number");
-        out = static_cast<float>(read);
-        return true;
-    }
-    bool NotNegative(const Json& value, const std::string& field, float& out) {
-        if (!Number(value, field, out)) return false;
-        return out >= 0.0f || Fail(field, "must not be negative");
-    }
-    bool Positive(const Json& value, const std::string& field, float& out) {
-        if (!Number(value, field, out)) return false;
-        return out > 0.0f || Fail(field, "must be greater than 0");
-    }
-    bool Between(const Json& value, const std::string& field, float low, float high, float& out) {
-        if (!Number(value, field, out)) return false;
-        return (out >= low && out <= high) ||
-               Fail(field, "must be between " + Format(low) + " and " + Format(high));
-    }
-    bool Whole(const Json& value, const std::string& field, int minimum, int& out) {
-        float read = 0.0f;
-        if (!Number(value, field, read)) return false;
-        if (read != std::floor(read) || read < static_cast<float>(minimum)) {
-            return Fail(field, "must be a whole number ≥ " + std::to_string(minimum));
-        }
-        out = static_cast<int>(read);
-        return true;
-    }
-    bool Vec(const Json& value, const std::string& field, float* out, std::size_t count) {
-        if (!value.is_array() || value.size() != count) {
-            return Fail(field, "must be an array of " + std::to_string(count) + " numbers");
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            if (!Number(value[i], field + "[" + std::to_string(i) + "]", out[i])) return false;
-        }
-        return true;
-    }
-    bool PositiveVec(const Json& value, const std::string& field, float* out, std::size_t count) {
-        if (!Vec(value, field, out, count)) return false;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (out[i] <= 0.0f) return Fail(field, "must be greater than 0 on every axis");
-        }
-        return true;
-    }
-
-private:
-    static std::string Join(const std::string& field, std::string_view member) {
-        return field.empty() ? std::string(member) : field + "." + std::string(member);
-    }
-    static std::string Format(float value) {
-        std::string text = std::to_string(value);
-        text.erase(text.find_last_not_of('0') + 1);
-        if (!text.empty() && text.back() == '.') text.pop_back();
-        return text;
-    }
-
-    std::string_view file_;
-    ContentError& error_;
-};
-
-bool ReadPile(Reader& read, const Json& pile, PadPileLayout& out) {
-    if (!read.Object(pile, "pile",
-                     {"position", "itemLimit", "moveDuration", "arcHeight", "space", "groundSize"}) ||
-        !read.Vec(pile["position"], "pile.position", &out.position.x, 3) ||
-        !read.Whole(pile["itemLimit"], "pile.itemLimit", 1, out.itemLimit) ||
-        !read.NotNegative(pile["moveDuration"], "pile.moveDuration", out.moveDuration) ||
-        !read.Number(pile["arcHeight"], "pile.arcHeight", out.arcHeight) ||
-        !read.Vec(pile["space"], "pile.space", &out.space.x, 3) ||
-        !read.Vec(pile["groundSize"], "pile.groundSize", &out.groundSize.x, 2)) {
+bool ReadPile(AssetReader& read, const Json& pile, PadPileLayout& out) {
+    if (!read.Exactly(pile, "pile",
+                      {"position", "itemLimit", "moveDuration", "arcHeight", "space", "groundSize"}) ||
+        !read.Vec(pile, "pile", "position", out.position) ||
+        !read.WholeAtLeast(pile, "pile", "itemLimit", 1, out.itemLimit) ||
+        !read.NotNegative(pile, "pile", "moveDuration", out.moveDuration) ||
+        !read.Number(pile, "pile", "arcHeight", out.arcHeight) ||
+        !read.Vec(pile, "pile", "space", out.space) ||
+        !read.Vec(pile, "pile", "groundSize", out.groundSize)) {
         return false;
     }
     for (int axis = 0; axis < 2; ++axis) {
@@ -142,16 +72,14 @@ bool ReadPile(Reader& read, const Json& pile, PadPileLayout& out) {
     return true;
 }
 
-bool ReadCamera(Reader& read, const Json& camera, UnlockPadSettings& out) {
-    float blendTime = 0.0f;
-    if (!read.Object(camera, "focusCamera", {"offset", "fieldOfView", "blendTime", "priority"}) ||
-        !read.Vec(camera["offset"], "focusCamera.offset", &out.cameraOffset.x, 3) ||
-        !read.Positive(camera["fieldOfView"], "focusCamera.fieldOfView", out.cameraFieldOfView) ||
-        !read.NotNegative(camera["blendTime"], "focusCamera.blendTime", blendTime) ||
-        !read.Whole(camera["priority"], "focusCamera.priority", 0, out.cameraPriority)) {
+bool ReadCamera(AssetReader& read, const Json& camera, UnlockPadSettings& out) {
+    if (!read.Exactly(camera, "focusCamera", {"offset", "fieldOfView", "blendTime", "priority"}) ||
+        !read.Vec(camera, "focusCamera", "offset", out.cameraOffset) ||
+        !read.Above(camera, "focusCamera", "fieldOfView", 0.0f, out.cameraFieldOfView, kAboveZero) ||
+        !read.NotNegative(camera, "focusCamera", "blendTime", out.cameraBlendTime) ||
+        !read.WholeAtLeast(camera, "focusCamera", "priority", 0, out.cameraPriority)) {
         return false;
     }
-    out.cameraBlendTime = blendTime;
     if (glm::dot(out.cameraOffset, out.cameraOffset) < 1e-6f) {
         return read.Fail("focusCamera.offset", "must not be zero: the view needs a direction to look along");
     }
@@ -160,16 +88,16 @@ bool ReadCamera(Reader& read, const Json& camera, UnlockPadSettings& out) {
     return true;
 }
 
-bool ReadBurst(Reader& read, const Json& burst, UnlockBurstSettings& out) {
-    if (!read.Object(burst, "burst",
-                     {"burstCount", "speed", "lifetime", "size", "color", "spreadAngle", "gravity"}) ||
-        !read.Whole(burst["burstCount"], "burst.burstCount", 1, out.burstCount) ||
-        !read.NotNegative(burst["speed"], "burst.speed", out.speed) ||
-        !read.Positive(burst["lifetime"], "burst.lifetime", out.lifetime) ||
-        !read.Positive(burst["size"], "burst.size", out.size) ||
-        !read.Vec(burst["color"], "burst.color", &out.color.x, 4) ||
-        !read.Between(burst["spreadAngle"], "burst.spreadAngle", 0.0f, 180.0f, out.spreadAngle) ||
-        !read.Number(burst["gravity"], "burst.gravity", out.gravity)) {
+bool ReadBurst(AssetReader& read, const Json& burst, UnlockBurstSettings& out) {
+    if (!read.Exactly(burst, "burst",
+                      {"burstCount", "speed", "lifetime", "size", "color", "spreadAngle", "gravity"}) ||
+        !read.WholeAtLeast(burst, "burst", "burstCount", 1, out.burstCount) ||
+        !read.NotNegative(burst, "burst", "speed", out.speed) ||
+        !read.Above(burst, "burst", "lifetime", 0.0f, out.lifetime, kAboveZero) ||
+        !read.Above(burst, "burst", "size", 0.0f, out.size, kAboveZero) ||
+        !read.Vec(burst, "burst", "color", out.color) ||
+        !read.Between(burst, "burst", "spreadAngle", 0.0f, 180.0f, out.spreadAngle) ||
+        !read.Number(burst, "burst", "gravity", out.gravity)) {
         return false;
     }
     for (int channel = 0; channel < 4; ++channel) {
@@ -227,9 +155,7 @@ void ConfigurePile(StackController& pile, const PadPileLayout& layout) {
     pile.moveDuration = layout.moveDuration;
     pile.itemLimit = layout.itemLimit;
     // Up and down again along the flight: the same arc the island's piles use.
-    pile.movementYCurve = platform::Curve({{0.0f, 0.0f, 0.0f, 4.0f * layout.arcHeight},
-                                           {0.5f, layout.arcHeight, 0.0f, 0.0f},
-                                           {1.0f, 0.0f, -4.0f * layout.arcHeight, 0.0f}});
+    pile.movementYCurve = PileArc(layout.arcHeight);
     pile.grid.direction = QueueDirection::Y;
     pile.grid.space = layout.space;
     pile.grid.groundSize = layout.groundSize;
@@ -371,21 +297,21 @@ void BuildBurst(GameObject& root, const UnlockBurstSettings& settings) {
 
 bool ReadUnlockPadSettings(const Json& json, std::string_view file, UnlockPadSettings& settings,
                            ContentError& error) {
-    Reader read(file, error);
+    AssetReader read(file, error, kLargestNumber);
     UnlockPadSettings result;
-    if (!read.Object(json, "",
-                     {"itemDeliveryDelay", "fillInterval", "fillAmount", "initialFill", "targetScale",
-                      "animationDuration", "padSize", "labelHeight", "pile", "focusCamera", "burst"})) {
+    if (!read.Exactly(json, "",
+                      {"itemDeliveryDelay", "fillInterval", "fillAmount", "initialFill", "targetScale",
+                       "animationDuration", "padSize", "labelHeight", "pile", "focusCamera", "burst"})) {
         return false;
     }
-    if (!read.NotNegative(json["itemDeliveryDelay"], "itemDeliveryDelay", result.itemDeliveryDelay) ||
-        !read.NotNegative(json["fillInterval"], "fillInterval", result.fillInterval) ||
-        !read.Number(json["fillAmount"], "fillAmount", result.fillAmount) ||
-        !read.Between(json["initialFill"], "initialFill", 0.0f, 1.0f, result.initialFill) ||
-        !read.PositiveVec(json["targetScale"], "targetScale", &result.targetScale.x, 3) ||
-        !read.NotNegative(json["animationDuration"], "animationDuration", result.animationDuration) ||
-        !read.PositiveVec(json["padSize"], "padSize", &result.padSize.x, 2) ||
-        !read.Number(json["labelHeight"], "labelHeight", result.labelHeight)) {
+    if (!read.NotNegative(json, "", "itemDeliveryDelay", result.itemDeliveryDelay) ||
+        !read.NotNegative(json, "", "fillInterval", result.fillInterval) ||
+        !read.Number(json, "", "fillAmount", result.fillAmount) ||
+        !read.Between(json, "", "initialFill", 0.0f, 1.0f, result.initialFill) ||
+        !PositiveVec(read, json, "", "targetScale", result.targetScale) ||
+        !read.NotNegative(json, "", "animationDuration", result.animationDuration) ||
+        !PositiveVec(read, json, "", "padSize", result.padSize) ||
+        !read.Number(json, "", "labelHeight", result.labelHeight)) {
         return false;
     }
     if (result.fillAmount <= 0.0f || result.fillAmount > 1.0f) {

@@ -1,0 +1,19 @@
+#include "content/PileSetup.h"
+
+namespace content {
+
+platform::Curve PileArc(float height) {
+    return platform::Curve(
+        {{0.0f, 0.0f, 0.0f, 4.0f * height}, {0.5f, height, 0.0f, 0.0f}, {1.0f, 0.0f, -4.0f * height, 0.0f}});
+}
+
+void ConfigurePile(StackController& pile, const PileLayout& layout) {
+    pile.moveDuration = layout.moveDuration;
+    pile.itemLimit = layout.itemLimit;
+    pile.movementYCurve = PileArc(layout.arcHeight);
+    pile.grid.direction = layout.direction;
+    pile.grid.space = layout.space;
+    pile.grid.groundSize = layout.groundSize;
+}
+
+}  // namespace content
