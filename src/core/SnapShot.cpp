@@ -77,6 +77,10 @@ bool SnapShot::FromText(std::string_view text, SnapShot& out, std::vector<Damage
         if (error) *error = "no \"Data\" object in " + Shown(json);
         return false;
     }
+    // Anything beside "Data" would be dropped by the next save.
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        if (it.key() != "Data") damaged.push_back({"", "unknown member \"" + it.key() + "\""});
+    }
     for (auto it = data->begin(); it != data->end(); ++it) {
         if (it.value().is_string()) {
             read.Data.Set(it.key(), std::move(it.value().get_ref<std::string&>()));
