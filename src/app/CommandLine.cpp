@@ -8,6 +8,7 @@
 #include "app/HeadlessRunner.h"
 #include "app/PlayReport.h"
 #include "app/SaveCommands.h"
+#include "app/SaveWatch.h"
 #include "content/Content.h"
 #include "platform/Analytics.h"
 #include "platform/Device.h"
@@ -18,14 +19,6 @@
 namespace app {
 
 namespace {
-
-// The automatic player and the report of its game (headless runs).
-struct PlayOptions {
-    bool autoplay = false;
-    std::string report;     // JSON
-    std::string reportSvg;  // chart
-    bool wantsReport() const { return !report.empty() || !reportSvg.empty(); }
-};
 
 // A report needs a folder to go to; said before the run rather than after it.
 bool CanWriteReport(const std::string& file, const char* option, std::ostream& err) {
@@ -73,7 +66,8 @@ int Prepare(platform::Engine& engine, const RunOptions& options, std::ostream& e
     const std::string scene = options.scene.empty() ? content::kFirstScene : options.scene;
     if (!engine.LoadScene(scene)) {
         err << "isleforge: unknown scene \"" << scene << "\"; the scenes are:";
-        for (const auto& name : content::SceneNames()) err << " " << name;
+        for (const auto& name : content::SceneNames())
+            err << " " << name;
         err << "\n";
         return 2;
     }
@@ -91,7 +85,8 @@ int Run(const RunOptions& options, const DesktopOptions& desktop, const PlayOpti
             return 1;
         }
         std::string error;
-        auto store = platform::SqliteKeyValueStore::Open(platform::SqliteKeyValueStore::SaveFile(dir), &error);
+        auto store =
+            platform::SqliteKeyValueStore::Open(platform::SqliteKeyValueStore::SaveFile(dir), &error);
         if (!store) {
             err << "isleforge: cannot use the save folder " << dir.string() << ": " << error << "\n";
             return 1;
@@ -100,31 +95,49 @@ int Run(const RunOptions& options, const DesktopOptions& desktop, const PlayOpti
     }
 
     if (!options.headless) {
+        int failedFlushes = 0;
+        services.store = std::make_unique<SaveWatch>(std::move(services.store), failedFlushes);
         const std::filesystem::path dir = SaveDirOf(options);
         auto analytics = std::make_unique<platform::FileAnalytics>(dir / platform::FileAnalytics::kFileName);
-        if (!analytics->fileOpen()) err << "isleforge: analytics stay in memory: " << analytics->error() << "\n";
+        if (!analytics->fileOpen())
+            err << "isleforge: analytics stay in memory: " << analytics->error() << "\n";
         services.analytics = std::move(analytics);
         services.device = std::make_unique<platform::DesktopDevice>(dir);
         // A desktop game is a new game each time unless a seed is asked for.
-        if (!seedGiven) services.random = std::make_unique<platform::Random>(platform::Random::SeedFromClock());
-        DesktopRun run(desktop, out, err);
-        return run.Run(std::move(services), [&](platform::Engine& engine) {
-            const int code = Prepare(engine, options, err);
-            if (code == 0 && play.autoplay) engine.System<AutoPlayer>();
-            return code;
-        });
+        if (!seedGiven)
+            services.random = std::make_unique<platform::Random>(platform::Random::SeedFromClock());
+        int code = 0;
+        {
+            DesktopRun run(desktop, out, err);
+            code = run.Run(std::move(services), [&](platform::Engine& engine) {
+                const int prepared = Prepare(engine, options, err);
+                if (prepared == 0 && play.autoplay) engine.System<AutoPlayer>();
+                return prepared;
+            });
+        }  // the scene has ended and saved for the last time
+        return code == 0 && failedFlushes > 0 ? kSaveFailedExitCode : code;
     }
-
-    platform::Engine engine(std::move(services));
-    if (const int code = Prepare(engine, options, err); code != 0) return code;
-    if (play.autoplay) engine.System<AutoPlayer>();
-    const PlayReport* report = play.wantsReport() ? &engine.System<PlayReport>() : nullptr;
-    const HeadlessResult result = RunHeadless(engine, options.seconds);
-    out << DescribeRun(result) << std::endl;
-    return report != nullptr ? WriteReports(*report, play, err) : 0;
+    return RunHeadlessGame(std::move(services), options, play, out, err);
 }
 
 }  // namespace
+
+int RunHeadlessGame(platform::Services services, const RunOptions& options, const PlayOptions& play,
+                    std::ostream& out, std::ostream& err) {
+    int failedFlushes = 0;
+    services.store = std::make_unique<SaveWatch>(std::move(services.store), failedFlushes);
+    int code = 0;
+    {
+        platform::Engine engine(std::move(services));
+        if (const int prepared = Prepare(engine, options, err); prepared != 0) return prepared;
+        if (play.autoplay) engine.System<AutoPlayer>();
+        const PlayReport* report = play.wantsReport() ? &engine.System<PlayReport>() : nullptr;
+        const HeadlessResult result = RunHeadless(engine, options.seconds);
+        out << DescribeRun(result) << std::endl;
+        if (report != nullptr) code = WriteReports(*report, play, err);
+    }  // the scene has ended and saved for the last time
+    return code == 0 && failedFlushes > 0 ? kSaveFailedExitCode : code;
+}
 
 int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     CLI::App cli{"Isleforge: an island-base arcade game. Harvest, serve, unlock, sail out.", "isleforge"};
@@ -152,7 +165,8 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     std::string screenshot;
     cli.add_option("--screenshot", screenshot, "Write the window's last frame to this PNG file at the end")
         ->excludes(headless);
-    cli.add_flag("--stats", desktop.stats, "Print frame-time figures (median, 95th percentile, worst) at the end")
+    cli.add_flag("--stats", desktop.stats,
+                 "Print frame-time figures (median, 95th percentile, worst) at the end")
         ->excludes(headless);
 
     CLI::App* save = cli.add_subcommand("save", "Look at or delete the save");
@@ -188,8 +202,9 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     desktop.autoplay = play.autoplay;
 
     if (*dump) {
-        return DumpSave(SaveDirOf(options), dump->count("--key") ? std::optional<std::string>(key) : std::nullopt,
-                        pretty, out, err);
+        return DumpSave(SaveDirOf(options),
+                        dump->count("--key") ? std::optional<std::string>(key) : std::nullopt, pretty, out,
+                        err);
     }
     if (*reset) {
         if (!yes) {
