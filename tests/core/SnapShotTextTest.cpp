@@ -36,7 +36,6 @@ TEST(SnapShotTextTest, OtherSpellingsOfTheSameSnapshotReadTheSame) {
     const char* texts[] = {
         R"({"Data":{"a":"{\"x\":1}","b":"\u0041"}})",
         "{ \"Data\" : { \"a\" : \"{\\\"x\\\":1}\" , \"b\" : \"A\" } }",
-        R"({"Data":{"a":"{\"x\":0}","b":"A","a":"{\"x\":1}"}})",  // the last of a name counts
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
@@ -57,7 +56,9 @@ TEST(SnapShotTextTest, DamageIsToldApartFromAnIslandWithNothingOnIt) {
     } cases[] = {
         {R"({"Data":{}})", true, ""},
         {R"({"Data":{"a":"x","b":7}})", true, "b: its entry is not a text"},
-        {R"({"Other":1,"Data":{"a":"x"}})", true, ": unknown member \"Other\""},  // the next save drops it
+        // What the next save would drop: a member beside Data, an entry given twice.
+        {R"({"Other":1,"Data":{"a":"x"}})", true, ": unknown member \"Other\""},
+        {R"({"Data":{"a":"x","b":"y","a":"z"}})", true, ": member \"a\" given twice"},
         {R"({"Data":{"a":"x")", false, "parse error"},
         {R"({"data":{}})", false, "no \"Data\" object"},
         {R"({"Data":[]})", false, "no \"Data\" object"},
