@@ -44,10 +44,9 @@ bool DataManager::AddHandler(DataHandler& handler) {
 }
 
 void DataManager::Init() {
-    const bool saved = store_->HasKey(SnapshotKey);
     if (store_->HasKey(LoginKey)) {
         Load();
-    } else if (saved) {
+    } else if (store_->HasKey(SnapshotKey)) {
         // A snapshot without "login" is a damaged store, not a first start: a new game here
         // would overwrite the island.
         store_->SetInt(LoginKey, 0);
