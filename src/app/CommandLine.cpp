@@ -8,6 +8,7 @@
 #include "app/HeadlessRunner.h"
 #include "app/PlayReport.h"
 #include "app/SaveCommands.h"
+#include "app/SaveWatch.h"
 #include "content/Content.h"
 #include "platform/Analytics.h"
 #include "platform/Device.h"
@@ -18,14 +19,6 @@
 namespace app {
 
 namespace {
-
-// The automatic player and the report of its game (headless runs).
-struct PlayOptions {
-    bool autoplay = false;
-    std::string report;     // JSON
-    std::string reportSvg;  // chart
-    bool wantsReport() const { return !report.empty() || !reportSvg.empty(); }
-};
 
 // A report needs a folder to go to; said before the run rather than after it.
 bool CanWriteReport(const std::string& file, const char* option, std::ostream& err) {
@@ -100,6 +93,8 @@ int Run(const RunOptions& options, const DesktopOptions& desktop, const PlayOpti
     }
 
     if (!options.headless) {
+        int failedFlushes = 0;
+        services.store = std::make_unique<SaveWatch>(std::move(services.store), failedFlushes);
         const std::filesystem::path dir = SaveDirOf(options);
         auto analytics = std::make_unique<platform::FileAnalytics>(dir / platform::FileAnalytics::kFileName);
         if (!analytics->fileOpen()) err << "isleforge: analytics stay in memory: " << analytics->error() << "\n";
@@ -107,24 +102,38 @@ int Run(const RunOptions& options, const DesktopOptions& desktop, const PlayOpti
         services.device = std::make_unique<platform::DesktopDevice>(dir);
         // A desktop game is a new game each time unless a seed is asked for.
         if (!seedGiven) services.random = std::make_unique<platform::Random>(platform::Random::SeedFromClock());
-        DesktopRun run(desktop, out, err);
-        return run.Run(std::move(services), [&](platform::Engine& engine) {
-            const int code = Prepare(engine, options, err);
-            if (code == 0 && play.autoplay) engine.System<AutoPlayer>();
-            return code;
-        });
+        int code = 0;
+        {
+            DesktopRun run(desktop, out, err);
+            code = run.Run(std::move(services), [&](platform::Engine& engine) {
+                const int prepared = Prepare(engine, options, err);
+                if (prepared == 0 && play.autoplay) engine.System<AutoPlayer>();
+                return prepared;
+            });
+        }  // the scene has ended and saved for the last time
+        return code == 0 && failedFlushes > 0 ? kSaveFailedExitCode : code;
     }
-
-    platform::Engine engine(std::move(services));
-    if (const int code = Prepare(engine, options, err); code != 0) return code;
-    if (play.autoplay) engine.System<AutoPlayer>();
-    const PlayReport* report = play.wantsReport() ? &engine.System<PlayReport>() : nullptr;
-    const HeadlessResult result = RunHeadless(engine, options.seconds);
-    out << DescribeRun(result) << std::endl;
-    return report != nullptr ? WriteReports(*report, play, err) : 0;
+    return RunHeadlessGame(std::move(services), options, play, out, err);
 }
 
 }  // namespace
+
+int RunHeadlessGame(platform::Services services, const RunOptions& options, const PlayOptions& play,
+                    std::ostream& out, std::ostream& err) {
+    int failedFlushes = 0;
+    services.store = std::make_unique<SaveWatch>(std::move(services.store), failedFlushes);
+    int code = 0;
+    {
+        platform::Engine engine(std::move(services));
+        if (const int prepared = Prepare(engine, options, err); prepared != 0) return prepared;
+        if (play.autoplay) engine.System<AutoPlayer>();
+        const PlayReport* report = play.wantsReport() ? &engine.System<PlayReport>() : nullptr;
+        const HeadlessResult result = RunHeadless(engine, options.seconds);
+        out << DescribeRun(result) << std::endl;
+        if (report != nullptr) code = WriteReports(*report, play, err);
+    }  // the scene has ended and saved for the last time
+    return code == 0 && failedFlushes > 0 ? kSaveFailedExitCode : code;
+}
 
 int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     CLI::App cli{"Isleforge: an island-base arcade game. Harvest, serve, unlock, sail out.", "isleforge"};

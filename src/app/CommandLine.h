@@ -6,6 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include "platform/Services.h"
+
 namespace app {
 
 struct RunOptions {
@@ -16,8 +18,25 @@ struct RunOptions {
     std::string scene;
 };
 
+// The automatic player and the report of its game (headless runs).
+struct PlayOptions {
+    bool autoplay = false;
+    std::string report;     // JSON
+    std::string reportSvg;  // chart
+    bool wantsReport() const { return !report.empty() || !reportSvg.empty(); }
+};
+
+// The exit code of a run in which the island could not be saved at least once: progress may be
+// lost, and a script driving the game must not take the run for a good one.
+inline constexpr int kSaveFailedExitCode = 3;
+
 // The command line of the isleforge program. Returns the process exit code:
-// 0 on success, 1 when the run or the save folder failed, 2 for a usage error.
+// 0 on success, 1 when the run or the save folder failed, 2 for a usage error,
+// kSaveFailedExitCode when a save could not be written.
 int Main(int argc, char** argv, std::ostream& out, std::ostream& err);
+
+// A headless run of the game on `services` (whose store holds the save), as Main runs it.
+int RunHeadlessGame(platform::Services services, const RunOptions& options, const PlayOptions& play,
+                    std::ostream& out, std::ostream& err);
 
 }  // namespace app

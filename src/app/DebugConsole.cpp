@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/FrameStats.h"
+#include "content/DataHandlers.h"
 #include "platform/Analytics.h"
 #include "platform/Engine.h"
 #include "platform/Haptics.h"
@@ -52,6 +54,17 @@ void Pulses(platform::Engine& engine) {
     }
 }
 
+// What the game itself had to say (a damaged or failed save), oldest first.
+void Messages(platform::Engine& engine) {
+    const auto* lines = engine.assets().Find<std::vector<std::string>>(content::kDebugConsoleAsset);
+    if (lines == nullptr || lines->empty()) {
+        ImGui::TextDisabled("nothing to report");
+        return;
+    }
+    for (const std::string& line : *lines)
+        ImGui::TextWrapped("%s", line.c_str());
+}
+
 }  // namespace
 
 bool DebugConsole::Draw(platform::Engine& engine, const FrameStats& stats) {
@@ -73,6 +86,7 @@ bool DebugConsole::Draw(platform::Engine& engine, const FrameStats& stats) {
         }
         ImGui::Text("game time %.1f s, %llu frames", engine.time().time,
                     static_cast<unsigned long long>(engine.time().frameCount));
+        if (ImGui::CollapsingHeader("Messages", ImGuiTreeNodeFlags_DefaultOpen)) Messages(engine);
         if (ImGui::CollapsingHeader("Analytics", ImGuiTreeNodeFlags_DefaultOpen)) Events(engine);
         if (ImGui::CollapsingHeader("Haptics", ImGuiTreeNodeFlags_DefaultOpen)) Pulses(engine);
     }

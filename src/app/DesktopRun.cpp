@@ -10,6 +10,7 @@
 #include "app/DesktopAudio.h"
 #include "app/PauseMenu.h"
 #include "app/Renderer.h"
+#include "app/SaveWatch.h"
 #include "app/Screenshot.h"
 #include "core/DebugConsoleManager.h"
 #include "platform/AudioDevice.h"
@@ -185,6 +186,8 @@ void DesktopRun::DrawFrame(double realSeconds) {
                     mouse_, realSeconds);
     ui_->DrawCornerButton(kCornerButton);
     ui_->DrawJoystick(engine.input());
+    // Stays up until a save succeeds again: the player must not quit thinking the island is safe.
+    if (const std::string warning = SaveWarning(engine); !warning.empty()) ui_->DrawBanner(warning);
 
     DebugConsoleManager* manager = engine.FindObjectOfType<DebugConsoleManager>();
     platform::GameObject* overlay = manager ? manager->canvas : nullptr;

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include <system_error>
@@ -390,6 +391,23 @@ void UiDrawer::Dim(float alpha) {
     const ImVec2 size = ImGui::GetIO().DisplaySize;
     ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), size,
                                                   Colour({0.0f, 0.0f, 0.05f, 1.0f}, alpha));
+}
+
+void UiDrawer::DrawBanner(std::string_view text) {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const float pixels = kSmallFontPixels;
+    const float margin = 8.0f;
+    const float wrap = std::max(display.x - 4.0f * margin, 100.0f);
+    const char* const first = text.data();
+    const char* const last = text.data() + text.size();
+    const ImVec2 size = small_->CalcTextSizeA(pixels, FLT_MAX, wrap, first, last);
+    ImDrawList& draw = *ImGui::GetForegroundDrawList();
+    const ImVec2 from(margin, margin);
+    const ImVec2 to(display.x - margin, margin + size.y + 2.0f * margin);
+    draw.AddRectFilled(from, to, IM_COL32(170, 24, 24, 235), 6.0f);
+    draw.AddRect(from, to, IM_COL32(255, 210, 200, 255), 6.0f, 0, 2.0f);
+    const ImVec2 at(std::max(2.0f * margin, (display.x - size.x) * 0.5f), 2.0f * margin);
+    draw.AddText(small_, pixels, at, IM_COL32(255, 255, 255, 255), first, last, wrap);
 }
 
 }  // namespace app

@@ -57,6 +57,8 @@ public:
     void DrawCornerButton(const platform::ScreenRect& rect);
     // Darkens everything drawn so far (behind the pause menu).
     void Dim(float alpha);
+    // A warning strip across the top of the window, over the game's UI.
+    void DrawBanner(std::string_view text);
     // Renders ImGui's draw data into the current framebuffer.
     void EndFrame();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,8 +37,11 @@ public:
     virtual bool Load(std::string_view jsonData, std::string* error) = 0;
 
 protected:
-    // Reads a fresh record, so nothing of the old one survives in it. Lists of records must not
-    // hold null: the objects built from them would have no record.
+    // Reads a fresh record, so nothing of the old one survives in it. The text must read back as
+    // the record, field for field: a member the record has no field for, or one named twice,
+    // would be dropped by the next save, so it makes the text unreadable. A member the text
+    // lacks keeps a new record's value (an older save). Lists of records must not hold null: the
+    // objects built from them would have no record.
     template <class Record>
     static bool ReadRecord(std::string_view text, Record& record, std::string* error);
 
@@ -74,7 +78,18 @@ bool DataHandler::ReadRecord(std::string_view text, Record& record, std::string*
     if (!record_text::Read(text, read)) {
         // Not the plain form the store writes, or damaged: the platform's reader decides and says why.
         read = Record{};
-        if (!platform::FromJsonText(text, read, error)) return false;
+        platform::Json json;
+        if (!platform::json_detail::Parse(text, json, error) || !platform::FromJson(json, read, error))
+            return false;
+        std::vector<std::string> reversedPath;
+        if (record_text::FindUnknownMember(json, read, reversedPath)) {
+            if (error) *error = record_text::JoinPath(reversedPath) + ": no such member";
+            return false;
+        }
+        if (const std::optional<std::string> repeated = record_text::FindRepeatedMember(text)) {
+            if (error) *error = "member \"" + *repeated + "\" given twice";
+            return false;
+        }
     }
     std::vector<std::string> reversedPath;
     if (record_text::FindNullElement(read, reversedPath)) {

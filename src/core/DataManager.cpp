@@ -1,10 +1,39 @@
 #include "core/DataManager.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <ctime>
 #include <optional>
+#include <tuple>
 
 namespace DataManagement {
+
+namespace {
+
+std::string WallClockUtcStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &utc);
+    return buffer;
+}
+
+// Where a damaged copy stands among the others: the old single copy first, then by time, then
+// by the number that tells two copies of one second apart.
+std::tuple<bool, std::string, int> CopyAge(std::string_view key) {
+    if (key == DataManager::DamagedSnapshotKey) return {false, "", 0};
+    std::string_view stamp = key.substr(DataManager::DamagedSnapshotPrefix.size());
+    int number = 1;
+    if (const auto dash = stamp.find('-'); dash != std::string_view::npos) {
+        std::from_chars(stamp.data() + dash + 1, stamp.data() + stamp.size(), number);
+        stamp = stamp.substr(0, dash);
+    }
+    return {true, std::string(stamp), number};
+}
+
+}  // namespace
 
 bool DataManager::AddHandler(DataHandler& handler) {
     const bool taken = std::any_of(dataHandlers_.begin(), dataHandlers_.end(),
@@ -17,6 +46,13 @@ bool DataManager::AddHandler(DataHandler& handler) {
 void DataManager::Init() {
     if (store_->HasKey(LoginKey)) {
         Load();
+    } else if (store_->HasKey(SnapshotKey)) {
+        // A snapshot without "login" is a damaged store, not a first start: a new game here
+        // would overwrite the island.
+        store_->SetInt(LoginKey, 0);
+        Load();
+        Flush();
+        Report("the save had lost its \"login\" key; put it back and loaded the saved island");
     } else {
         store_->SetInt(LoginKey, 0);
         SetInitialValues();
@@ -46,7 +82,15 @@ void DataManager::Load() {
     }
     snapShot = std::move(read);
 
+    const auto isHandler = [&](std::string_view name) {
+        return std::any_of(dataHandlers_.begin(), dataHandlers_.end(),
+                           [&](const DataHandler* h) { return h->name() == name; });
+    };
     std::vector<SnapShot::DamagedEntry> problems;
+    // Damage of the snapshot itself comes first.
+    for (const SnapShot::DamagedEntry& entry : damaged) {
+        if (entry.name.empty()) problems.push_back(entry);
+    }
     for (DataHandler* handler : dataHandlers_) {
         const std::string* const entry = snapShot.Data.Find(handler->name());
         if (entry == nullptr) {
@@ -64,6 +108,13 @@ void DataManager::Load() {
             problems.push_back({handler->name(), std::move(reason)});
         }
     }
+    // An entry no handler reads (a damaged name, mostly) would be dropped by the next save.
+    for (const SnapShot::DamagedEntry& entry : damaged) {
+        if (!entry.name.empty() && !isHandler(entry.name)) problems.push_back(entry);
+    }
+    for (const auto& [name, unused] : snapShot.Data.entries()) {
+        if (!isHandler(name)) problems.push_back({name, "no part of the island has this name"});
+    }
     if (!problems.empty()) KeepDamaged(text, problems);
 }
 
@@ -73,19 +124,53 @@ void DataManager::SetInitialValues() {
     Save();
 }
 
-void DataManager::Save() {
+bool DataManager::Save() {
     snapShot = SnapShot{};
     for (DataHandler* handler : dataHandlers_)
         snapShot.Data.Add(handler->name(), handler->GetSaveData());
     store_->SetString(SnapshotKey, snapShot.ToText());
-    // A failed flush keeps the writes pending; the next save tries again.
-    store_->Flush();
+    return Flush();
+}
+
+bool DataManager::Flush() {
+    if (store_->Flush()) {
+        if (saveFailing_) Report("the island is saved again");
+        saveFailing_ = false;
+        return true;
+    }
+    // Once per run of failures: every save point tries again, and would repeat the line.
+    if (!saveFailing_) {
+        Report(
+            "the island could not be saved; the game goes on and tries again at every save point "
+            "(the last saved island stays on disk until then)");
+    }
+    saveFailing_ = true;
+    return false;
+}
+
+std::vector<std::string> DataManager::DamagedCopyKeys() const {
+    std::vector<std::string> keys;
+    for (const platform::StoredEntry& entry : store_->Entries()) {
+        if (entry.key == DamagedSnapshotKey || entry.key.starts_with(DamagedSnapshotPrefix))
+            keys.push_back(entry.key);
+    }
+    std::sort(keys.begin(), keys.end(),
+              [](const std::string& a, const std::string& b) { return CopyAge(a) < CopyAge(b); });
+    return keys;
 }
 
 void DataManager::KeepDamaged(const std::string& storedText,
                               const std::vector<SnapShot::DamagedEntry>& problems) {
-    store_->SetString(DamagedSnapshotKey, storedText);
-    store_->Flush();
+    // Every damaged copy is kept, each under its own key: a later damaged load must not
+    // overwrite an earlier one, which may be the only copy of an island.
+    const std::string stamp = utcStamp ? utcStamp() : WallClockUtcStamp();
+    std::string key = std::string(DamagedSnapshotPrefix) + stamp;
+    for (int n = 2; store_->HasKey(key); ++n)
+        key = std::string(DamagedSnapshotPrefix) + stamp + "-" + std::to_string(n);
+    std::vector<std::string> copies = DamagedCopyKeys();
+    for (std::size_t i = 0; copies.size() - i >= MaxDamagedCopies; ++i)
+        store_->DeleteKey(copies[i]);
+    store_->SetString(key, storedText);
 
     std::string reasons;
     for (const SnapShot::DamagedEntry& problem : problems) {
@@ -93,10 +178,15 @@ void DataManager::KeepDamaged(const std::string& storedText,
         reasons += problem.name.empty() ? "snapshot" : "handler " + problem.name;
         reasons += ": " + problem.reason;
     }
-    std::string line = "the saved island could not be read (" + reasons + "); kept it as " +
-                       std::string(DamagedSnapshotKey) + " and started those parts anew";
+    Report("the saved island could not be read (" + reasons + "); kept it as " + key +
+           " and started those parts anew");
+    Flush();
+}
+
+void DataManager::Report(std::string line) {
     std::replace(line.begin(), line.end(), '\n', ' ');
-    // The one thing the game logic reports: a player's island was partly lost, and where it went.
+    // The one thing the game logic reports: a player's island was partly lost or is not being
+    // saved, and where it went.
     std::fprintf(stderr, "isleforge: %s\n", line.c_str());
     if (debugConsole != nullptr) debugConsole->push_back(std::move(line));
 }

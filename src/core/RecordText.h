@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -96,10 +98,10 @@ std::string Write(const T& record) {
 
 // Reads a record straight from its text, without a JSON tree: the counterpart of Write, for
 // loading a late-game island in time. It only answers true when the platform's reader would read
-// exactly the same record; anything unusual (duplicate members, \u escapes, non-ASCII text,
-// numbers that are not plain integers) makes it give up, and the caller reads the text again
-// with the platform's reader, which also explains what is wrong. A false leaves `value` partly
-// read.
+// exactly the same record and the text has no member the record lacks; anything unusual
+// (duplicate or unknown members, \u escapes, non-ASCII text, numbers that are not plain integers)
+// makes it give up, and the caller reads the text again with the platform's reader, which also
+// explains what is wrong. A false leaves `value` partly read.
 class Reader {
 public:
     explicit Reader(std::string_view text) : text_(text) {}
@@ -240,7 +242,8 @@ bool Reader::Read(T& value) {
             if (!ReadString(key) || !Consume(':')) return false;
             FieldReader<T> fields{*this, key, false, true, seen};
             value.Fields(fields);
-            if (!fields.ok || (!fields.matched && !SkipValue(0))) return false;
+            // A member the record lacks would be lost at the next save: the caller decides.
+            if (!fields.ok || !fields.matched) return false;
         } while (Consume(','));
         return Consume('}');
     } else {
@@ -302,6 +305,74 @@ bool FindNullElement(T& value, std::vector<std::string>& reversedPath) {
         return false;
     }
 }
+
+// Finds a member of `in` that `value` has no field for, anywhere in it: a record read from `in`
+// would drop it at the next save. `value` must have been read from `in`, so its lists match the
+// arrays. The path is collected innermost first, the unknown member's own name first of all.
+template <class T>
+bool FindUnknownMember(const platform::Json& in, T& value, std::vector<std::string>& reversedPath);
+
+struct FieldNames {
+    std::vector<std::string_view> names;
+    template <class F>
+    void operator()(std::string_view name, F&) {
+        names.push_back(name);
+    }
+};
+
+struct UnknownMemberFinder {
+    const platform::Json& in;
+    std::vector<std::string>& reversedPath;
+    bool found = false;
+    template <class F>
+    void operator()(std::string_view name, F& field) {
+        if (found) return;
+        const auto member = in.find(name);
+        if (member == in.end() || !FindUnknownMember(*member, field, reversedPath)) return;
+        reversedPath.emplace_back(name);
+        found = true;
+    }
+};
+
+template <class T>
+bool FindUnknownMember(const platform::Json& in, T& value, std::vector<std::string>& reversedPath) {
+    if constexpr (IsOwningPointer<T>::value) {
+        return value != nullptr && FindUnknownMember(in, *value, reversedPath);
+    } else if constexpr (IsVector<T>::value) {
+        using Element = typename T::value_type;
+        if constexpr (IsOwningPointer<Element>::value || IsVector<Element>::value ||
+                      platform::JsonRecord<Element>) {
+            if (!in.is_array() || in.size() != value.size()) return false;
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                if (FindUnknownMember(in[i], value[i], reversedPath)) {
+                    reversedPath.push_back("[" + std::to_string(i) + "]");
+                    return true;
+                }
+            }
+        }
+        return false;
+    } else if constexpr (platform::JsonRecord<T>) {
+        if (!in.is_object()) return false;
+        FieldNames fields;
+        value.Fields(fields);
+        for (auto it = in.begin(); it != in.end(); ++it) {
+            if (std::find(fields.names.begin(), fields.names.end(), it.key()) == fields.names.end()) {
+                reversedPath.push_back(it.key());
+                return true;
+            }
+        }
+        UnknownMemberFinder finder{in, reversedPath};
+        value.Fields(finder);
+        return finder.found;
+    } else {
+        // Values with a form of their own are read whole or refused by their reader.
+        return false;
+    }
+}
+
+// The name of a member that appears twice in one object of `text` (which must be JSON), or
+// nothing: the platform's reader keeps the last and drops the other without a word.
+std::optional<std::string> FindRepeatedMember(std::string_view text);
 
 // "list[0].stack.itemData[3]" from the path FindNullElement collected.
 std::string JoinPath(const std::vector<std::string>& reversedPath);

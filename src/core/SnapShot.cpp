@@ -3,6 +3,7 @@
 #include "core/RecordText.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace DataManagement {
 
@@ -29,6 +30,8 @@ bool ReadCompact(std::string_view text, platform::StringDictionary& data) {
     std::string value;
     for (;;) {
         if (!reader.ReadString(name) || !reader.Consume(':') || !reader.ReadString(value)) return false;
+        // A name given twice is damage, which the general reader reports.
+        if (data.Contains(name)) return false;
         data.Set(name, std::move(value));
         if (reader.Consume(',')) continue;
         return reader.ConsumeWord(kClosing) && reader.AtEnd();
@@ -77,6 +80,13 @@ bool SnapShot::FromText(std::string_view text, SnapShot& out, std::vector<Damage
         if (error) *error = "no \"Data\" object in " + Shown(json);
         return false;
     }
+    // Anything beside "Data", or given twice, would be dropped by the next save. The handler
+    // texts are strings here, so only the outer names are looked at.
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        if (it.key() != "Data") damaged.push_back({"", "unknown member \"" + it.key() + "\""});
+    }
+    if (const std::optional<std::string> repeated = record_text::FindRepeatedMember(text))
+        damaged.push_back({"", "member \"" + *repeated + "\" given twice"});
     for (auto it = data->begin(); it != data->end(); ++it) {
         if (it.value().is_string()) {
             read.Data.Set(it.key(), std::move(it.value().get_ref<std::string&>()));

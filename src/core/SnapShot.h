@@ -25,14 +25,16 @@ public:
     // the handler texts make up nearly all of it and only need their quotes escaped.
     std::string ToText() const;
 
-    // An entry that could not be taken from a stored text, with the reason.
+    // An entry that could not be taken from a stored text, with the reason; an empty name is
+    // the snapshot itself (a member beside "Data").
     struct DamagedEntry {
         std::string name;
         std::string reason;
     };
 
     // Reads a stored snapshot into `out`. An entry whose value is not a text is left out and
-    // listed in `damaged`, so the other handlers keep theirs. False, with the reason in `error`,
+    // listed in `damaged`, so the other handlers keep theirs; so is a member beside "Data".
+    // Entries are not matched to handlers here. False, with the reason in `error`,
     // when the text is not a snapshot at all.
     static bool FromText(std::string_view text, SnapShot& out, std::vector<DamagedEntry>& damaged,
                          std::string* error);

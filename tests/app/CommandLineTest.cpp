@@ -1,11 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "RunIsleforge.h"
 #include "ScratchFolderTest.h"
+#include "app/CommandLine.h"
+#include "app/SaveWatch.h"
+#include "content/Content.h"
+#include "content/DataHandlers.h"
+#include "core/DataManager.h"
+#include "platform/Engine.h"
+#include "platform/MemoryKeyValueStore.h"
 #include "platform/SqliteKeyValueStore.h"
 
 namespace {
@@ -102,6 +111,58 @@ TEST_F(CommandLineTest, SaveDumpPrettyShowsTheSnapshotsHandlerTextsAsRecords) {
     EXPECT_EQ(text.out, "not json\n");
     EXPECT_NE(text.err.find("not JSON; printed as stored"), std::string::npos);
     EXPECT_EQ(Isleforge({"save", "dump", "--pretty", "--save-dir", dir.string()}).code, 2);  // needs --key
+}
+
+// The disk filling up mid-run must not pass for a good run: the save is said to fail once (at
+// the first start and again at the scene's end, the same failure), the window warns while it
+// lasts, and the exit code tells a script.
+TEST(SaveFailureTest, AHeadlessRunWhoseSavesFailSaysSoOnceAndExitsNonZero) {
+    for (const bool flushWorks : {true, false}) {
+        SCOPED_TRACE(flushWorks ? "saves work" : "saves fail");
+        platform::Services services = platform::Services::Headless(1);
+        auto store = std::make_unique<platform::MemoryKeyValueStore>();
+        store->setFlushResult(flushWorks);
+        services.store = std::move(store);
+        app::RunOptions options;
+        options.headless = true;
+        options.seconds = 1.0;
+        std::ostringstream out;
+        std::ostringstream err;
+        testing::internal::CaptureStderr();
+        const int code = app::RunHeadlessGame(std::move(services), options, {}, out, err);
+        const std::string said = err.str() + testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, flushWorks ? 0 : app::kSaveFailedExitCode);
+        std::size_t lines = 0;
+        for (auto at = said.find("could not be saved"); at != std::string::npos;
+             at = said.find("could not be saved", at + 1)) {
+            ++lines;
+        }
+        EXPECT_EQ(lines, flushWorks ? 0u : 1u) << said;
+    }
+}
+
+TEST(SaveFailureTest, TheWindowWarnsWhileTheIslandIsNotSaved) {
+    platform::Services services = platform::Services::Headless(1);
+    auto owned = std::make_unique<platform::MemoryKeyValueStore>();
+    platform::MemoryKeyValueStore& store = *owned;
+    services.store = std::move(owned);
+    platform::Engine engine(std::move(services));
+    content::ContentError error;
+    ASSERT_TRUE(content::Register(engine, error)) << error.Describe();
+    ASSERT_TRUE(engine.LoadScene(content::kFirstScene));
+    EXPECT_EQ(app::SaveWarning(engine), "");
+
+    auto& manager = *engine.assets().Find<DataManagement::DataManager>(content::kDataManagerAsset);
+    store.setFlushResult(false);
+    testing::internal::CaptureStderr();
+    manager.Save();
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(app::SaveWarning(engine).find("could not be saved"), std::string::npos);
+    store.setFlushResult(true);
+    testing::internal::CaptureStderr();
+    manager.Save();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(app::SaveWarning(engine), "");
 }
 
 TEST_F(CommandLineTest, AHeadlessRunWithASaveFolderUsesTheFileStore) {

@@ -31,6 +31,7 @@ protected:
     void RestartWith(const std::function<void(platform::MemoryKeyValueStore&)>& damage) {
         damage(*store);
         Restart();
+        dataManager->utcStamp = [this] { return stamp; };
         testing::internal::CaptureStderr();
         dataManager->Init();
         stderrText = testing::internal::GetCapturedStderr();
@@ -46,7 +47,16 @@ protected:
     bool StoreKept() { return Get<StoreDataHandler>().container.list.size() == 1; }
     bool CrewKept() { return Get<CrewDataHandler>().container.list.size() == 1; }
     bool GoldKept() { return Int("goldAmount").value() == 40; }
+    // Every key that holds a damaged copy, in key order.
+    std::vector<std::string> DamagedCopies() const {
+        std::vector<std::string> keys;
+        for (const platform::StoredEntry& entry : store->Entries()) {
+            if (entry.key.rfind(DataManager::DamagedSnapshotKey, 0) == 0) keys.push_back(entry.key);
+        }
+        return keys;
+    }
 
+    std::string stamp = "20261225T105300Z";
     std::string stderrText;
 };
 
@@ -54,6 +64,7 @@ protected:
 TEST_F(DamagedSaveTest, AnUnreadablePartStartsAnewAndTheRestIsKept) {
     const std::string storeText = R"("StoreDataHandler":")";
     const std::string crewText = R"("CrewDataHandler":")";
+    const std::string playerText = R"("PlayerDataHandler":")";
     const struct {
         const char* what;
         std::function<std::string(const std::string&)> damage;
@@ -75,6 +86,29 @@ TEST_F(DamagedSaveTest, AnUnreadablePartStartsAnewAndTheRestIsKept) {
              return s.substr(0, from) + R"("StoreDataHandler":{"list":[]})" + s.substr(to + 1);
          },
          "handler StoreDataHandler: its entry is not a text", false, true, true},
+        // Whatever a record has no field for would be gone after the next save.
+        {"a member name of a handler text is damaged",
+         [&](const std::string& s) {
+             return Replace(s, storeText + R"({\"list\")", storeText + R"({\"lisu\")");
+         },
+         "handler StoreDataHandler: lisu: no such member", false, true, true},
+        {"a member name deep in a handler text is damaged",
+         [&](const std::string& s) { return Replace(s, R"(\"botSpawnID\")", R"(\"botSpawnIE\")"); },
+         "handler CrewDataHandler: list[0].botSpawnIE: no such member", true, false, true},
+        {"a member is given twice",
+         [&](const std::string& s) {
+             return Replace(s, playerText + R"({)", playerText + R"({\"goldAmount\":7,)");
+         },
+         "handler PlayerDataHandler: member \"goldAmount\" given twice", true, true, false},
+        {"a handler name is damaged",
+         [&](const std::string& s) { return Replace(s, storeText, R"("StoreDataHandlez":")"); },
+         "handler StoreDataHandlez: no part of the island has this name", false, true, true},
+        {"the outer text has a member beside Data",
+         [](const std::string& s) { return s.substr(0, s.size() - 1) + R"(,"Other":1})"; },
+         "snapshot: unknown member \"Other\"", true, true, true},
+        {"the outer text has a handler entry twice",
+         [](const std::string& s) { return s.substr(0, s.size() - 2) + R"(,"BattleDataHandler":"{}"}})"; },
+         "snapshot: member \"BattleDataHandler\" given twice", true, true, true},
         {"the outer text is cut short", [](const std::string& s) { return s.substr(0, s.size() / 2); },
          "(snapshot: ", false, false, false},
         {"the outer text has no Data", [](const std::string&) { return std::string(R"({"data":{}})"); },
@@ -86,7 +120,9 @@ TEST_F(DamagedSaveTest, AnUnreadablePartStartsAnewAndTheRestIsKept) {
         RestartWith(
             [&](platform::MemoryKeyValueStore& s) { s.SetString(DataManager::SnapshotKey, damaged); });
 
-        EXPECT_EQ(store->GetString(DataManager::DamagedSnapshotKey), damaged);
+        const std::string kept = "SnapShot.bad." + stamp;
+        EXPECT_EQ(DamagedCopies(), std::vector<std::string>{kept});
+        EXPECT_EQ(store->GetString(kept), damaged);
         EXPECT_EQ(store->flushCount(), 1);  // the kept text is made durable at once
         EXPECT_EQ(StoreKept(), c.storeKept);
         EXPECT_EQ(CrewKept(), c.crewKept);
@@ -98,7 +134,7 @@ TEST_F(DamagedSaveTest, AnUnreadablePartStartsAnewAndTheRestIsKept) {
         ASSERT_EQ(console().size(), 1u);
         EXPECT_EQ(console()[0].rfind("the saved island could not be read (", 0), 0u) << console()[0];
         EXPECT_NE(console()[0].find(c.reason), std::string::npos) << console()[0];
-        EXPECT_NE(console()[0].find("kept it as SnapShot.bad and started those parts anew"),
+        EXPECT_NE(console()[0].find("; kept it as " + kept + " and started those parts anew"),
                   std::string::npos);
         EXPECT_EQ(stderrText, "isleforge: " + console()[0] + "\n");
 
@@ -115,10 +151,100 @@ TEST_F(DamagedSaveTest, AnUnreadablePartStartsAnewAndTheRestIsKept) {
 
 TEST_F(DamagedSaveTest, ASnapshotStoredAsANumberIsKeptAsText) {
     RestartWith([](platform::MemoryKeyValueStore& s) { s.SetInt(DataManager::SnapshotKey, 12); });
-    EXPECT_EQ(store->GetString(DataManager::DamagedSnapshotKey), "12");
+    EXPECT_EQ(store->GetString("SnapShot.bad." + stamp), "12");
     EXPECT_FALSE(StoreKept());
     ASSERT_EQ(console().size(), 1u);
     EXPECT_NE(console()[0].find("snapshot: it is stored as a number"), std::string::npos);
+}
+
+// A second damaged start must not overwrite the first copy, which may be the only one of an
+// island; the copies are bounded, the oldest going first, the one of an older version included.
+TEST_F(DamagedSaveTest, EveryDamagedCopyIsKeptUpToTheBoundOldestFirst) {
+    store->SetString(DataManager::DamagedSnapshotKey, "from an older version");
+    const std::vector<std::string> stamps = {"20261225T100000Z", "20261225T100000Z", "20261225T100001Z"};
+    for (std::size_t i = 0; i < stamps.size(); ++i) {
+        stamp = stamps[i];
+        RestartWith([&](platform::MemoryKeyValueStore& s) {
+            s.SetString(DataManager::SnapshotKey, "broken " + std::to_string(i));
+        });
+        ASSERT_EQ(console().size(), 1u);
+        const std::string key = i == 1 ? "SnapShot.bad.20261225T100000Z-2" : "SnapShot.bad." + stamp;
+        EXPECT_NE(console()[0].find("kept it as " + key + " "), std::string::npos) << console()[0];
+        EXPECT_EQ(store->GetString(key), "broken " + std::to_string(i));
+    }
+    EXPECT_EQ(DamagedCopies().size(), 4u);
+    EXPECT_EQ(store->GetString(DataManager::DamagedSnapshotKey), "from an older version");
+
+    // Up to the bound: the older version's copy goes first, then the oldest by time.
+    for (int minute = 10; minute < 18; ++minute) {
+        stamp = "20261225T10" + std::to_string(minute) + "00Z";
+        RestartWith([&](platform::MemoryKeyValueStore& s) { s.SetString(DataManager::SnapshotKey, stamp); });
+    }
+    std::vector<std::string> expected = {"SnapShot.bad.20261225T100000Z-2", "SnapShot.bad.20261225T100001Z"};
+    for (int minute = 10; minute < 18; ++minute)
+        expected.push_back("SnapShot.bad.20261225T10" + std::to_string(minute) + "00Z");
+    EXPECT_EQ(DamagedCopies(), expected);
+    EXPECT_EQ(store->GetString("SnapShot.bad.20261225T101700Z"), "20261225T101700Z");
+}
+
+// A present snapshot is an island, even when "login" is gone (one damaged key in the file): a
+// new game must not be saved over it.
+TEST_F(DamagedSaveTest, ASnapshotWithoutLoginIsLoadedAndLoginPutBack) {
+    RestartWith([](platform::MemoryKeyValueStore& s) { s.DeleteKey(DataManager::LoginKey); });
+    EXPECT_TRUE(StoreKept());
+    EXPECT_TRUE(CrewKept());
+    EXPECT_TRUE(GoldKept());
+    EXPECT_EQ(StoredSnapshot(), saved);
+    EXPECT_EQ(store->Get(DataManager::LoginKey), platform::StoredValue::Int(0));
+    EXPECT_GE(store->flushCount(), 1);  // put back for good
+    EXPECT_TRUE(DamagedCopies().empty());
+    ASSERT_EQ(console().size(), 1u);
+    EXPECT_NE(console()[0].find("\"login\""), std::string::npos) << console()[0];
+    EXPECT_EQ(stderrText, "isleforge: " + console()[0] + "\n");
+
+    // And the next start is an ordinary one.
+    Restart();
+    testing::internal::CaptureStderr();
+    dataManager->Init();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(StoreKept());
+}
+
+// A save that cannot be made durable is said once, stays pending and goes out with the next
+// save point; a failure after a success is said again.
+TEST_F(DamagedSaveTest, AFailedSaveIsReportedOnceAndTriedAgainAtTheNextSavePoint) {
+    const auto saveCapturing = [&] {
+        testing::internal::CaptureStderr();
+        const bool ok = dataManager->Save();
+        stderrText = testing::internal::GetCapturedStderr();
+        return ok;
+    };
+    store->setFlushResult(false);
+    Int("goldAmount").SetValue(41);
+    EXPECT_FALSE(saveCapturing());
+    EXPECT_TRUE(dataManager->saveFailing());
+    ASSERT_EQ(console().size(), 1u);
+    EXPECT_NE(console()[0].find("could not be saved"), std::string::npos) << console()[0];
+    EXPECT_EQ(stderrText, "isleforge: " + console()[0] + "\n");
+
+    const int flushes = store->flushCount();
+    Int("goldAmount").SetValue(42);
+    EXPECT_FALSE(saveCapturing());
+    EXPECT_EQ(store->flushCount(), flushes + 1);  // tried again
+    EXPECT_EQ(stderrText, "");
+    EXPECT_EQ(console().size(), 1u);
+
+    store->setFlushResult(true);
+    EXPECT_TRUE(saveCapturing());
+    EXPECT_FALSE(dataManager->saveFailing());
+    EXPECT_NE(StoredSnapshot().find(R"(\"goldAmount\":42)"), std::string::npos);
+    ASSERT_EQ(console().size(), 2u);
+    EXPECT_NE(console()[1].find("saved again"), std::string::npos) << console()[1];
+
+    store->setFlushResult(false);
+    EXPECT_FALSE(saveCapturing());
+    EXPECT_EQ(console().size(), 3u);
+    EXPECT_NE(stderrText.find("could not be saved"), std::string::npos);
 }
 
 TEST_F(DamagedSaveTest, AHandlerNewerThanTheSaveStartsAnewWithoutComplaint) {
@@ -130,7 +256,7 @@ TEST_F(DamagedSaveTest, AHandlerNewerThanTheSaveStartsAnewWithoutComplaint) {
     EXPECT_TRUE(GoldKept());
     EXPECT_FALSE(CrewKept());
     EXPECT_EQ(Int("farmerCount").value(), 0);
-    EXPECT_FALSE(store->HasKey(DataManager::DamagedSnapshotKey));
+    EXPECT_TRUE(DamagedCopies().empty());
     EXPECT_EQ(stderrText, "");
     EXPECT_TRUE(console().empty());
 }
@@ -142,7 +268,7 @@ TEST_F(DamagedSaveTest, ALoginWithoutASnapshotIsAFirstStart) {
     // Saved at once, as a first start does.
     EXPECT_TRUE(store->HasKey(DataManager::SnapshotKey));
     EXPECT_EQ(store->flushCount(), 1);
-    EXPECT_FALSE(store->HasKey(DataManager::DamagedSnapshotKey));
+    EXPECT_TRUE(DamagedCopies().empty());
     EXPECT_EQ(stderrText, "");
 }
 

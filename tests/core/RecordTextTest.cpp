@@ -105,6 +105,15 @@ TEST_F(RecordTextTest, UnreadableTextsChangeNothingAndSayWhere) {
         {stores, R"({"list":[{"slotID":0,"clientData":{"orderList":[null]}}]})",
          "list[0].clientData.orderList[0]"},
         {stores, R"({"list":5})", "list"},
+        // What the record has no field for, or gets twice, would be dropped by the next save.
+        {stores, R"({"list":[],"clientLevel":0,"extra":1})", "extra: no such member"},
+        {stores, R"({"list":[{"slotID":0,"stack":{"itemData":[{"type":"Gold","recieved":true}]}}]})",
+         "list[0].stack.itemData[0].recieved: no such member"},
+        {stores,
+         R"({"list":[{"slotID":0,"clientData":{"stack":{"itemData":[{"type":"Br\u00fccke","x":1}]}}}]})",
+         "list[0].clientData.stack.itemData[0].x: no such member"},
+        {stores, R"({"list":[],"clientLevel":1,"clientLevel":2})", "member \"clientLevel\" given twice"},
+        {stores, R"({"list":[{"slotID":1,"slotID":1}]})", "member \"slotID\" given twice"},
         {stores, R"({"list":[],)", "parse error"},
         {stores, R"([])", "unexpected value"},
     };

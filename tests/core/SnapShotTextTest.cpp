@@ -36,8 +36,6 @@ TEST(SnapShotTextTest, OtherSpellingsOfTheSameSnapshotReadTheSame) {
     const char* texts[] = {
         R"({"Data":{"a":"{\"x\":1}","b":"\u0041"}})",
         "{ \"Data\" : { \"a\" : \"{\\\"x\\\":1}\" , \"b\" : \"A\" } }",
-        R"({"Data":{"a":"{\"x\":0}","b":"A","a":"{\"x\":1}"}})",  // the last of a name counts
-        R"({"Other":1,"Data":{"a":"{\"x\":1}","b":"A"}})",
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
@@ -57,7 +55,10 @@ TEST(SnapShotTextTest, DamageIsToldApartFromAnIslandWithNothingOnIt) {
         const char* problem;  // the reason, or the damaged entry's name
     } cases[] = {
         {R"({"Data":{}})", true, ""},
-        {R"({"Data":{"a":"x","b":7}})", true, "b"},
+        {R"({"Data":{"a":"x","b":7}})", true, "b: its entry is not a text"},
+        // What the next save would drop: a member beside Data, an entry given twice.
+        {R"({"Other":1,"Data":{"a":"x"}})", true, ": unknown member \"Other\""},
+        {R"({"Data":{"a":"x","b":"y","a":"z"}})", true, ": member \"a\" given twice"},
         {R"({"Data":{"a":"x")", false, "parse error"},
         {R"({"data":{}})", false, "no \"Data\" object"},
         {R"({"Data":[]})", false, "no \"Data\" object"},
@@ -69,7 +70,8 @@ TEST(SnapShotTextTest, DamageIsToldApartFromAnIslandWithNothingOnIt) {
         std::vector<SnapShot::DamagedEntry> damaged;
         std::string error;
         EXPECT_EQ(SnapShot::FromText(c.text, read, damaged, &error), c.readable);
-        const std::string problem = c.readable ? (damaged.empty() ? "" : damaged[0].name) : error;
+        const std::string problem =
+            c.readable ? (damaged.empty() ? "" : damaged[0].name + ": " + damaged[0].reason) : error;
         EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
     }
 }
