@@ -8,6 +8,7 @@
 #include "app/HeadlessRunner.h"
 #include "app/PlayReport.h"
 #include "app/SaveCommands.h"
+#include "app/StopSignals.h"
 #include "content/Content.h"
 #include "platform/Analytics.h"
 #include "platform/Device.h"
@@ -73,15 +74,26 @@ int Prepare(platform::Engine& engine, const RunOptions& options, std::ostream& e
     const std::string scene = options.scene.empty() ? content::kFirstScene : options.scene;
     if (!engine.LoadScene(scene)) {
         err << "isleforge: unknown scene \"" << scene << "\"; the scenes are:";
-        for (const auto& name : content::SceneNames()) err << " " << name;
+        for (const auto& name : content::SceneNames())
+            err << " " << name;
         err << "\n";
         return 2;
     }
     return 0;
 }
 
+// A run stopped by a signal ends like any other, with its save, and says so.
+int StoppedBySignal(int code, std::ostream& err) {
+    const int signal = StopSignals::Received();
+    if (signal == 0) return code;
+    err << "isleforge: stopped by " << StopSignals::Name(signal) << "\n";
+    return code != 0 ? code : StopSignals::ExitCode(signal);
+}
+
 int Run(const RunOptions& options, const DesktopOptions& desktop, const PlayOptions& play, bool seedGiven,
         std::ostream& out, std::ostream& err) {
+    // Before the save is opened, and kept until after the scene's final save.
+    const StopSignals signals;
     platform::Services services = platform::Services::Headless(options.seed);
     // Headless runs keep their save in memory unless a save folder is named on purpose.
     if (!options.headless || options.saveDir) {
@@ -91,7 +103,8 @@ int Run(const RunOptions& options, const DesktopOptions& desktop, const PlayOpti
             return 1;
         }
         std::string error;
-        auto store = platform::SqliteKeyValueStore::Open(platform::SqliteKeyValueStore::SaveFile(dir), &error);
+        auto store =
+            platform::SqliteKeyValueStore::Open(platform::SqliteKeyValueStore::SaveFile(dir), &error);
         if (!store) {
             err << "isleforge: cannot use the save folder " << dir.string() << ": " << error << "\n";
             return 1;
@@ -102,26 +115,31 @@ int Run(const RunOptions& options, const DesktopOptions& desktop, const PlayOpti
     if (!options.headless) {
         const std::filesystem::path dir = SaveDirOf(options);
         auto analytics = std::make_unique<platform::FileAnalytics>(dir / platform::FileAnalytics::kFileName);
-        if (!analytics->fileOpen()) err << "isleforge: analytics stay in memory: " << analytics->error() << "\n";
+        if (!analytics->fileOpen())
+            err << "isleforge: analytics stay in memory: " << analytics->error() << "\n";
         services.analytics = std::move(analytics);
         services.device = std::make_unique<platform::DesktopDevice>(dir);
         // A desktop game is a new game each time unless a seed is asked for.
-        if (!seedGiven) services.random = std::make_unique<platform::Random>(platform::Random::SeedFromClock());
+        if (!seedGiven)
+            services.random = std::make_unique<platform::Random>(platform::Random::SeedFromClock());
         DesktopRun run(desktop, out, err);
-        return run.Run(std::move(services), [&](platform::Engine& engine) {
+        const int code = run.Run(std::move(services), [&](platform::Engine& engine) {
             const int code = Prepare(engine, options, err);
             if (code == 0 && play.autoplay) engine.System<AutoPlayer>();
             return code;
         });
+        return StoppedBySignal(code, err);
     }
 
     platform::Engine engine(std::move(services));
     if (const int code = Prepare(engine, options, err); code != 0) return code;
     if (play.autoplay) engine.System<AutoPlayer>();
     const PlayReport* report = play.wantsReport() ? &engine.System<PlayReport>() : nullptr;
-    const HeadlessResult result = RunHeadless(engine, options.seconds);
+    const HeadlessResult result =
+        RunHeadless(engine, options.seconds, [] { return StopSignals::Received() != 0; });
     out << DescribeRun(result) << std::endl;
-    return report != nullptr ? WriteReports(*report, play, err) : 0;
+    // The engine goes after this, and its scene saves.
+    return StoppedBySignal(report != nullptr ? WriteReports(*report, play, err) : 0, err);
 }
 
 }  // namespace
@@ -152,7 +170,8 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     std::string screenshot;
     cli.add_option("--screenshot", screenshot, "Write the window's last frame to this PNG file at the end")
         ->excludes(headless);
-    cli.add_flag("--stats", desktop.stats, "Print frame-time figures (median, 95th percentile, worst) at the end")
+    cli.add_flag("--stats", desktop.stats,
+                 "Print frame-time figures (median, 95th percentile, worst) at the end")
         ->excludes(headless);
 
     CLI::App* save = cli.add_subcommand("save", "Look at or delete the save");
@@ -188,8 +207,9 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     desktop.autoplay = play.autoplay;
 
     if (*dump) {
-        return DumpSave(SaveDirOf(options), dump->count("--key") ? std::optional<std::string>(key) : std::nullopt,
-                        pretty, out, err);
+        return DumpSave(SaveDirOf(options),
+                        dump->count("--key") ? std::optional<std::string>(key) : std::nullopt, pretty, out,
+                        err);
     }
     if (*reset) {
         if (!yes) {

@@ -17,7 +17,8 @@ struct RunOptions {
 };
 
 // The command line of the isleforge program. Returns the process exit code:
-// 0 on success, 1 when the run or the save folder failed, 2 for a usage error.
+// 0 on success, 1 when the run or the save folder failed, 2 for a usage error, 128 + N when the
+// run was stopped by signal N (TERM, INT, HUP or QUIT; it saved on the way out).
 int Main(int argc, char** argv, std::ostream& out, std::ostream& err);
 
 }  // namespace app
