@@ -57,7 +57,7 @@ std::unique_ptr<FolderLock> FolderLock::Acquire(const fs::path& lockFile, std::s
     if (rc != 0) {
         const int code = errno;
         if (code == EWOULDBLOCK) {
-            *error = "it is in use by " + Holder(fd);
+            *error = "in use by " + Holder(fd);
             *outcome = Outcome::Held;
         } else {
             *error = "cannot lock " + lockFile.string() + ": " + std::strerror(code);

@@ -214,7 +214,7 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& f
     store->lock_ = FolderLock::Acquire(LockFile(absoluteFile), &lockError, &lockOutcome);
     if (!store->lock_) {
         *error = lockOutcome == FolderLock::Outcome::Held
-                     ? "the save in " + folder.string() + " " + lockError + "; close that game first"
+                     ? "the save in " + folder.string() + " is " + lockError + "; close that game first"
                      : lockError;
         return nullptr;
     }
@@ -306,7 +306,7 @@ bool SqliteKeyValueStore::Reset(const fs::path& dir, std::string* error, bool* d
     const std::unique_ptr<FolderLock> lock = FolderLock::Acquire(LockFile(file), &lockError, &lockOutcome);
     if (!lock) {
         *error = lockOutcome == FolderLock::Outcome::Held
-                     ? "the save in " + dir.string() + " " + lockError + "; close that game first"
+                     ? "the save in " + dir.string() + " is " + lockError + "; close that game first"
                      : lockError;
         return false;
     }

@@ -52,6 +52,10 @@ Ending StopWith(int signal, std::vector<std::string> args, const fs::path& saveD
     const pid_t child = ::fork();
     if (child == 0) {
         ::alarm(60);  // never outlive the test
+        // As started from a terminal, even when this test runs as a background job (which
+        // ignores INT and QUIT, and the game respects that).
+        for (const int stop : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+            ::signal(stop, SIG_DFL);
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
