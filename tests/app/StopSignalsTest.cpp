@@ -24,12 +24,13 @@ protected:
     StopSignalsTest() : ScratchFolderTest("isleforge-signals", AtStart::Absent) {}
 };
 
-// Whether `pid` has handlers of its own for every one of `signals` (the SigCgt line of its status).
-bool Catches(pid_t pid, const std::vector<int>& signals) {
+// Whether every one of `signals` is in the mask of `pid` that its status shows under `mask`:
+// "SigCgt:" the signals with a handler of its own, "SigIgn:" the ignored ones.
+bool InMask(pid_t pid, const std::string& mask, const std::vector<int>& signals) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);) {
-        if (line.rfind("SigCgt:", 0) != 0) continue;
-        const unsigned long long caught = std::strtoull(line.c_str() + 7, nullptr, 16);
+        if (line.rfind(mask, 0) != 0) continue;
+        const unsigned long long caught = std::strtoull(line.c_str() + mask.size(), nullptr, 16);
         for (const int signal : signals) {
             if ((caught & (1ull << (signal - 1))) == 0) return false;
         }
@@ -42,12 +43,13 @@ struct Ending {
     bool exited = false;
     int code = -1;
     int killedBy = 0;
+    bool ignoredStill = false;  // the signal ignored at the start was still ignored while it ran
     std::string snapshot;
 };
 
 // Runs the game for much longer than the test lasts in a child process, stops it with `signal`
 // once its handlers are in place, and reads what it saved.
-Ending StopWith(int signal, std::vector<std::string> args, const fs::path& saveDir) {
+Ending StopWith(int signal, std::vector<std::string> args, const fs::path& saveDir, int ignored = 0) {
     args.insert(args.begin(), "isleforge");
     const pid_t child = ::fork();
     if (child == 0) {
@@ -55,7 +57,7 @@ Ending StopWith(int signal, std::vector<std::string> args, const fs::path& saveD
         // As started from a terminal, even when this test runs as a background job (which
         // ignores INT and QUIT, and the game respects that).
         for (const int stop : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
-            ::signal(stop, SIG_DFL);
+            ::signal(stop, stop == ignored ? SIG_IGN : SIG_DFL);
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
@@ -66,9 +68,14 @@ Ending StopWith(int signal, std::vector<std::string> args, const fs::path& saveD
     Ending ending;
     if (child < 0) return ending;
     // Waits for the game to be listening, without sleeping: start-up takes a moment.
+    std::vector<int> handled;
+    for (const int stop : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+        if (stop != ignored) handled.push_back(stop);
+    }
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!Catches(child, {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) && std::chrono::steady_clock::now() < giveUp)
+    while (!InMask(child, "SigCgt:", handled) && std::chrono::steady_clock::now() < giveUp)
         ::sched_yield();
+    ending.ignoredStill = ignored != 0 && InMask(child, "SigIgn:", {ignored});
     ::kill(child, signal);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -101,6 +108,15 @@ void ExpectStoppedAndSaved(const fs::path& dir, const std::vector<std::string>& 
 
 TEST_F(StopSignalsTest, EveryStopSignalEndsAHeadlessRunWithASave) {
     ExpectStoppedAndSaved(dir, {"--headless", "--seconds", "1000000", "--save-dir", dir.string()});
+}
+
+// nohup's HUP, a background job's INT and QUIT: the game must not take over what its parent
+// chose to ignore.
+TEST_F(StopSignalsTest, ASignalIgnoredAtTheStartStaysIgnored) {
+    const Ending ending =
+        StopWith(SIGTERM, {"--headless", "--seconds", "1000000", "--save-dir", dir.string()}, dir, SIGHUP);
+    EXPECT_TRUE(ending.ignoredStill);
+    EXPECT_EQ(ending.code, 128 + SIGTERM);
 }
 
 // Needs a display (xvfb-run gives one); without it the window cannot open and this says nothing.
