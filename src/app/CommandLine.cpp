@@ -74,8 +74,7 @@ int Prepare(platform::Engine& engine, const RunOptions& options, std::ostream& e
     const std::string scene = options.scene.empty() ? content::kFirstScene : options.scene;
     if (!engine.LoadScene(scene)) {
         err << "isleforge: unknown scene \"" << scene << "\"; the scenes are:";
-        for (const auto& name : content::SceneNames())
-            err << " " << name;
+        for (const auto& name : content::SceneNames()) err << " " << name;
         err << "\n";
         return 2;
     }
@@ -103,8 +102,7 @@ int Run(const RunOptions& options, const DesktopOptions& desktop, const PlayOpti
             return 1;
         }
         std::string error;
-        auto store =
-            platform::SqliteKeyValueStore::Open(platform::SqliteKeyValueStore::SaveFile(dir), &error);
+        auto store = platform::SqliteKeyValueStore::Open(platform::SqliteKeyValueStore::SaveFile(dir), &error);
         if (!store) {
             err << "isleforge: cannot use the save folder " << dir.string() << ": " << error << "\n";
             return 1;
@@ -115,13 +113,11 @@ int Run(const RunOptions& options, const DesktopOptions& desktop, const PlayOpti
     if (!options.headless) {
         const std::filesystem::path dir = SaveDirOf(options);
         auto analytics = std::make_unique<platform::FileAnalytics>(dir / platform::FileAnalytics::kFileName);
-        if (!analytics->fileOpen())
-            err << "isleforge: analytics stay in memory: " << analytics->error() << "\n";
+        if (!analytics->fileOpen()) err << "isleforge: analytics stay in memory: " << analytics->error() << "\n";
         services.analytics = std::move(analytics);
         services.device = std::make_unique<platform::DesktopDevice>(dir);
         // A desktop game is a new game each time unless a seed is asked for.
-        if (!seedGiven)
-            services.random = std::make_unique<platform::Random>(platform::Random::SeedFromClock());
+        if (!seedGiven) services.random = std::make_unique<platform::Random>(platform::Random::SeedFromClock());
         DesktopRun run(desktop, out, err);
         const int code = run.Run(std::move(services), [&](platform::Engine& engine) {
             const int code = Prepare(engine, options, err);
@@ -170,8 +166,7 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     std::string screenshot;
     cli.add_option("--screenshot", screenshot, "Write the window's last frame to this PNG file at the end")
         ->excludes(headless);
-    cli.add_flag("--stats", desktop.stats,
-                 "Print frame-time figures (median, 95th percentile, worst) at the end")
+    cli.add_flag("--stats", desktop.stats, "Print frame-time figures (median, 95th percentile, worst) at the end")
         ->excludes(headless);
 
     CLI::App* save = cli.add_subcommand("save", "Look at or delete the save");
@@ -207,9 +202,8 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     desktop.autoplay = play.autoplay;
 
     if (*dump) {
-        return DumpSave(SaveDirOf(options),
-                        dump->count("--key") ? std::optional<std::string>(key) : std::nullopt, pretty, out,
-                        err);
+        return DumpSave(SaveDirOf(options), dump->count("--key") ? std::optional<std::string>(key) : std::nullopt,
+                        pretty, out, err);
     }
     if (*reset) {
         if (!yes) {
