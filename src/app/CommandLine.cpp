@@ -9,6 +9,7 @@
 #include "app/PlayReport.h"
 #include "app/SaveCommands.h"
 #include "app/SaveWatch.h"
+#include "app/StopSignals.h"
 #include "content/Content.h"
 #include "platform/Analytics.h"
 #include "platform/Device.h"
@@ -73,8 +74,18 @@ int Prepare(platform::Engine& engine, const RunOptions& options, std::ostream& e
     return 0;
 }
 
+// A run stopped by a signal ends like any other, with its save, and says so.
+int StoppedBySignal(int code, std::ostream& err) {
+    const int signal = StopSignals::Received();
+    if (signal == 0) return code;
+    err << "isleforge: stopped by " << StopSignals::Name(signal) << "\n";
+    return code != 0 ? code : StopSignals::ExitCode(signal);
+}
+
 int Run(const RunOptions& options, const DesktopOptions& desktop, const PlayOptions& play, bool seedGiven,
         std::ostream& out, std::ostream& err) {
+    // Before the save is opened, and kept until after the scene's final save.
+    const StopSignals signals;
     platform::Services services = platform::Services::Headless(options.seed);
     // Headless runs keep their save in memory unless a save folder is named on purpose.
     if (!options.headless || options.saveDir) {
@@ -111,7 +122,7 @@ int Run(const RunOptions& options, const DesktopOptions& desktop, const PlayOpti
                 return prepared;
             });
         }  // the scene has ended and saved for the last time
-        return code == 0 && failedFlushes > 0 ? kSaveFailedExitCode : code;
+        return StoppedBySignal(code == 0 && failedFlushes > 0 ? kSaveFailedExitCode : code, err);
     }
     return RunHeadlessGame(std::move(services), options, play, out, err);
 }
@@ -128,11 +139,12 @@ int RunHeadlessGame(platform::Services services, const RunOptions& options, cons
         if (const int prepared = Prepare(engine, options, err); prepared != 0) return prepared;
         if (play.autoplay) engine.System<AutoPlayer>();
         const PlayReport* report = play.wantsReport() ? &engine.System<PlayReport>() : nullptr;
-        const HeadlessResult result = RunHeadless(engine, options.seconds);
+        const HeadlessResult result =
+            RunHeadless(engine, options.seconds, [] { return StopSignals::Received() != 0; });
         out << DescribeRun(result) << std::endl;
         if (report != nullptr) code = WriteReports(*report, play, err);
     }  // the scene has ended and saved for the last time
-    return code == 0 && failedFlushes > 0 ? kSaveFailedExitCode : code;
+    return StoppedBySignal(code == 0 && failedFlushes > 0 ? kSaveFailedExitCode : code, err);
 }
 
 int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {

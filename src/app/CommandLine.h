@@ -32,7 +32,8 @@ inline constexpr int kSaveFailedExitCode = 3;
 
 // The command line of the isleforge program. Returns the process exit code:
 // 0 on success, 1 when the run or the save folder failed, 2 for a usage error,
-// kSaveFailedExitCode when a save could not be written.
+// kSaveFailedExitCode when a save could not be written, 128 + N when the run was stopped by
+// signal N (TERM, INT, HUP or QUIT; it saved on the way out).
 int Main(int argc, char** argv, std::ostream& out, std::ostream& err);
 
 // A headless run of the game on `services` (whose store holds the save), as Main runs it.

@@ -12,6 +12,7 @@
 #include "app/Renderer.h"
 #include "app/SaveWatch.h"
 #include "app/Screenshot.h"
+#include "app/StopSignals.h"
 #include "core/DebugConsoleManager.h"
 #include "platform/AudioDevice.h"
 #include "platform/Cameras.h"
@@ -57,6 +58,8 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
 
     const Clock::time_point opening = Clock::now();
     std::string error;
+    // SDL would turn only INT and TERM into a quit event; StopSignals handles all four alike.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     window_ = Window::Open(options_.window, error);
     if (!window_) {
         err_ << "isleforge: " << error << "\nisleforge: run with --headless to play without a window\n";
@@ -133,6 +136,8 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
             }
         }
         if (options_.seconds && engine.time().time >= *options_.seconds - platform::kTimeEpsilon) break;
+        // After the frame, so even a signal that came during start-up ends a game that ran.
+        if (StopSignals::Received() != 0) break;
 
         // Frame pacing at the game's rate; the deadline advances by whole frames so the average
         // holds even when single sleeps overshoot.

@@ -58,8 +58,9 @@ public:
 
     // Opens the window, builds the engine on `services`, lets `prepare` register the content
     // and load the first scene (a non-zero answer ends the run with that exit code), then runs
-    // frames until the window closes, Quit is chosen or the seconds are up. Returns 0, or 1 when
-    // the window cannot open or the screenshot cannot be written.
+    // frames until the window closes, Quit is chosen, a stop signal comes (StopSignals) or the
+    // seconds are up. Returns 0, or 1 when the window cannot open or the screenshot cannot be
+    // written.
     int Run(platform::Services services, const Prepare& prepare);
 
     // The top-left corner that counts taps for the debug console, in window points.

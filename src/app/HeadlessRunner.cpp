@@ -11,7 +11,7 @@ namespace {
 constexpr double kFrameSeconds = 1.0 / 60.0;
 }
 
-HeadlessResult RunHeadless(platform::Engine& engine, double seconds) {
+HeadlessResult RunHeadless(platform::Engine& engine, double seconds, const std::function<bool()>& stop) {
     HeadlessResult result;
     const auto wallStart = std::chrono::steady_clock::now();
     const double start = engine.time().time;
@@ -19,7 +19,13 @@ HeadlessResult RunHeadless(platform::Engine& engine, double seconds) {
     // Whole frames until the simulated time is reached; the frame count decides, so a run of
     // N seconds always has the same number of frames.
     const auto frames = static_cast<std::uint64_t>(seconds / kFrameSeconds + 0.5);
-    for (std::uint64_t i = 0; i < frames; ++i) engine.Tick(kFrameSeconds);
+    for (std::uint64_t i = 0; i < frames; ++i) {
+        engine.Tick(kFrameSeconds);
+        if (stop && stop()) {
+            result.stoppedEarly = true;
+            break;
+        }
+    }
     result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     result.simulatedSeconds = engine.time().time - start;
     result.frames = engine.time().frameCount - firstFrame;

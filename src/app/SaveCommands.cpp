@@ -12,7 +12,9 @@ namespace {
 using platform::SqliteKeyValueStore;
 using platform::StoredKind;
 
-const char* KindName(StoredKind kind) { return kind == StoredKind::Int ? "int" : "string"; }
+const char* KindName(StoredKind kind) {
+    return kind == StoredKind::Int ? "int" : "string";
+}
 
 // A stored text indented for people. The snapshot keeps each handler's text as a string inside
 // it; those are parsed too, so the records read as records. Null when the text is not JSON.
@@ -39,10 +41,12 @@ int DumpSave(const std::filesystem::path& saveDir, const std::optional<std::stri
         err << "isleforge: no save in " << saveDir.string() << "\n";
         return 1;
     }
+    // Looking changes nothing: no damaged file moved aside, no table made in another program's
+    // file, no lock taken, so it also works beside a running game.
     std::string error;
-    const auto store = SqliteKeyValueStore::Open(file, &error);
+    const auto store = SqliteKeyValueStore::OpenReadOnly(file, &error);
     if (!store) {
-        err << "isleforge: cannot read the save: " << error << "\n";
+        err << "isleforge: cannot show the save: " << error << "\n";
         return 1;
     }
     if (key) {
@@ -64,7 +68,8 @@ int DumpSave(const std::filesystem::path& saveDir, const std::optional<std::stri
     }
     const auto entries = store->Entries();
     std::size_t width = 3;
-    for (const auto& entry : entries) width = std::max(width, entry.key.size());
+    for (const auto& entry : entries)
+        width = std::max(width, entry.key.size());
     for (const auto& entry : entries) {
         out << entry.key << std::string(width - entry.key.size() + 2, ' ') << KindName(entry.kind);
         out << std::string(entry.kind == StoredKind::Int ? 5 : 2, ' ') << entry.size << " bytes\n";
@@ -75,11 +80,16 @@ int DumpSave(const std::filesystem::path& saveDir, const std::optional<std::stri
 
 int ResetSave(const std::filesystem::path& saveDir, std::ostream& out, std::ostream& err) {
     std::string error;
-    if (!SqliteKeyValueStore::Reset(saveDir, &error)) {
+    bool deleted = false;
+    if (!SqliteKeyValueStore::Reset(saveDir, &error, &deleted)) {
         err << "isleforge: cannot delete the save: " << error << "\n";
         return 1;
     }
-    out << "deleted the save in " << saveDir.string() << "\n";
+    if (deleted) {
+        out << "deleted the save in " << saveDir.string() << "\n";
+    } else {
+        out << "no save in " << saveDir.string() << "; nothing was deleted\n";
+    }
     return 0;
 }
 

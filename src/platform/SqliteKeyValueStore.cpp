@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -41,8 +42,7 @@ bool Exists(const fs::path& path) {
 // The stderr report must stay one line whatever SQLite's message holds.
 std::string OneLine(std::string text) {
     for (char& c : text) {
-        if (c == '\n' || c == '\r')
-            c = ' ';
+        if (c == '\n' || c == '\r') c = ' ';
     }
     return text;
 }
@@ -59,8 +59,7 @@ std::string UtcStamp() {
 // Makes renames, creations and deletions in the folder durable, not only the files' contents.
 void SyncFolder(const fs::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
+    if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
 }
@@ -112,12 +111,10 @@ bool MoveAside(const fs::path& file, fs::path* aside, std::string* error) {
         return true;
     };
 
-    if (!move(file))
-        return false;
+    if (!move(file)) return false;
     for (const char* companionSuffix : kCompanionSuffixes) {
         const fs::path companion = WithSuffix(file, companionSuffix);
-        if (Exists(companion) && !move(companion))
-            return false;
+        if (Exists(companion) && !move(companion)) return false;
     }
     SyncFolder(file.parent_path());
     *aside = WithSuffix(file, suffix);
@@ -128,9 +125,44 @@ std::string Message(sqlite3* db, int rc) {
     return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
 }
 
+// Only these say anything about the file's contents. Everything else (no permission, a lock,
+// an I/O error, no memory) passes, and the file must be left for the next try.
 bool IsDamage(int rc) {
     const int primary = rc & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// SQLite's message with the operating system's reason, which says far more than "unable to
+// open database file" alone.
+std::string OpenFailure(sqlite3* db, int rc) {
+    std::string text = Message(db, rc);
+    const int code = db ? sqlite3_system_errno(db) : 0;
+    if ((rc & 0xff) == SQLITE_CANTOPEN && code != 0) text += std::string(" (") + std::strerror(code) + ")";
+    return text;
+}
+
+// `file` as a URI that opens it without locks or journal files.
+std::string ImmutableUri(const fs::path& file) {
+    std::string uri = "file:";
+    for (const char c : file.string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+// Why a path that exists cannot be a save file at all, or empty when it is a plain file.
+std::string NotAFile(const fs::path& file) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(file, ec);
+    if (ec || status.type() == fs::file_type::regular) return {};
+    if (status.type() == fs::file_type::directory) return "it is a folder, not a file";
+    return "it is not a regular file";
 }
 
 }  // namespace
@@ -152,22 +184,19 @@ SqliteKeyValueStore::~SqliteKeyValueStore() {
 fs::path SqliteKeyValueStore::DefaultSaveDir() {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     // Relative values are to be ignored, so a stray setting cannot scatter saves over working folders.
-    if (dataHome && *dataHome && fs::path(dataHome).is_absolute())
-        return fs::path(dataHome) / "isleforge";
+    if (dataHome && *dataHome && fs::path(dataHome).is_absolute()) return fs::path(dataHome) / "isleforge";
     const char* home = std::getenv("HOME");
     if (!home || !*home) {
         const passwd* entry = ::getpwuid(::getuid());
         home = entry ? entry->pw_dir : nullptr;
     }
-    if (!home || !*home)
-        return {};
+    if (!home || !*home) return {};
     return fs::path(home) / ".local" / "share" / "isleforge";
 }
 
 std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& file, std::string* error) {
     std::string ignored;
-    if (!error)
-        error = &ignored;
+    if (!error) error = &ignored;
 
     std::error_code ec;
     const fs::path absoluteFile = fs::absolute(file, ec);
@@ -175,18 +204,33 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& f
         *error = "cannot use save file " + file.string() + ": " + ec.message();
         return nullptr;
     }
-    if (!PrepareFolder(absoluteFile.parent_path(), error))
-        return nullptr;
+    const fs::path folder = absoluteFile.parent_path();
+    if (!PrepareFolder(folder, error)) return nullptr;
 
     auto store = std::make_unique<SqliteKeyValueStore>(Passkey{}, absoluteFile);
+    // Before anything is read: another game may be half-way through a save.
+    std::string lockError;
+    FolderLock::Outcome lockOutcome = FolderLock::Outcome::Failed;
+    store->lock_ = FolderLock::Acquire(LockFile(absoluteFile), &lockError, &lockOutcome);
+    if (!store->lock_) {
+        *error = lockOutcome == FolderLock::Outcome::Held
+                     ? "the save in " + folder.string() + " is " + lockError + "; close that game first"
+                     : lockError;
+        return nullptr;
+    }
+
     std::string reason;
-    const ConnectResult result = store->Connect(&reason);
-    if (result == ConnectResult::Ok)
-        return store;
+    const ConnectResult result = store->Connect(false, &reason);
+    if (result == ConnectResult::Ok) return store;
     store->Disconnect();
     const std::string name = absoluteFile.string();
     if (result == ConnectResult::Failed) {
-        *error = "cannot open save file " + name + ": " + reason;
+        *error = "cannot open save file " + name + ": " + reason + "; it was left as it is";
+        return nullptr;
+    }
+    if (result == ConnectResult::Foreign) {
+        *error = "save file " + name + " is not an isleforge save (" + reason +
+                 "); it was left as it is: move it away or pick another --save-dir";
         return nullptr;
     }
 
@@ -198,7 +242,7 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& f
         return nullptr;
     }
     std::string freshReason;
-    if (store->Connect(&freshReason) != ConnectResult::Ok) {
+    if (store->Connect(false, &freshReason) != ConnectResult::Ok) {
         store->Disconnect();
         *error = "save file " + name + " was damaged (" + reason + ") and was moved aside to " +
                  aside.string() + ", but a new save could not be started: " + freshReason;
@@ -212,43 +256,141 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& f
     return store;
 }
 
-bool SqliteKeyValueStore::Reset(const fs::path& dir, std::string* error) {
+std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::OpenReadOnly(const fs::path& file,
+                                                                       std::string* error) {
+    std::string ignored;
+    if (!error) error = &ignored;
+    std::error_code ec;
+    const fs::path absoluteFile = fs::absolute(file, ec);
+    if (ec) {
+        *error = "cannot use save file " + file.string() + ": " + ec.message();
+        return nullptr;
+    }
+    const std::string name = absoluteFile.string();
+    if (!Exists(absoluteFile)) {
+        *error = "there is no save file " + name;
+        return nullptr;
+    }
+    auto store = std::make_unique<SqliteKeyValueStore>(Passkey{}, absoluteFile);
+    std::string reason;
+    switch (store->Connect(true, &reason)) {
+        case ConnectResult::Ok:
+            return store;
+        case ConnectResult::Damaged:
+            *error = "save file " + name + " is damaged (" + reason +
+                     "); the game moves it aside at its next start";
+            break;
+        case ConnectResult::Foreign:
+            *error = "save file " + name + " is not an isleforge save (" + reason + ")";
+            break;
+        case ConnectResult::Failed:
+            *error = "cannot read save file " + name + ": " + reason;
+            break;
+    }
+    store->Disconnect();
+    return nullptr;
+}
+
+bool SqliteKeyValueStore::Reset(const fs::path& dir, std::string* error, bool* deleted) {
+    std::string ignored;
+    if (!error) error = &ignored;
+    bool ignoredDeleted = false;
+    if (!deleted) deleted = &ignoredDeleted;
+    *deleted = false;
+
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return true;  // no folder, no save; and none is made just to say so
     const fs::path file = SaveFile(dir);
+    FolderLock::Outcome lockOutcome = FolderLock::Outcome::Failed;
+    std::string lockError;
+    const std::unique_ptr<FolderLock> lock = FolderLock::Acquire(LockFile(file), &lockError, &lockOutcome);
+    if (!lock) {
+        *error = lockOutcome == FolderLock::Outcome::Held
+                     ? "the save in " + dir.string() + " is " + lockError + "; close that game first"
+                     : lockError;
+        return false;
+    }
+
+    const bool existed = Exists(file);
     std::string problems;
     const auto remove = [&](const fs::path& path) {
-        std::error_code ec;
-        fs::remove(path, ec);
-        if (ec)
-            problems +=
-                (problems.empty() ? "" : "; ") + ("cannot delete " + path.string() + ": " + ec.message());
+        std::error_code removeError;
+        fs::remove(path, removeError);
+        if (removeError)
+            problems += (problems.empty() ? "" : "; ") +
+                        ("cannot delete " + path.string() + ": " + removeError.message());
     };
     remove(file);
     for (const char* suffix : kCompanionSuffixes)
         remove(WithSuffix(file, suffix));
     SyncFolder(dir);
-    if (problems.empty())
-        return true;
-    if (error)
+    if (!problems.empty()) {
         *error = problems;
-    return false;
+        return false;
+    }
+    *deleted = existed;
+    return true;
 }
 
-SqliteKeyValueStore::ConnectResult SqliteKeyValueStore::Connect(std::string* reason) {
+SqliteKeyValueStore::ConnectResult SqliteKeyValueStore::PrepareAll(bool layoutCheck, std::string* reason) {
+    struct Prepared {
+        const char* sql;
+        Statement* statement;
+    };
+    const Prepared statements[] = {
+        {"INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = "
+         "excluded.value",
+         &upsert_},
+        {"DELETE FROM kv WHERE key = ?1", &deleteOne_},
+        {"DELETE FROM kv", &deleteAll_},
+        {"SELECT key, typeof(value), value FROM kv", &select_},
+    };
+    for (const Prepared& prepared : statements) {
+        if (!Prepare(prepared.sql, *prepared.statement, reason)) {
+            const int rc = sqlite3_errcode(db_.get());
+            // A kv table of another layout makes our statements fail with a plain error: that
+            // table is another program's.
+            if (layoutCheck && (rc & 0xff) == SQLITE_ERROR) {
+                *reason = "its kv table is not laid out as ours: " + *reason;
+                return ConnectResult::Foreign;
+            }
+            return IsDamage(rc) ? ConnectResult::Damaged : ConnectResult::Failed;
+        }
+    }
+    return ConnectResult::Ok;
+}
+
+SqliteKeyValueStore::ConnectResult SqliteKeyValueStore::Connect(bool readOnly, std::string* reason) {
     values_.DeleteAll();
     dirtyKeys_.clear();
     clearAll_ = false;
+    readOnly_ = readOnly;
 
     const bool existed = Exists(file_);
+    if (existed) {
+        if (const std::string why = NotAFile(file_); !why.empty()) {
+            *reason = why;
+            return ConnectResult::Failed;
+        }
+    }
     sqlite3* raw = nullptr;
-    const int openRc =
-        sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int openRc = SQLITE_OK;
+    if (!readOnly) {
+        openRc = sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    } else if (Exists(WithSuffix(file_, "-wal"))) {
+        // A game has the save open (or was killed with it open): read through its journal, whose
+        // files exist already, so nothing is created.
+        openRc = sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    } else {
+        // Closed cleanly: the file is the whole save. Read it as it stands, or SQLite would make
+        // the journal's -wal and -shm beside it and leave them there.
+        openRc = sqlite3_open_v2(ImmutableUri(file_).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                 nullptr);
+    }
     // SQLite hands out a connection even when opening fails; it must be closed all the same.
     db_.reset(raw);
     if (openRc != SQLITE_OK) {
-        *reason = Message(db_.get(), openRc);
-        // A path that exists but cannot be opened as a file at all (a folder, say) is no save.
-        if ((openRc & 0xff) == SQLITE_CANTOPEN && existed)
-            return ConnectResult::Damaged;
+        *reason = OpenFailure(db_.get(), openRc);
         return IsDamage(openRc) ? ConnectResult::Damaged : ConnectResult::Failed;
     }
     sqlite3* db = db_.get();
@@ -256,7 +398,7 @@ SqliteKeyValueStore::ConnectResult SqliteKeyValueStore::Connect(std::string* rea
     // into a damaged file and delete its -wal and -shm, which must be moved aside as they are.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    if (sqlite3_db_readonly(db, "main") == 1) {
+    if (!readOnly && sqlite3_db_readonly(db, "main") == 1) {
         *reason = "the file is read-only";
         return ConnectResult::Failed;
     }
@@ -277,52 +419,70 @@ SqliteKeyValueStore::ConnectResult SqliteKeyValueStore::Connect(std::string* rea
                 return ConnectResult::Damaged;
             }
         } else {
-            *reason = Message(db, rc);
+            *reason = OpenFailure(db, rc);
             return IsDamage(rc) ? ConnectResult::Damaged : ConnectResult::Failed;
         }
     }
 
-    // A kv table of another layout makes our statements fail to prepare, with a plain error: that
-    // file is no save of ours. Checked before the setup below writes anything.
-    const auto prepareAll = [&](bool layoutCheck) {
-        struct Prepared {
-            const char* sql;
-            Statement* statement;
-        };
-        const Prepared statements[] = {
-            {"INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = "
-             "excluded.value",
-             &upsert_},
-            {"DELETE FROM kv WHERE key = ?1", &deleteOne_},
-            {"DELETE FROM kv", &deleteAll_},
-            {"SELECT key, typeof(value), value FROM kv", &select_},
-        };
-        for (const Prepared& prepared : statements) {
-            if (!Prepare(prepared.sql, *prepared.statement, reason)) {
-                const int rc = sqlite3_errcode(db);
-                const bool foreign = layoutCheck && (rc & 0xff) == SQLITE_ERROR;
-                return IsDamage(rc) || foreign ? ConnectResult::Damaged : ConnectResult::Failed;
-            }
-        }
-        return ConnectResult::Ok;
-    };
+    // Whose file is it? Ours has a kv table; a database with none at all is a new save (an empty
+    // file is one too); anything else belongs to another program and is not written into.
+    // Settled before the setup below writes anything.
+    bool hasKv = false;
+    std::string otherTables;
     {
         Statement lookup;
-        if (!Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'kv'", lookup, reason)) {
+        if (!Prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+                     "ESCAPE '\\' ORDER BY name",
+                     lookup, reason)) {
             return IsDamage(sqlite3_errcode(db)) ? ConnectResult::Damaged : ConnectResult::Failed;
         }
-        const int rc = sqlite3_step(lookup.get());
-        if (rc == SQLITE_ROW) {
-            if (const ConnectResult result = prepareAll(true); result != ConnectResult::Ok)
-                return result;
-        } else if (rc != SQLITE_DONE) {
+        int rc = SQLITE_OK;
+        while ((rc = sqlite3_step(lookup.get())) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(lookup.get(), 0));
+            const std::string table = text ? text : "";
+            if (table == "kv") {
+                hasKv = true;
+            } else {
+                otherTables += (otherTables.empty() ? "" : ", ") + table;
+            }
+        }
+        if (rc != SQLITE_DONE) {
             *reason = Message(db, rc);
             return IsDamage(rc) ? ConnectResult::Damaged : ConnectResult::Failed;
         }
     }
+    if (!hasKv && !otherTables.empty()) {
+        *reason = "it holds the tables " + otherTables + " and no kv table";
+        return ConnectResult::Foreign;
+    }
+    if (hasKv) {
+        if (const ConnectResult result = PrepareAll(true, reason); result != ConnectResult::Ok) return result;
+    }
 
+    if (readOnly) {
+        // Nothing to read from a database without tables: an empty save.
+        return hasKv ? ReadAll(reason) : ConnectResult::Ok;
+    }
+
+    {
+        // Asked, not assumed: where the journal cannot be kept (a file system without shared
+        // memory, say) SQLite answers with the old mode instead of an error.
+        Statement journal;
+        if (!Prepare("PRAGMA journal_mode=WAL", journal, reason))
+            return IsDamage(sqlite3_errcode(db)) ? ConnectResult::Damaged : ConnectResult::Failed;
+        const int rc = sqlite3_step(journal.get());
+        if (rc != SQLITE_ROW) {
+            *reason = Message(db, rc);
+            return IsDamage(rc) ? ConnectResult::Damaged : ConnectResult::Failed;
+        }
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(journal.get(), 0));
+        const std::string mode = text ? text : "";
+        if (sqlite3_stricmp(mode.c_str(), "wal") != 0) {
+            *reason = "its write-ahead journal cannot be kept here (the journal mode stays \"" + mode + "\")";
+            return ConnectResult::Failed;
+        }
+    }
     const char* setup[] = {
-        "PRAGMA journal_mode=WAL",
         "PRAGMA synchronous=FULL",
         "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, value NOT NULL)",
     };
@@ -334,15 +494,15 @@ SqliteKeyValueStore::ConnectResult SqliteKeyValueStore::Connect(std::string* rea
         }
     }
     if (!upsert_) {
-        if (const ConnectResult result = prepareAll(false); result != ConnectResult::Ok)
+        if (const ConnectResult result = PrepareAll(false, reason); result != ConnectResult::Ok)
             return result;
     }
     const ConnectResult result = ReadAll(reason);
-    if (result != ConnectResult::Ok)
-        return result;
+    if (result != ConnectResult::Ok) return result;
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    if (!existed)
-        SyncFolder(file_.parent_path());
+    // A game killed inside a save leaves its last commit in the journal; it is in the file from now on.
+    Checkpoint();
+    if (!existed) SyncFolder(file_.parent_path());
     return ConnectResult::Ok;
 }
 
@@ -359,8 +519,7 @@ SqliteKeyValueStore::ConnectResult SqliteKeyValueStore::ReadAll(std::string* rea
             const sqlite3_int64 value = sqlite3_column_int64(row, 2);
             // Only ints are ever written; a wider number was put there by hand and is not served
             // (it stays in the file until the key is written or deleted).
-            if (value >= INT_MIN && value <= INT_MAX)
-                values_.SetInt(key, static_cast<int>(value));
+            if (value >= INT_MIN && value <= INT_MAX) values_.SetInt(key, static_cast<int>(value));
         } else if (type == "text") {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 2));
             values_.SetString(key, std::string_view(text ? text : "",
@@ -368,8 +527,7 @@ SqliteKeyValueStore::ConnectResult SqliteKeyValueStore::ReadAll(std::string* rea
         }
         // Reals and blobs are never written either and are skipped the same way.
     }
-    if (rc != SQLITE_DONE)
-        *reason = Message(db, rc);
+    if (rc != SQLITE_DONE) *reason = Message(db, rc);
     // Only needed once.
     select_.reset();
     if (rc != SQLITE_DONE) {
@@ -391,8 +549,7 @@ bool SqliteKeyValueStore::Prepare(const char* sql, Statement& statement, std::st
     sqlite3_stmt* raw = nullptr;
     const int rc = sqlite3_prepare_v2(db_.get(), sql, -1, &raw, nullptr);
     statement.reset(raw);
-    if (rc == SQLITE_OK)
-        return true;
+    if (rc == SQLITE_OK) return true;
     *reason = Message(db_.get(), rc);
     return false;
 }
@@ -449,14 +606,11 @@ bool SqliteKeyValueStore::Write(std::string_view key) {
 }
 
 bool SqliteKeyValueStore::Flush() {
-    if (!hasPendingWrites())
-        return true;
+    if (!hasPendingWrites()) return true;
     sqlite3* db = db_.get();
-    if (!db)
-        return false;
+    if (!db || readOnly_ || !upsert_) return false;
     // IMMEDIATE takes the write lock up front, so the commit cannot fail for another writer.
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return false;
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
     bool ok = true;
     if (clearAll_) {
         ok = sqlite3_step(deleteAll_.get()) == SQLITE_DONE;
@@ -464,17 +618,22 @@ bool SqliteKeyValueStore::Flush() {
     }
     for (auto it = dirtyKeys_.begin(); ok && it != dirtyKeys_.end(); ++it)
         ok = Write(*it);
-    if (ok)
-        ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (ok) ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (!ok) {
         // SQLite may have rolled back by itself already (a full disk does that).
-        if (!sqlite3_get_autocommit(db))
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;
     }
     dirtyKeys_.clear();
     clearAll_ = false;
+    // The commit is durable already; folding it into the file is what keeps the journal empty
+    // between saves. If a reader (save dump) holds it up, the next save or start does it.
+    Checkpoint();
     return true;
+}
+
+void SqliteKeyValueStore::Checkpoint() {
+    sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 }  // namespace platform

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -163,6 +169,122 @@ TEST(SaveFailureTest, TheWindowWarnsWhileTheIslandIsNotSaved) {
     manager.Save();
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(app::SaveWarning(engine), "");
+}
+
+// Every name in the folder with the bytes of each file, to see that nothing was changed.
+std::vector<std::pair<std::string, std::string>> Contents(const fs::path& folder) {
+    std::vector<std::pair<std::string, std::string>> contents;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        contents.emplace_back(
+            entry.path().filename().string(),
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+    std::sort(contents.begin(), contents.end());
+    return contents;
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+void WriteOtherProgramsDatabase(const fs::path& file) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE notes(id, text); INSERT INTO notes VALUES(1, 'keep');", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+}
+
+TEST_F(CommandLineTest, WhileAGameHasTheSaveASecondGameAndAResetAreRefused) {
+    std::string error;
+    auto game = platform::SqliteKeyValueStore::Open(platform::SqliteKeyValueStore::SaveFile(dir), &error);
+    ASSERT_TRUE(game) << error;
+    game->SetString("SnapShot", R"({"Data":{}})");
+    ASSERT_TRUE(game->Flush());
+    const auto before = Contents(dir);
+
+    const std::string holder = "in use by process " + std::to_string(::getpid());
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--headless", "--seconds", "1", "--save-dir", dir.string()},
+             {"save", "reset", "--yes", "--save-dir", dir.string()},
+         }) {
+        SCOPED_TRACE(app_testing::Joined(args));
+        const Outcome outcome = Isleforge(args);
+        EXPECT_EQ(outcome.code, 1);
+        EXPECT_NE(outcome.err.find(holder), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.out.find("deleted"), std::string::npos) << outcome.out;
+        EXPECT_EQ(Contents(dir), before);
+    }
+    // Looking is fine beside a running game.
+    const Outcome dump = Isleforge({"save", "dump", "--save-dir", dir.string()});
+    EXPECT_EQ(dump.code, 0) << dump.err;
+    EXPECT_EQ(dump.out, "SnapShot  string  11 bytes\n");
+
+    game.reset();
+    EXPECT_EQ(Isleforge({"--headless", "--seconds", "1", "--save-dir", dir.string()}).code, 0);
+}
+
+TEST_F(CommandLineTest, SaveDumpOpensReadOnlyAndRefusesWhatIsNoSaveOfOurs) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        int code;
+        std::string inOut;
+        std::string inErr;
+    } cases[] = {
+        {"not a database", [](const fs::path& file) { WriteBytes(file, std::string(4096, 'x')); }, 1, "",
+         "is damaged"},
+        {"another program's database", WriteOtherProgramsDatabase, 1, "", "is not an isleforge save"},
+        {"an empty file", [](const fs::path& file) { WriteBytes(file, ""); }, 0, "(the save is empty)", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        c.make(platform::SqliteKeyValueStore::SaveFile(dir));
+        const auto before = Contents(dir);
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+                 {"save", "dump", "--save-dir", dir.string()},
+                 {"save", "dump", "--key", "SnapShot", "--pretty", "--save-dir", dir.string()},
+             }) {
+            SCOPED_TRACE(app_testing::Joined(args));
+            const Outcome outcome = Isleforge(args);
+            // An empty save has no key to show.
+            const bool keyed = args.size() > 4;
+            EXPECT_EQ(outcome.code, keyed ? 1 : c.code) << outcome.err;
+            if (!keyed) {
+                EXPECT_NE(outcome.out.find(c.inOut), std::string::npos) << outcome.out;
+            }
+            EXPECT_NE(outcome.err.find(c.inErr), std::string::npos) << outcome.err;
+            EXPECT_EQ(Contents(dir), before) << "looking changed the folder";
+        }
+    }
+}
+
+TEST_F(CommandLineTest, TheGameRefusesAnotherProgramsDatabaseAndLeavesItAlone) {
+    fs::create_directories(dir);
+    WriteOtherProgramsDatabase(platform::SqliteKeyValueStore::SaveFile(dir));
+    const auto before = Contents(dir);
+    const Outcome outcome = Isleforge({"--headless", "--seconds", "1", "--save-dir", dir.string()});
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_NE(outcome.err.find("is not an isleforge save (it holds the tables notes and no kv table)"),
+              std::string::npos)
+        << outcome.err;
+    fs::remove(dir / "save.lock");
+    EXPECT_EQ(Contents(dir), before);
+}
+
+TEST_F(CommandLineTest, ResettingAMissingSaveDoesNotSayDeleted) {
+    for (const bool folderExists : {false, true}) {
+        SCOPED_TRACE(folderExists ? "empty folder" : "no folder");
+        if (folderExists) fs::create_directories(dir);
+        const Outcome outcome = Isleforge({"save", "reset", "--yes", "--save-dir", dir.string()});
+        EXPECT_EQ(outcome.code, 0) << outcome.err;
+        EXPECT_EQ(outcome.out, "no save in " + dir.string() + "; nothing was deleted\n");
+        EXPECT_EQ(fs::exists(dir), folderExists);
+    }
 }
 
 TEST_F(CommandLineTest, AHeadlessRunWithASaveFolderUsesTheFileStore) {

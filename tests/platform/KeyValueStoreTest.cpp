@@ -4,6 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -49,8 +52,7 @@ public:
         const auto* test = testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(test ? test->name() : "test");
         for (char& c : name) {
-            if (c == '/')
-                c = '_';
+            if (c == '/') c = '_';
         }
         path_ = fs::temp_directory_path() /
                 ("isleforge-kv-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + "-" + name);
@@ -243,8 +245,7 @@ TYPED_TEST(KeyValueStoreTest, BehaviourTable) {
         std::unique_ptr<KeyValueStore> store = this->backend_.Open(name);
         ASSERT_NE(store, nullptr);
         for (std::size_t phase = 0; phase < storeCase.phases.size(); ++phase) {
-            if (phase > 0)
-                store = this->backend_.Restart(std::move(store), name);
+            if (phase > 0) store = this->backend_.Restart(std::move(store), name);
             ASSERT_NE(store, nullptr);
             storeCase.phases[phase](*store);
         }
@@ -374,13 +375,20 @@ void WriteRealSave(const fs::path& file) {
     ASSERT_TRUE(store->Flush());
 }
 
-void WriteForeignDatabase(const fs::path& file) {
+void RunSql(const fs::path& file, const char* sql) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE kv(name, data, extra); INSERT INTO kv VALUES('a', 1, 2);",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
+}
+
+// Every name in the folder, so a test sees a file made, moved or left behind.
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 struct DamageCase {
@@ -418,7 +426,6 @@ TEST_F(SqliteKeyValueStoreTest, ADamagedFileIsMovedAsideAndANewSaveStarted) {
          },
          "",
          {}},
-        {"another program's kv table", [](const fs::path& file) { WriteForeignDatabase(file); }, "", {}},
     };
 
     int index = 0;
@@ -508,24 +515,282 @@ TEST_F(SqliteKeyValueStoreTest, ResetDeletesTheSaveAndItsCompanionsButNotDamaged
     WriteFile(damaged, "old");
 
     std::string error;
-    EXPECT_TRUE(SqliteKeyValueStore::Reset(folder_.path(), &error)) << error;
+    bool deleted = false;
+    EXPECT_TRUE(SqliteKeyValueStore::Reset(folder_.path(), &error, &deleted)) << error;
+    EXPECT_TRUE(deleted);
     EXPECT_FALSE(fs::exists(file_));
     EXPECT_FALSE(fs::exists(wal));
     EXPECT_FALSE(fs::exists(shm));
     EXPECT_TRUE(fs::exists(damaged));
-    EXPECT_TRUE(SqliteKeyValueStore::Reset(folder_.path(), &error)) << "nothing left to delete is no error";
+    EXPECT_TRUE(SqliteKeyValueStore::Reset(folder_.path(), &error, &deleted))
+        << "nothing left to delete is no error";
+    EXPECT_FALSE(deleted) << "a missing save was not deleted";
+    const fs::path noFolder = folder_.path() / "never-made";
+    EXPECT_TRUE(SqliteKeyValueStore::Reset(noFolder, &error, &deleted));
+    EXPECT_FALSE(deleted);
+    EXPECT_FALSE(fs::exists(noFolder)) << "no folder is made just to find it empty";
 
     auto store = OpenSqlite(file_);
     ASSERT_NE(store, nullptr);
     EXPECT_TRUE(store->Entries().empty());
 }
 
+TEST_F(SqliteKeyValueStoreTest, WhileAStoreIsOpenASecondOneOrAResetIsRefusedAndNamesTheHolder) {
+    auto game = OpenSqlite(file_);
+    ASSERT_NE(game, nullptr);
+    game->SetString("SnapShot", "twelve stations");
+    ASSERT_TRUE(game->Flush());
+    const std::vector<std::string> before = Names(folder_.path());
+    const std::string bytes = ReadFile(file_);
+
+    // flock holds per open file, so a second open in this process stands for a second game.
+    const std::string holder = "process " + std::to_string(::getpid());
+    std::string error;
+    EXPECT_EQ(SqliteKeyValueStore::Open(file_, &error), nullptr);
+    EXPECT_NE(error.find("in use by " + holder), std::string::npos) << error;
+    error.clear();
+    bool deleted = true;
+    EXPECT_FALSE(SqliteKeyValueStore::Reset(folder_.path(), &error, &deleted));
+    EXPECT_NE(error.find("in use by " + holder), std::string::npos) << error;
+    EXPECT_FALSE(deleted);
+    EXPECT_EQ(Names(folder_.path()), before);
+    EXPECT_TRUE(ReadFile(file_) == bytes);
+
+    // Looking is allowed beside the game, and sees what it flushed.
+    auto look = SqliteKeyValueStore::OpenReadOnly(file_, &error);
+    ASSERT_NE(look, nullptr) << error;
+    EXPECT_EQ(look->GetString("SnapShot"), "twelve stations");
+    look.reset();
+
+    // The game goes on saving, and once it is gone the next one gets the save.
+    game->SetString("SnapShot", "thirteen stations");
+    ASSERT_TRUE(game->Flush());
+    game.reset();
+    auto next = OpenSqlite(file_);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->GetString("SnapShot"), "thirteen stations");
+}
+
+// What a file left alone looks like afterwards: same names in the folder, same bytes, nothing said.
+struct LeftAlone {
+    std::vector<std::string> names;
+    std::string bytes;
+};
+
+LeftAlone Snapshot(const fs::path& folder, const fs::path& file) {
+    std::error_code ec;
+    return {Names(folder), fs::is_regular_file(file, ec) ? ReadFile(file) : std::string()};
+}
+
+void ExpectLeftAlone(const LeftAlone& before, const fs::path& folder, const fs::path& file) {
+    const LeftAlone after = Snapshot(folder, file);
+    EXPECT_EQ(after.names, before.names) << "nothing may be moved aside or made";
+    EXPECT_TRUE(after.bytes == before.bytes) << "the file must stay as it was";
+}
+
+TEST_F(SqliteKeyValueStoreTest, ASaveThatCannotBeOpenedForAPassingReasonIsLeftAsItIs) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path& file)> make;
+        std::string reason;
+    } cases[] = {
+        {"a folder in its place", [](const fs::path& file) { fs::create_directory(file); },
+         "it is a folder, not a file"},
+        {"a pipe in its place", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+         "it is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = folder_.path() / c.name;
+        fs::create_directories(folder);
+        const fs::path file = SqliteKeyValueStore::SaveFile(folder);
+        c.make(file);
+        const LeftAlone before = Snapshot(folder, file);
+        for (const bool readOnly : {false, true}) {
+            testing::internal::CaptureStderr();
+            std::string error;
+            const auto store = readOnly ? SqliteKeyValueStore::OpenReadOnly(file, &error)
+                                        : SqliteKeyValueStore::Open(file, &error);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+            EXPECT_EQ(store, nullptr);
+            EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+            // The lock file is the one thing a game may leave in an existing folder.
+            fs::remove(SqliteKeyValueStore::LockFile(file));
+            ExpectLeftAlone(before, folder, file);
+        }
+    }
+}
+
+// Another user's save, or one without read permission: the game cannot read it, which says
+// nothing about its contents. Root reads everything, so as root the opening runs in a child that
+// has become "nobody", with the folder open to it and the file not.
+TEST_F(SqliteKeyValueStoreTest, ASaveWithoutPermissionIsNotTakenForDamage) {
+    WriteRealSave(file_);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        fs::permissions(folder_.path(), fs::perms::all);
+        fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
+    } else {
+        fs::permissions(file_, fs::perms::none);
+    }
+    // The file itself is the point here, not the lock beside it (that one would be refused first).
+    fs::remove(SqliteKeyValueStore::LockFile(file_));
+    const LeftAlone before = Snapshot(folder_.path(), file_);
+
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+        ::alarm(30);
+        if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        std::string error;
+        auto store = SqliteKeyValueStore::Open(file_, &error);
+        const std::string line = (store ? "opened" : error) + "\n";
+        (void)!::write(report[1], line.data(), line.size());
+        store.reset();
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(got));
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child could not become nobody";
+
+    EXPECT_NE(said.find("Permission denied"), std::string::npos) << said;
+    EXPECT_NE(said.find("left as it is"), std::string::npos) << said;
+    fs::remove(SqliteKeyValueStore::LockFile(file_));
+    ExpectLeftAlone(before, folder_.path(), file_);
+    fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(SqliteKeyValueStoreTest, AnotherProgramsDatabaseIsRefusedAndLeftAsItIs) {
+    const struct {
+        const char* name;
+        const char* sql;
+        std::string reason;
+    } cases[] = {
+        {"tables but no kv", "CREATE TABLE photos(id, path); INSERT INTO photos VALUES(1, 'a.png');",
+         "it holds the tables photos and no kv table"},
+        {"a kv table of another layout",
+         "CREATE TABLE kv(name, data, extra); INSERT INTO kv VALUES('a', 1, 2);",
+         "its kv table is not laid out as ours"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = folder_.path() / c.name;
+        fs::create_directories(folder);
+        const fs::path file = SqliteKeyValueStore::SaveFile(folder);
+        RunSql(file, c.sql);
+        const LeftAlone before = Snapshot(folder, file);
+        for (const bool readOnly : {false, true}) {
+            testing::internal::CaptureStderr();
+            std::string error;
+            const auto store = readOnly ? SqliteKeyValueStore::OpenReadOnly(file, &error)
+                                        : SqliteKeyValueStore::Open(file, &error);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+            EXPECT_EQ(store, nullptr);
+            EXPECT_NE(error.find("is not an isleforge save (" + c.reason), std::string::npos) << error;
+            fs::remove(SqliteKeyValueStore::LockFile(file));
+            ExpectLeftAlone(before, folder, file);
+        }
+    }
+
+    // A database without any table is nobody's yet: an empty file, say, becomes a new save.
+    WriteFile(file_, "");
+    auto store = OpenSqlite(file_);
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(store->Entries().empty());
+    store->SetInt("login", 0);
+    EXPECT_TRUE(store->Flush());
+}
+
+TEST_F(SqliteKeyValueStoreTest, OpeningReadOnlyCreatesMovesAndWritesNothing) {
+    std::string error;
+    EXPECT_EQ(SqliteKeyValueStore::OpenReadOnly(file_, &error), nullptr);
+    EXPECT_NE(error.find("there is no save file"), std::string::npos) << error;
+    EXPECT_TRUE(Names(folder_.path()).empty());
+
+    {
+        auto store = OpenSqlite(file_);
+        ASSERT_NE(store, nullptr);
+        store->SetString("SnapShot", "saved");
+        ASSERT_TRUE(store->Flush());
+    }
+    fs::remove(SqliteKeyValueStore::LockFile(file_));
+    const LeftAlone clean = Snapshot(folder_.path(), file_);
+    {
+        auto look = SqliteKeyValueStore::OpenReadOnly(file_, &error);
+        ASSERT_NE(look, nullptr) << error;
+        EXPECT_EQ(look->GetString("SnapShot"), "saved");
+        look->SetString("SnapShot", "changed");
+        EXPECT_FALSE(look->Flush());
+    }
+    ExpectLeftAlone(clean, folder_.path(), file_);
+
+    // Damage is reported, not moved aside.
+    fs::resize_file(file_, fs::file_size(file_) / 2);
+    const LeftAlone damaged = Snapshot(folder_.path(), file_);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(SqliteKeyValueStore::OpenReadOnly(file_, &error), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_NE(error.find("is damaged"), std::string::npos) << error;
+    ExpectLeftAlone(damaged, folder_.path(), file_);
+}
+
+// Putting back an older copy of save.db while the journal of a later game is still beside it
+// (the game was killed, or the copy went back while it ran) must give the older save. SQLite
+// cannot tell whose journal it is: it would play the later game's commits onto the old file.
+TEST_F(SqliteKeyValueStoreTest, AnOlderCopyPutBackBesideALaterJournalIsWhatOpens) {
+    {
+        auto store = OpenSqlite(file_);
+        ASSERT_NE(store, nullptr);
+        store->SetString("SnapShot", "A");
+        for (int i = 0; i < 50; ++i)
+            store->SetString("a" + std::to_string(i), std::string(100, 'a'));
+        ASSERT_TRUE(store->Flush());
+    }
+    const fs::path copyOfA = folder_.path() / "copy-of-A.db";
+    fs::copy_file(file_, copyOfA);
+
+    const fs::path wal = file_.string() + "-wal";
+    const fs::path shm = file_.string() + "-shm";
+    const fs::path laterWal = folder_.path() / "later-wal";
+    const fs::path laterShm = folder_.path() / "later-shm";
+    {
+        auto store = OpenSqlite(file_);
+        ASSERT_NE(store, nullptr);
+        store->SetString("SnapShot", "B");
+        store->DeleteKey("a7");
+        ASSERT_TRUE(store->Flush());
+        // The journal files exactly as a kill at this moment would leave them.
+        ASSERT_TRUE(fs::exists(wal));
+        fs::copy_file(wal, laterWal);
+        fs::copy_file(shm, laterShm);
+    }
+    fs::copy_file(copyOfA, file_, fs::copy_options::overwrite_existing);
+    fs::copy_file(laterWal, wal, fs::copy_options::overwrite_existing);
+    fs::copy_file(laterShm, shm, fs::copy_options::overwrite_existing);
+
+    testing::internal::CaptureStderr();
+    auto store = OpenSqlite(file_);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the old copy is sound";
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->GetString("SnapShot"), "A");
+    EXPECT_TRUE(store->HasKey("a7"));
+    EXPECT_EQ(store->Entries().size(), 51u);
+}
+
 // Sets an environment variable for one scope, or unsets it with null.
 class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
+        if (const char* old = std::getenv(name)) old_ = old;
         if (value) {
             ::setenv(name, value, 1);
         } else {
