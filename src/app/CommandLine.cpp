@@ -6,11 +6,13 @@
 #include <limits>
 #include <sstream>
 
+#include "app/AssetsFolder.h"
 #include "app/AutoPlayer.h"
 #include "app/DesktopRun.h"
 #include "app/HeadlessRunner.h"
 #include "app/PlayReport.h"
 #include "app/SaveCommands.h"
+#include "content/AssetFiles.h"
 #include "content/Content.h"
 #include "platform/Analytics.h"
 #include "platform/Device.h"
@@ -152,7 +154,11 @@ int Run(const RunOptions& options, const DesktopOptions& desktop, const PlayOpti
 
 int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     CLI::App cli{"Isleforge: an island-base arcade game. Harvest, serve, unlock, sail out.", "isleforge"};
-    cli.set_version_flag("--version", std::string("isleforge ") + ISLEFORGE_VERSION);
+    std::string assetsError;
+    const std::optional<AssetsFolder> assets = FindAssets(AssetsSearch::ForThisProgram(), assetsError);
+    cli.set_version_flag("--version",
+                         std::string("isleforge ") + ISLEFORGE_VERSION + "\nassets: " +
+                             (assets ? assets->dir.string() + " (" + assets->why + ")" : assetsError));
 
     RunOptions options;
     std::string saveDir;
@@ -247,6 +253,11 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
         !CanWriteReport(play.reportSvg, "--report-svg", err)) {
         return 2;
     }
+    if (!assets) {
+        err << "isleforge: " << assetsError << "\n";
+        return 1;
+    }
+    content::UseAssetsDir(assets->dir);
     return Run(options, desktop, play, cli.count("--seed") > 0, out, err);
 }
 
