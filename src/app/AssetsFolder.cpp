@@ -21,9 +21,12 @@ bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) 
 
 AssetsSearch AssetsSearch::ForThisProgram() {
     AssetsSearch search;
-    if (const char* named = std::getenv("ISLEFORGE_ASSETS"); named != nullptr && *named != '\0')
-        search.override = std::filesystem::path(named);
     std::error_code code;
+    if (const char* named = std::getenv("ISLEFORGE_ASSETS"); named != nullptr && *named != '\0') {
+        // Made absolute, so --version says which folder a relative name meant.
+        const std::filesystem::path absolute = std::filesystem::absolute(named, code);
+        search.override = code ? std::filesystem::path(named) : absolute;
+    }
     // Symbolic links are followed: a link in ~/bin to an installed program finds the install.
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", code);
     if (!code) search.programDir = program.parent_path();
