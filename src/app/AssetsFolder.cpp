@@ -25,7 +25,7 @@ AssetsSearch AssetsSearch::ForThisProgram() {
     if (const char* named = std::getenv("ISLEFORGE_ASSETS"); named != nullptr && *named != '\0') {
         // Made absolute, so --version says which folder a relative name meant.
         const std::filesystem::path absolute = std::filesystem::absolute(named, code);
-        search.override = code ? std::filesystem::path(named) : absolute;
+        search.override = code ? std::filesystem::path(named) : absolute.lexically_normal();
     }
     // Symbolic links are followed: a link in ~/bin to an installed program finds the install.
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", code);
