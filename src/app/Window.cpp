@@ -32,7 +32,8 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     // When no display answers, SDL settles on a driver without a screen, and the game would run
     // unseen until it is killed. Such a driver is used only when it is named (SDL_VIDEODRIVER,
     // which SDL's hint also reads).
-    if (ShowsNothing(SDL_GetCurrentVideoDriver()) && SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr) {
+    const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (ShowsNothing(SDL_GetCurrentVideoDriver()) && (named == nullptr || *named == '\0')) {
         error = std::string(
                     "no display to open a window on (no X11 or Wayland display answered; SDL would draw "
                     "unseen with its ") +

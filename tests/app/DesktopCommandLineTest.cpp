@@ -46,7 +46,7 @@ TEST_F(DesktopCommandLineTest, WithoutADisplayTheGameSaysSoAndLeavesTheSaveAlone
     const ScopedEnv noDisplay("DISPLAY", nullptr);
     const ScopedEnv noWayland("WAYLAND_DISPLAY", nullptr);
     // Left to itself, SDL falls back on a driver that draws unseen; that must not count as a display.
-    for (const char* driver : {"x11", static_cast<const char*>(nullptr)}) {
+    for (const char* driver : {"x11", "", static_cast<const char*>(nullptr)}) {
         SCOPED_TRACE(driver ? driver : "SDL's own choice");
         const ScopedEnv asked("SDL_VIDEODRIVER", driver);
         const Outcome outcome = Isleforge({"--seconds", "1", "--save-dir", dir.string()});
