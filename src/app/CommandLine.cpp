@@ -1,8 +1,12 @@
 #include "app/CommandLine.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
+#include <limits>
 #include <sstream>
 
+#include "app/AssetsFolder.h"
 #include "app/AutoPlayer.h"
 #include "app/DesktopRun.h"
 #include "app/HeadlessRunner.h"
@@ -10,6 +14,7 @@
 #include "app/SaveCommands.h"
 #include "app/SaveWatch.h"
 #include "app/StopSignals.h"
+#include "content/AssetFiles.h"
 #include "content/Content.h"
 #include "platform/Analytics.h"
 #include "platform/Device.h"
@@ -51,6 +56,27 @@ int WriteReports(const PlayReport& report, const PlayOptions& play, std::ostream
         code = 1;
     }
     return code;
+}
+
+// The longest run the command line takes: about eleven and a half days of game time, far beyond
+// any balance report, and small enough that the frame count and the game clock stay exact.
+constexpr double kMostSeconds = 1'000'000.0;
+
+// The whole text must be the number: "5s", " 5", "nan" and "inf" are not numbers of seconds.
+std::optional<double> ParseSeconds(std::string_view text) {
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (!std::isfinite(value) || value <= 0.0 || value > kMostSeconds) return std::nullopt;
+    return value;
+}
+
+// Decimal digits only: a minus sign must not wrap around to a huge seed.
+std::optional<std::uint64_t> ParseSeed(std::string_view text) {
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
 }
 
 std::filesystem::path SaveDirOf(const RunOptions& options) {
@@ -149,16 +175,23 @@ int RunHeadlessGame(platform::Services services, const RunOptions& options, cons
 
 int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     CLI::App cli{"Isleforge: an island-base arcade game. Harvest, serve, unlock, sail out.", "isleforge"};
-    cli.set_version_flag("--version", std::string("isleforge ") + ISLEFORGE_VERSION);
+    std::string assetsError;
+    const std::optional<AssetsFolder> assets = FindAssets(AssetsSearch::ForThisProgram(), assetsError);
+    cli.set_version_flag("--version",
+                         std::string("isleforge ") + ISLEFORGE_VERSION + "\nassets: " +
+                             (assets ? assets->dir.string() + " (" + assets->why + ")" : assetsError));
 
     RunOptions options;
     std::string saveDir;
     CLI::Option* headless =
         cli.add_flag("--headless", options.headless, "Run without a window, as fast as possible");
-    cli.add_option("--seconds", options.seconds,
+    // Numbers are read here rather than by CLI11, which takes "nan" and wraps "-1" around.
+    std::string secondsText;
+    std::string seedText;
+    cli.add_option("--seconds", secondsText,
                    "Seconds of game time to run (headless: 60 unless given; in a window: until it is closed)")
-        ->check(CLI::PositiveNumber);
-    cli.add_option("--seed", options.seed, "Seed of the random numbers");
+        ->type_name("SECONDS");
+    cli.add_option("--seed", seedText, "Seed of the random numbers")->type_name("SEED");
     cli.add_option("--save-dir", saveDir, "Folder of the save (default: $XDG_DATA_HOME/isleforge)");
     cli.add_option("--scene", options.scene, "Scene to start in");
     PlayOptions play;
@@ -203,8 +236,26 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
         err << "isleforge: " << e.what() << "\n\n" << cli.help();
         return 2;
     }
+    if (cli.count("--seconds")) {
+        const std::optional<double> seconds = ParseSeconds(secondsText);
+        if (!seconds) {
+            err << "isleforge: --seconds must be a number above 0 and at most "
+                << static_cast<long long>(kMostSeconds) << "\n";
+            return 2;
+        }
+        options.seconds = *seconds;
+        desktop.seconds = *seconds;
+    }
+    if (cli.count("--seed")) {
+        const std::optional<std::uint64_t> seed = ParseSeed(seedText);
+        if (!seed) {
+            err << "isleforge: --seed must be a whole number from 0 to "
+                << std::numeric_limits<std::uint64_t>::max() << "\n";
+            return 2;
+        }
+        options.seed = *seed;
+    }
     if (!saveDir.empty()) options.saveDir = saveDir;
-    if (cli.count("--seconds")) desktop.seconds = options.seconds;
     if (!screenshot.empty()) desktop.screenshot = screenshot;
     desktop.autoplay = play.autoplay;
 
@@ -223,6 +274,11 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
         !CanWriteReport(play.reportSvg, "--report-svg", err)) {
         return 2;
     }
+    if (!assets) {
+        err << "isleforge: " << assetsError << "\n";
+        return 1;
+    }
+    content::UseAssetsDir(assets->dir);
     return Run(options, desktop, play, cli.count("--seed") > 0, out, err);
 }
 

@@ -2,11 +2,13 @@
 
 #include <SDL.h>
 
+#include "app/QuietStandardError.h"
 #include "platform/AudioSource.h"
 
 namespace app {
 
 std::unique_ptr<DesktopAudio> DesktopAudio::Open(std::string& error) {
+    const QuietStandardError quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;

@@ -82,7 +82,7 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
     platform::AudioDevice* device = audio_.get();
     if (!audio_) {
         // Playing on without sound is fine: the sources still run on the null device.
-        err_ << "isleforge: no sound (" << error << ")\n";
+        err_ << "isleforge: no sound device (" << error << "); the game plays on silent\n";
         silence_ = std::make_unique<platform::NullAudioDevice>();
         device = silence_.get();
     }

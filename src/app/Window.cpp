@@ -3,11 +3,42 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <cstring>
+
+#include "app/QuietStandardError.h"
+
 namespace app {
 
+namespace {
+
+// Drivers that draw into memory, for no screen at all.
+bool ShowsNothing(const char* driver) {
+    return driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                                 std::strcmp(driver, "evdev") == 0);
+}
+
+}  // namespace
+
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    int started = 0;
+    {
+        const QuietStandardError quiet;
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (started != 0) {
         error = std::string("no display to open a window on (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    // When no display answers, SDL settles on a driver without a screen, and the game would run
+    // unseen until it is killed. Such a driver is used only when it is named (SDL_VIDEODRIVER,
+    // which SDL's hint also reads).
+    const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (ShowsNothing(SDL_GetCurrentVideoDriver()) && (named == nullptr || *named == '\0')) {
+        error = std::string(
+                    "no display to open a window on (no X11 or Wayland display answered; SDL would draw "
+                    "unseen with its ") +
+                SDL_GetCurrentVideoDriver() + " driver)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace content {
 
@@ -11,7 +12,20 @@ std::string ContentError::Describe() const {
     return text + ": " + reason;
 }
 
-std::filesystem::path AssetsDir() { return ISLEFORGE_ASSETS_DIR; }
+namespace {
+std::filesystem::path& ChosenAssetsDir() {
+    static std::filesystem::path dir = ISLEFORGE_ASSETS_DIR;
+    return dir;
+}
+}  // namespace
+
+std::filesystem::path AssetsDir() {
+    return ChosenAssetsDir();
+}
+
+void UseAssetsDir(std::filesystem::path dir) {
+    ChosenAssetsDir() = std::move(dir);
+}
 
 std::optional<platform::Json> ReadAssetFile(std::string_view name, ContentError& error) {
     const std::filesystem::path path = AssetsDir() / name;

@@ -19,8 +19,10 @@ struct ContentError {
     std::string Describe() const;
 };
 
-// The folder of the designer files (assets/ of the source tree).
+// The folder of the designer files: assets/ of the source tree unless the program has found
+// another with UseAssetsDir (an installed or moved build). Set once at start, before any engine.
 std::filesystem::path AssetsDir();
+void UseAssetsDir(std::filesystem::path dir);
 
 // Reads and parses assets/<name>. Fills `error` and returns none when the file is missing or is
 // not JSON.

@@ -1,6 +1,7 @@
 #include "core/RecordText.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace DataManagement::record_text {
 
@@ -220,6 +221,19 @@ std::optional<std::string> FindRepeatedMember(std::string_view text) {
     RepeatListener listener;
     platform::Json::sax_parse(text, &listener);
     return listener.repeated;
+}
+
+std::string IndexStep(std::size_t index) {
+    // Appended piece by piece: "[" + text makes GCC 12 see a copy of up to SIZE_MAX bytes in
+    // every list type the finder is instantiated for, and warn about it in Release builds.
+    char digits[24];
+    char* end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+    std::string step;
+    step.reserve(2 + static_cast<std::size_t>(end - digits));
+    step += '[';
+    step.append(digits, static_cast<std::size_t>(end - digits));
+    step += ']';
+    return step;
 }
 
 std::string JoinPath(const std::vector<std::string>& reversedPath) {

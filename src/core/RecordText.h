@@ -268,6 +268,9 @@ bool Read(std::string_view text, T& record) {
 template <class T>
 bool FindNullElement(T& value, std::vector<std::string>& reversedPath);
 
+// "[3]", the step of a path into element 3 of a list.
+std::string IndexStep(std::size_t index);
+
 struct NullFinder {
     std::vector<std::string>& reversedPath;
     bool found = false;
@@ -291,7 +294,7 @@ bool FindNullElement(T& value, std::vector<std::string>& reversedPath) {
                 bool found = false;
                 if constexpr (IsOwningPointer<Element>::value) found = value[i] == nullptr;
                 if (found || FindNullElement(value[i], reversedPath)) {
-                    reversedPath.push_back("[" + std::to_string(i) + "]");
+                    reversedPath.push_back(IndexStep(i));
                     return true;
                 }
             }

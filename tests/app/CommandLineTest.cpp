@@ -47,7 +47,6 @@ TEST_F(CommandLineTest, ExitCodesAndMessages) {
         {{"--version"}, 0, "isleforge ", ""},
         {{"--help"}, 0, "--save-dir", ""},
         {{"--frobnicate"}, 2, "", "Usage:"},
-        {{"--seconds", "-3"}, 2, "", "Usage:"},
         {{"--headless", "--scene", "Atlantis"}, 2, "", "unknown scene \"Atlantis\""},
         {{"--headless", "--save-dir", "/proc/version/isleforge"}, 1, "", "cannot use the save folder"},
         {{"save"}, 2, "", "Usage:"},
@@ -59,6 +58,50 @@ TEST_F(CommandLineTest, ExitCodesAndMessages) {
         EXPECT_EQ(outcome.code, c.code);
         EXPECT_NE(outcome.out.find(c.inOut), std::string::npos) << outcome.out;
         EXPECT_NE(outcome.err.find(c.inErr), std::string::npos) << outcome.err;
+    }
+}
+
+TEST_F(CommandLineTest, NumbersAreTakenOnlyInTheirRangeAndRefusedInOneShortLine) {
+    const std::string seconds = "isleforge: --seconds must be a number above 0 and at most 1000000\n";
+    const std::string seed = "isleforge: --seed must be a whole number from 0 to 18446744073709551615\n";
+    const struct {
+        std::string option;
+        std::string value;
+        std::string refusal;  // empty: the value is taken
+    } cases[] = {
+        {"--seconds", "0.5", ""},
+        {"--seconds", "nan", seconds},
+        {"--seconds", "inf", seconds},
+        {"--seconds", "-inf", seconds},
+        {"--seconds", "1e300", seconds},
+        {"--seconds", "1000000.5", seconds},
+        {"--seconds", "0", seconds},
+        {"--seconds", "-3", seconds},
+        {"--seconds", "1e-400", seconds},
+        {"--seconds", "5s", seconds},
+        {"--seconds", "", seconds},
+        {"--seed", "0", ""},
+        {"--seed", "18446744073709551615", ""},
+        {"--seed", "-1", seed},
+        {"--seed", "18446744073709551616", seed},
+        {"--seed", "1.5", seed},
+        {"--seed", "7x", seed},
+        {"--seed", "", seed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option + " '" + c.value + "'");
+        // The Empty scene keeps the runs that are taken short; the refused ones never start.
+        std::vector<std::string> args = {"--headless", "--scene", "Empty", c.option, c.value};
+        if (c.option != "--seconds") args.insert(args.end(), {"--seconds", "0.1"});
+        const Outcome outcome = Isleforge(args);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(outcome.code, 0) << outcome.err;
+            EXPECT_NE(outcome.out.find("simulated "), std::string::npos) << outcome.out;
+        } else {
+            EXPECT_EQ(outcome.code, 2);
+            EXPECT_EQ(outcome.err, c.refusal);
+            EXPECT_EQ(outcome.out, "");
+        }
     }
 }
 

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "RunIsleforge.h"
+#include "ScopedEnv.h"
 #include "ScratchFolderTest.h"
 #include "platform/SqliteKeyValueStore.h"
 
@@ -15,30 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 using app_testing::Isleforge;
 using app_testing::Outcome;
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using app_testing::ScopedEnv;
 
 class DesktopCommandLineTest : public app_testing::ScratchFolderTest {
 protected:
@@ -69,16 +45,42 @@ TEST_F(DesktopCommandLineTest, WindowOptionsAreRefusedBeforeAnythingRuns) {
 TEST_F(DesktopCommandLineTest, WithoutADisplayTheGameSaysSoAndLeavesTheSaveAlone) {
     const ScopedEnv noDisplay("DISPLAY", nullptr);
     const ScopedEnv noWayland("WAYLAND_DISPLAY", nullptr);
-    const ScopedEnv x11("SDL_VIDEODRIVER", "x11");
-    const Outcome outcome = Isleforge({"--seconds", "1", "--save-dir", dir.string()});
-    EXPECT_EQ(outcome.code, 1);
-    EXPECT_NE(outcome.err.find("no display"), std::string::npos) << outcome.err;
-    EXPECT_NE(outcome.err.find("--headless"), std::string::npos) << "says how to play without one";
-    // The run stopped before the game started: no snapshot was written.
-    std::string error;
-    auto store = platform::SqliteKeyValueStore::Open(platform::SqliteKeyValueStore::SaveFile(dir), &error);
-    ASSERT_TRUE(store) << error;
-    EXPECT_FALSE(store->HasKey("SnapShot"));
+    // Left to itself, SDL falls back on a driver that draws unseen; that must not count as a display.
+    for (const char* driver : {"x11", "", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(driver ? driver : "SDL's own choice");
+        const ScopedEnv asked("SDL_VIDEODRIVER", driver);
+        const Outcome outcome = Isleforge({"--seconds", "1", "--save-dir", dir.string()});
+        EXPECT_EQ(outcome.code, 1);
+        EXPECT_NE(outcome.err.find("no display"), std::string::npos) << outcome.err;
+        EXPECT_NE(outcome.err.find("--headless"), std::string::npos) << "says how to play without one";
+        // The run stopped before the game started: no snapshot was written.
+        std::string error;
+        auto store =
+            platform::SqliteKeyValueStore::Open(platform::SqliteKeyValueStore::SaveFile(dir), &error);
+        ASSERT_TRUE(store) << error;
+        EXPECT_FALSE(store->HasKey("SnapShot"));
+    }
+}
+
+// Drawing unseen when asked for by name; on a machine without a sound card the libraries under
+// SDL print nothing of their own, and the game says so in one line.
+TEST_F(DesktopCommandLineTest, AnOffscreenWindowAskedForRunsAndNoSoundIsOneLine) {
+    const ScopedEnv noDisplay("DISPLAY", nullptr);
+    const ScopedEnv noWayland("WAYLAND_DISPLAY", nullptr);
+    const ScopedEnv offscreen("SDL_VIDEODRIVER", "offscreen");
+    const ScopedEnv anySound("SDL_AUDIODRIVER", nullptr);
+    testing::internal::CaptureStderr();
+    const Outcome outcome = Isleforge({"--seconds", "0.1", "--scene", "Empty", "--save-dir", dir.string()});
+    const std::string printedBelow = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(outcome.code, 0) << outcome.err;
+    EXPECT_EQ(printedBelow, "");
+    std::size_t lines = 0;
+    for (const char c : outcome.err)
+        lines += c == '\n' ? 1 : 0;
+    EXPECT_LE(lines, 1u) << outcome.err;
+    if (lines == 1) {
+        EXPECT_EQ(outcome.err.rfind("isleforge: no sound device (", 0), 0u) << outcome.err;
+    }
 }
 
 }  // namespace

@@ -60,7 +60,8 @@ TEST_F(UiLayoutTest, ScreenCanvasesScaleToTheWindowAndAnchorToItsEdges) {
     GameObject& counter = Element("Counter", canvas, {300, 90}, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 60});
     counter.AddComponent<platform::Image>();
     GameObject& corner = Element("Corner", canvas, {120, 120}, {1.0f, 1.0f}, {1.0f, 1.0f}, {-30, -30});
-    corner.AddComponent<platform::Text>().text = "7";
+    // Assigned as one character: `= "7"` here makes GCC 12 warn of a huge copy in Release builds.
+    corner.AddComponent<platform::Text>().text.assign(1, '7');
     GameObject& label = Element("Label", counter, {100, 30}, {0.0f, 0.5f}, {0.0f, 0.5f}, {10, 0});
     label.AddComponent<platform::Text>().text = "Gold";
     Build();

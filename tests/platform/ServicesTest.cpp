@@ -433,7 +433,8 @@ TEST(DeviceTest, OnlyHttpAndHttpsAddressesAreWebAddresses) {
     for (const auto& c : cases)
         EXPECT_EQ(IsWebAddress(c.url), c.accepted) << '"' << c.url << '"';
     EXPECT_FALSE(IsWebAddress(std::string("https://example.com/\0x", 22)));
-    EXPECT_FALSE(IsWebAddress("https://example.com/" + std::string(3000, 'a')));
+    // Appended, not "..." + std::string: GCC 12 misjudges the bounds of that in Release builds.
+    EXPECT_FALSE(IsWebAddress(std::string("https://example.com/").append(3000, 'a')));
 }
 
 TEST(DeviceTest, RecorderKeepsAcceptedAddressesAndRefusesOthers) {
