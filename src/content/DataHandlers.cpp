@@ -271,6 +271,8 @@ DataManagement::DataManager* BuildDataHandlers(platform::Engine& engine, const p
         DataHandler* const handler = entry.kind->make(entry.kind->className, entry.name, bind);
         handler->limits = &limits;
         manager.AddHandler(*handler);
+        if (auto* points = dynamic_cast<UnlockPointDataHandler*>(handler))
+            points->note = [&manager](std::string line) { manager.Report(std::move(line)); };
     }
     return &manager;
 }
@@ -282,7 +284,8 @@ void FillSaveLimits(platform::Engine& engine, const IslandLayout& island) {
     limits.groundPile = island.groundPile.itemLimit;
     limits.slotCount = static_cast<int>(island.slots.size());
     limits.crewSpawnPointCount = static_cast<int>(island.crewSpawnPoints.size());
-    if (const auto* player = assets.Find<PlayerSettings>(kPlayerSettingsAsset)) limits.playerBag = player->bag.itemLimit;
+    if (const auto* player = assets.Find<PlayerSettings>(kPlayerSettingsAsset))
+        limits.playerBag = player->bag.itemLimit;
     if (const auto* stores = assets.Find<StoreSettings>(kStoreSettingsAsset)) {
         limits.storePile = stores->paymentPile.itemLimit;
         limits.clientBasket = stores->basketLimit;
@@ -300,11 +303,13 @@ void FillSaveLimits(platform::Engine& engine, const IslandLayout& island) {
         }
     }
     using StepList = std::vector<GameFlow::StepSystem::UnlockStep*>;
-    if (const auto* steps = assets.Find<StepList>(kStepListAsset)) limits.stepCount = static_cast<int>(steps->size());
+    if (const auto* steps = assets.Find<StepList>(kStepListAsset))
+        limits.stepCount = static_cast<int>(steps->size());
     if (const auto* holder = assets.Find<UnlockPointHolder>(kUnlockPointHolderAsset)) {
         limits.maxPrice = 0;
         for (const UnlockPointObject* point : holder->unlockPoints) {
-            if (point != nullptr && point->data) limits.maxPrice = std::max(limits.maxPrice, point->data->unlockGoldAmount);
+            if (point != nullptr && point->data)
+                limits.maxPrice = std::max(limits.maxPrice, point->data->unlockGoldAmount);
         }
     }
     if (const auto* prices = assets.FindList<int>("weaponGeneratorUpgradeCost")) {

@@ -88,7 +88,8 @@ bool DataHandler::ReadRecord(std::string_view text, Record& record, std::string*
         return false;
     }
     static const SaveLimits anyCount;
-    if (std::string outOfRange = CheckCounts(read, limits != nullptr ? *limits : anyCount); !outOfRange.empty()) {
+    if (std::string outOfRange = CheckCounts(read, limits != nullptr ? *limits : anyCount);
+        !outOfRange.empty()) {
         if (error) *error = std::move(outOfRange);
         return false;
     }

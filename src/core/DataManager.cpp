@@ -93,10 +93,13 @@ void DataManager::KeepDamaged(const std::string& storedText,
         reasons += problem.name.empty() ? "snapshot" : "handler " + problem.name;
         reasons += ": " + problem.reason;
     }
-    std::string line = "the saved island could not be read (" + reasons + "); kept it as " +
-                       std::string(DamagedSnapshotKey) + " and started those parts anew";
+    Report("the saved island could not be read (" + reasons + "); kept it as " +
+           std::string(DamagedSnapshotKey) + " and started those parts anew");
+}
+
+void DataManager::Report(std::string line) {
     std::replace(line.begin(), line.end(), '\n', ' ');
-    // The one thing the game logic reports: a player's island was partly lost, and where it went.
+    // The one thing the game logic reports: a player's island was partly lost or mended, and how.
     std::fprintf(stderr, "isleforge: %s\n", line.c_str());
     if (debugConsole != nullptr) debugConsole->push_back(std::move(line));
 }

@@ -39,6 +39,10 @@ public:
     // Rebuilds the whole snapshot from every handler, stores it and flushes.
     void Save();
 
+    // One line on stderr and in the debug console: how the store says what a load found wrong
+    // with the island and what it did about it.
+    void Report(std::string line);
+
     // The snapshot last read or written.
     SnapShot snapShot;
     // Where the in-game debug console reads its messages; null when there is none.

@@ -19,7 +19,8 @@ std::string Member(std::string_view owner, std::string_view field) {
 void CountCheck::Range(std::string_view path, std::int64_t value, std::int64_t lo, std::int64_t hi) {
     if (!reason_.empty() || (value >= lo && value <= hi)) return;
     reason_ = std::string(path) + ": " + std::to_string(value) +
-              (hi < lo ? " where the game has none" : " is beyond " + std::to_string(lo) + ".." + std::to_string(hi));
+              (hi < lo ? " where the game has none"
+                       : " is beyond " + std::to_string(lo) + ".." + std::to_string(hi));
 }
 
 void CountCheck::Pile(std::string_view path, const StackData& stack, int limit) {
@@ -42,12 +43,12 @@ std::string CheckCounts(const StoreContainer& record, const SaveLimits& limits) 
         const std::string clientAt = Member(at, "clientData");
         check.Range(Member(clientAt, "paymentGold"), client->paymentGold, 0, limits.maxPaymentGold);
         check.Pile(Member(clientAt, "stack"), client->stack, limits.clientBasket);
-        check.Range(Member(clientAt, "orderList") + " length", static_cast<std::int64_t>(client->orderList.size()),
-                    0, limits.maxOrderLines);
+        check.Range(Member(clientAt, "orderList") + " length",
+                    static_cast<std::int64_t>(client->orderList.size()), 0, limits.maxOrderLines);
         for (std::size_t j = 0; j < client->orderList.size(); ++j) {
             if (client->orderList[j] == nullptr) continue;
-            check.Range(Member(Item(Member(clientAt, "orderList"), j), "amount"), client->orderList[j]->amount, 0,
-                        limits.maxOrderAmount);
+            check.Range(Member(Item(Member(clientAt, "orderList"), j), "amount"),
+                        client->orderList[j]->amount, 0, limits.maxOrderAmount);
         }
     }
     return check.reason();
@@ -56,7 +57,8 @@ std::string CheckCounts(const StoreContainer& record, const SaveLimits& limits) 
 std::string CheckCounts(const ResourceSourceContainer& record, const SaveLimits& limits) {
     CountCheck check;
     for (std::size_t i = 0; i < record.list.size(); ++i) {
-        if (record.list[i] != nullptr) check.Slot(Member(Item("list", i), "slotID"), record.list[i]->slotID, limits.slotCount);
+        if (record.list[i] != nullptr)
+            check.Slot(Member(Item("list", i), "slotID"), record.list[i]->slotID, limits.slotCount);
     }
     return check.reason();
 }
@@ -88,11 +90,13 @@ std::string CheckCounts(const WeaponGeneratorContainer& record, const SaveLimits
         const std::string at = Item("list", i);
         check.Slot(Member(at, "slotID"), station->slotID, limits.slotCount);
         check.Range(Member(at, "level"), station->level, 0, limits.weaponUpgradeLevels);
-        check.Range(Member(at, "unlockGoldAmount"), station->unlockGoldAmount, 0, limits.maxWeaponUpgradePrice);
+        check.Range(Member(at, "unlockGoldAmount"), station->unlockGoldAmount, 0,
+                    limits.maxWeaponUpgradePrice);
         check.Pile(Member(at, "generatedItemStack"), station->generatedItemStack, limits.otherPile);
         for (std::size_t j = 0; j < station->receivedItemStacks.size(); ++j) {
             if (station->receivedItemStacks[j] == nullptr) continue;
-            check.Pile(Item(Member(at, "receivedItemStacks"), j), *station->receivedItemStacks[j], limits.otherPile);
+            check.Pile(Item(Member(at, "receivedItemStacks"), j), *station->receivedItemStacks[j],
+                       limits.otherPile);
         }
     }
     return check.reason();
@@ -101,7 +105,8 @@ std::string CheckCounts(const WeaponGeneratorContainer& record, const SaveLimits
 std::string CheckCounts(const BattleTriggerContainer& record, const SaveLimits& limits) {
     CountCheck check;
     for (std::size_t i = 0; i < record.list.size(); ++i) {
-        if (record.list[i] != nullptr) check.Slot(Member(Item("list", i), "slotID"), record.list[i]->slotID, limits.slotCount);
+        if (record.list[i] != nullptr)
+            check.Slot(Member(Item("list", i), "slotID"), record.list[i]->slotID, limits.slotCount);
     }
     return check.reason();
 }
@@ -129,7 +134,8 @@ std::string CheckCounts(const PlayerData& record, const SaveLimits& limits) {
 std::string CheckCounts(const ArmyContainer& record, const SaveLimits&) {
     CountCheck check;
     for (std::size_t i = 0; i < record.list.size(); ++i) {
-        if (record.list[i] != nullptr) check.Range(Member(Item("list", i), "index"), record.list[i]->index, 0, SaveLimits::kAny);
+        if (record.list[i] != nullptr)
+            check.Range(Member(Item("list", i), "index"), record.list[i]->index, 0, SaveLimits::kAny);
     }
     return check.reason();
 }

@@ -54,7 +54,9 @@ public:
     // A pile holds at most `limit` items.
     void Pile(std::string_view path, const StackData& stack, int limit);
     // `slotID` is one of `count` slots.
-    void Slot(std::string_view path, int slotID, int count) { Range(path, slotID, 0, std::int64_t{count} - 1); }
+    void Slot(std::string_view path, int slotID, int count) {
+        Range(path, slotID, 0, std::int64_t{count} - 1);
+    }
 
     bool ok() const { return reason_.empty(); }
     const std::string& reason() const { return reason_; }

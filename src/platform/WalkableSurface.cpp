@@ -199,8 +199,7 @@ bool AddGroundColumns(rcContext& context, rcHeightfield& heightfield, const Foot
         const auto row = RowSpan(ground.outline, originZ + (z + 0.5f) * cs);
         if (!row) continue;
         const int x0 = std::max(0, Cells(std::ceil((row->x - originX) / cs - 0.5f)));
-        const int x1 =
-            std::min(heightfield.width - 1, Cells(std::floor((row->y - originX) / cs - 0.5f)));
+        const int x1 = std::min(heightfield.width - 1, Cells(std::floor((row->y - originX) / cs - 0.5f)));
         for (int x = x0; x <= x1; ++x) {
             if (!rcAddSpan(&context, heightfield, x, z, static_cast<unsigned short>(bottom),
                            static_cast<unsigned short>(top), RC_WALKABLE_AREA, walkableClimb)) {
@@ -284,8 +283,8 @@ NavMeshData MakeNavMeshData(const std::vector<Footprint>& grounds, const std::ve
         return Outcome(BuildResult::Failed);
     }
     RecastPtr<rcContourSet> contours(rcAllocContourSet());
-    if (!contours || !rcBuildContours(&context, *compact, kContourError,
-                                      Cells(kMaxEdgeMetres / s.cellSize), *contours)) {
+    if (!contours ||
+        !rcBuildContours(&context, *compact, kContourError, Cells(kMaxEdgeMetres / s.cellSize), *contours)) {
         return Outcome(BuildResult::Failed);
     }
     RecastPtr<rcPolyMesh> polyMesh(rcAllocPolyMesh());

@@ -13,7 +13,9 @@ using DataManagement::DataManager;
 
 class SavedCountsGameTest : public testing_support::GameWorld {
 protected:
-    platform::MemoryKeyValueStore& store() { return dynamic_cast<platform::MemoryKeyValueStore&>(engine.store()); }
+    platform::MemoryKeyValueStore& store() {
+        return dynamic_cast<platform::MemoryKeyValueStore&>(engine.store());
+    }
 
     // The first start's snapshot, saved as the scene ends, with one handler's text replaced.
     void SaveWith(const std::string& handler, const std::string& text) {
@@ -63,7 +65,8 @@ TEST_F(SavedCountsGameTest, AHugePaymentIsDamageNotAMillionCoins) {
              R"({"list":[{"slotID":1,"stack":{"itemData":[]},"clientData":{"paymentGold":1000000,)"
              R"("stack":{"itemData":[]},"orderList":[]}}],"clientLevel":0})");
     const std::string said = Restart();
-    EXPECT_NE(said.find("list[0].clientData.paymentGold: 1000000 is beyond 0..32"), std::string::npos) << said;
+    EXPECT_NE(said.find("list[0].clientData.paymentGold: 1000000 is beyond 0..32"), std::string::npos)
+        << said;
     EXPECT_TRUE(store().HasKey(DataManager::DamagedSnapshotKey));
     auto* stores = engine.assets().Find<DataManagement::Handlers::StoreDataHandler>("StoreDataHandler");
     ASSERT_NE(stores, nullptr);
@@ -76,11 +79,13 @@ TEST_F(SavedCountsGameTest, AHugePaymentIsDamageNotAMillionCoins) {
 TEST_F(SavedCountsGameTest, APileBeyondItsLimitIsDamage) {
     std::string coins;
     for (int i = 0; i < 61; ++i)
-        coins += std::string(i == 0 ? "" : ",") + R"({"type":"Gold","received":true,"collectableFromGround":false})";
-    SaveWith("StoreDataHandler",
-             R"({"list":[{"slotID":1,"stack":{"itemData":[)" + coins + R"(]},"clientData":null}],"clientLevel":0})");
+        coins += std::string(i == 0 ? "" : ",") +
+                 R"({"type":"Gold","received":true,"collectableFromGround":false})";
+    SaveWith("StoreDataHandler", R"({"list":[{"slotID":1,"stack":{"itemData":[)" + coins +
+                                     R"(]},"clientData":null}],"clientLevel":0})");
     const std::string said = Restart();
-    EXPECT_NE(said.find("list[0].stack.itemData: 61 items where the pile holds at most 60"), std::string::npos)
+    EXPECT_NE(said.find("list[0].stack.itemData: 61 items where the pile holds at most 60"),
+              std::string::npos)
         << said;
 }
 

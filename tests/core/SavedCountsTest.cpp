@@ -73,7 +73,9 @@ protected:
         return testing::internal::GetCapturedStderr();
     }
 
-    static std::shared_ptr<StackItemData> Coin() { return std::make_shared<StackItemData>(StackItemData{"Gold"}); }
+    static std::shared_ptr<StackItemData> Coin() {
+        return std::make_shared<StackItemData>(StackItemData{"Gold"});
+    }
     static void Fill(StackData& stack, int count) {
         for (int i = 0; i < count; ++i)
             stack.itemData.push_back(Coin());
@@ -105,7 +107,9 @@ TEST_F(SavedCountsTest, ACountPlayCannotProduceStartsThatPartAnew) {
         std::function<bool(SavedCountsTest&)> startedAnew;
     } cases[] = {
         {"a client pays more than any order table",
-         [](SavedCountsTest& t) { t.Get<StoreDataHandler>().container.list[0]->clientData->paymentGold = 1000000; },
+         [](SavedCountsTest& t) {
+             t.Get<StoreDataHandler>().container.list[0]->clientData->paymentGold = 1000000;
+         },
          "handler StoreDataHandler: list[0].clientData.paymentGold: 1000000 is beyond 0..27",
          [](SavedCountsTest& t) { return t.Get<StoreDataHandler>().container.list.empty(); }},
         {"a store's pile holds more than its limit",
@@ -122,8 +126,8 @@ TEST_F(SavedCountsTest, ACountPlayCannotProduceStartsThatPartAnew) {
          },
          "list[0].clientData.orderList[0].amount: -1 is beyond 0..5",
          [](SavedCountsTest& t) { return t.Get<StoreDataHandler>().container.list.empty(); }},
-        {"the client level is past the order tables", [](SavedCountsTest& t) { t.Int("clientLevel").SetValue(8); },
-         "clientLevel: 8 is beyond 0..7",
+        {"the client level is past the order tables",
+         [](SavedCountsTest& t) { t.Int("clientLevel").SetValue(8); }, "clientLevel: 8 is beyond 0..7",
          [](SavedCountsTest& t) { return t.Get<StoreDataHandler>().container.list.empty(); }},
         {"gold below 0", [](SavedCountsTest& t) { t.Int("goldAmount").SetValue(-1); },
          "handler PlayerDataHandler: goldAmount: -1 is beyond 0..",
@@ -132,9 +136,12 @@ TEST_F(SavedCountsTest, ACountPlayCannotProduceStartsThatPartAnew) {
          "level: 24 is beyond 0..23", [](SavedCountsTest& t) { return t.Int("level").value() == 0; }},
         {"the player's bag holds more than its limit",
          [](SavedCountsTest& t) { Fill(t.Get<PlayerDataHandler>().data.crewData.bagStackData, 4); },
-         "crewData.bagStackData.itemData: 4 items", [](SavedCountsTest& t) { return t.Int("level").value() == 0; }},
+         "crewData.bagStackData.itemData: 4 items",
+         [](SavedCountsTest& t) { return t.Int("level").value() == 0; }},
         {"a bot's bag holds more than its limit",
-         [](SavedCountsTest& t) { Fill(t.Get<CrewDataHandler>().container.list[0]->crewData.bagStackData, 3); },
+         [](SavedCountsTest& t) {
+             Fill(t.Get<CrewDataHandler>().container.list[0]->crewData.bagStackData, 3);
+         },
          "handler CrewDataHandler: list[0].crewData.bagStackData.itemData: 3 items",
          [](SavedCountsTest& t) { return t.Get<CrewDataHandler>().container.list.empty(); }},
         {"a bot on a spawn point the island lacks",
@@ -152,7 +159,9 @@ TEST_F(SavedCountsTest, ACountPlayCannotProduceStartsThatPartAnew) {
          "handler UnlockPointDataHandler: list[0].paidAmount: 6 is beyond 0..5",
          [](SavedCountsTest& t) { return t.Get<UnlockPointDataHandler>().container.list.empty(); }},
         {"a point dearer than any",
-         [](SavedCountsTest& t) { t.Get<UnlockPointDataHandler>().container.list[0]->unlockGoldAmount = 341; },
+         [](SavedCountsTest& t) {
+             t.Get<UnlockPointDataHandler>().container.list[0]->unlockGoldAmount = 341;
+         },
          "list[0].unlockGoldAmount: 341 is beyond 0..340",
          [](SavedCountsTest& t) { return t.Get<UnlockPointDataHandler>().container.list.empty(); }},
         {"a station on a slot the island lacks",
