@@ -123,6 +123,7 @@ void OwnerController::Start() {
     if (goldStack != nullptr) {
         goldStackData_ = StackData{};
         goldStack->Init(goldStackData_);
+        if (playerDataHandler != nullptr) playerDataHandler->goldOnTheWay = &goldStackData_;
     }
     if (platform::Variable<int>* watched = health.variable()) {
         healthSubscription_ = watched->Changed.Subscribe([this](const int& value) { OnHealthChange(value); });
@@ -138,6 +139,12 @@ void OwnerController::Update() {
 }
 
 void OwnerController::OnDestroy() {
+    // Coins still flying when the character goes (the scene ends) count as landed, so the save
+    // that follows keeps them.
+    if (playerDataHandler != nullptr && playerDataHandler->goldOnTheWay == &goldStackData_) {
+        playerDataHandler->goldOnTheWay = nullptr;
+        if (gold != nullptr) gold->Add(static_cast<int>(goldStackData_.itemData.size()));
+    }
     afterBattle_.Cancel();
     battleEndSubscription_.Reset();
     healthSubscription_.Reset();

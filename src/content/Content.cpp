@@ -55,6 +55,7 @@ bool Register(platform::Engine& engine, ContentError& error) {
     if (!island) return false;
     IslandLayout layout;
     if (!ReadIslandLayout(*island, kIslandFile, layout, error)) return false;
+    FillSaveLimits(engine, layout);
     RegisterGameScene(engine, std::move(layout));
     return true;
 }

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "content/PlayerTemplate.h"
+#include "content/Progression.h"
+#include "content/StoreTemplates.h"
 #include "core/ArmyDataHandler.h"
 #include "core/BattleDataHandler.h"
 #include "core/BattleTriggerDataHandler.h"
@@ -21,11 +24,13 @@
 #include "core/OnBoardingDataHandler.h"
 #include "core/PlayerDataHandler.h"
 #include "core/ResourceSourceDataHandler.h"
+#include "core/SavedCounts.h"
 #include "core/StoreDataHandler.h"
 #include "core/UnlockPointDataHandler.h"
 #include "core/UnlockPointHolder.h"
 #include "core/WeaponGeneratorDataHandler.h"
 #include "platform/Engine.h"
+#include "progression/UnlockStep.h"
 
 namespace content {
 
@@ -261,9 +266,58 @@ DataManagement::DataManager* BuildDataHandlers(platform::Engine& engine, const p
     manager.debugConsole = &assets.Object<std::vector<std::string>>(kDebugConsoleAsset);
     Bindings bind{assets, assets.Object<IslandSlots>(kIslandSlotsAsset),
                   *assets.Add(kDataCreationHandlerAsset, std::make_unique<DataCreationHandler>())};
-    for (const Entry& entry : *entries)
-        manager.AddHandler(*entry.kind->make(entry.kind->className, entry.name, bind));
+    const SaveLimits& limits = assets.Object<SaveLimits>(kSaveLimitsAsset);
+    for (const Entry& entry : *entries) {
+        DataHandler* const handler = entry.kind->make(entry.kind->className, entry.name, bind);
+        handler->limits = &limits;
+        manager.AddHandler(*handler);
+        if (auto* points = dynamic_cast<UnlockPointDataHandler*>(handler))
+            points->note = [&manager](std::string line) { manager.Report(std::move(line)); };
+    }
     return &manager;
+}
+
+void FillSaveLimits(platform::Engine& engine, const IslandLayout& island) {
+    platform::Assets& assets = engine.assets();
+    SaveLimits& limits = assets.Object<SaveLimits>(kSaveLimitsAsset);
+    limits = SaveLimits{};
+    limits.groundPile = island.groundPile.itemLimit;
+    limits.slotCount = static_cast<int>(island.slots.size());
+    limits.crewSpawnPointCount = static_cast<int>(island.crewSpawnPoints.size());
+    if (const auto* player = assets.Find<PlayerSettings>(kPlayerSettingsAsset))
+        limits.playerBag = player->bag.itemLimit;
+    if (const auto* stores = assets.Find<StoreSettings>(kStoreSettingsAsset)) {
+        limits.storePile = stores->paymentPile.itemLimit;
+        limits.clientBasket = stores->basketLimit;
+        if (!stores->orderLevelData.empty()) {
+            limits.maxClientLevel = static_cast<int>(stores->orderLevelData.size()) - 1;
+            limits.maxPaymentGold = 0;
+            limits.maxOrderLines = 0;
+            limits.maxOrderAmount = 0;
+            for (const ProductLevelData& level : stores->orderLevelData) {
+                limits.maxPaymentGold = std::max(limits.maxPaymentGold, level.maxPaymentAmount);
+                limits.maxOrderLines = std::max(limits.maxOrderLines, static_cast<int>(level.data.size()));
+                for (const ProductLimitData& product : level.data)
+                    limits.maxOrderAmount = std::max(limits.maxOrderAmount, product.maxAmount);
+            }
+        }
+    }
+    using StepList = std::vector<GameFlow::StepSystem::UnlockStep*>;
+    if (const auto* steps = assets.Find<StepList>(kStepListAsset))
+        limits.stepCount = static_cast<int>(steps->size());
+    if (const auto* holder = assets.Find<UnlockPointHolder>(kUnlockPointHolderAsset)) {
+        limits.maxPrice = 0;
+        for (const UnlockPointObject* point : holder->unlockPoints) {
+            if (point != nullptr && point->data)
+                limits.maxPrice = std::max(limits.maxPrice, point->data->unlockGoldAmount);
+        }
+    }
+    if (const auto* prices = assets.FindList<int>("weaponGeneratorUpgradeCost")) {
+        limits.weaponUpgradeLevels = static_cast<int>(prices->size());
+        limits.maxWeaponUpgradePrice = 0;
+        for (const int price : prices->items)
+            limits.maxWeaponUpgradePrice = std::max(limits.maxWeaponUpgradePrice, price);
+    }
 }
 
 }  // namespace content

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "content/AssetFiles.h"
+#include "content/IslandLayout.h"
 #include "platform/Json.h"
 
 namespace platform {
@@ -24,6 +25,8 @@ inline constexpr std::string_view kDataManagerAsset = "DataManager";
 inline constexpr std::string_view kDataCreationHandlerAsset = "DataCreationHandler";
 inline constexpr std::string_view kIslandSlotsAsset = "IslandSlots";
 inline constexpr std::string_view kUnlockPointHolderAsset = "UnlockPointHolder";
+// The DataManagement::SaveLimits that every handler checks saved counts against.
+inline constexpr std::string_view kSaveLimitsAsset = "SaveLimits";
 // A std::vector<std::string> of messages for the in-game debug console.
 inline constexpr std::string_view kDebugConsoleAsset = "debugConsole";
 
@@ -34,5 +37,10 @@ DataManagement::DataManager* BuildDataHandlers(platform::Engine& engine, Content
 // The same from the file's parsed content (`file` names it in errors).
 DataManagement::DataManager* BuildDataHandlers(platform::Engine& engine, const platform::Json& content,
                                                std::string_view file, ContentError& error);
+
+// Fills the limits of saved counts from the registered designer data (player, stores, unlock
+// points, steps, upgrade prices) and the island. Call it once everything is registered; until
+// then the handlers take any count that is not negative.
+void FillSaveLimits(platform::Engine& engine, const IslandLayout& island);
 
 }  // namespace content

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/DataHandlers.h"
+#include "content/IslandRecovery.h"
 #include "content/PileSetup.h"
 #include "content/PlayerTemplate.h"
 #include "content/Progression.h"
@@ -85,6 +86,7 @@ void BuildGame(Engine& engine, const IslandLayout& layout) {
     manager.onBoardingDataHandler =
         assets.Find<DataManagement::Handlers::OnBoardingDataHandler>("OnBoardingDataHandler");
     manager.groundStack = &groundStack;
+    manager.afterRestore = [&engine] { RecoverIsland(engine); };
     for (const char* name : kCountingVariables)
         manager.countingVariables.push_back(&assets.Var<int>(name, 0));
 

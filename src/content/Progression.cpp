@@ -398,9 +398,11 @@ std::optional<std::size_t> FirstStoreStep(const Progression& progression) {
     return std::nullopt;
 }
 
-// Until a store pays, the coins on the ground are all the player has.
+// Until a store pays, the coins on the ground are all the player has. A few of them stay spare:
+// an opening that needs every last coin is lost for good by one coin gone astray.
 bool CheckOpening(const Progression& progression, ContentError& error) {
     constexpr int groundCoins = DataManagement::Handlers::OnBoardingDataHandler::GroundGoldCount;
+    constexpr int payable = groundCoins - kSpareOpeningCoins;
     const std::optional<std::size_t> firstStore = FirstStoreStep(progression);
     const std::size_t last = firstStore ? *firstStore : progression.steps.size() - 1;
     long long cost = 0;  // prices are ints; their sum may not be
@@ -408,16 +410,18 @@ bool CheckOpening(const Progression& progression, ContentError& error) {
         const StepEntry& step = progression.steps[i];
         if (step.point) cost += progression.points[*step.point].unlockGoldAmount;
     }
-    if (cost <= groundCoins) return true;
+    if (cost <= payable) return true;
+    const std::string spare = " (" + std::to_string(kSpareOpeningCoins) + " of them kept spare)";
     if (firstStore) {
         error = {std::string(kStepsFile), AssetReader::Index("steps", *firstStore) + ".unlockPoint",
                  "the points offered up to the first store cost " + std::to_string(cost) +
                      " coins; before a store pays, only the " + std::to_string(groundCoins) +
-                     " coins on the ground can pay for them"};
+                     " coins on the ground can pay for them" + spare};
     } else {
         error = {std::string(kStepsFile), "steps",
                  "no step offers a store, so only the " + std::to_string(groundCoins) +
-                     " coins on the ground can pay, but the points cost " + std::to_string(cost)};
+                     " coins on the ground can pay" + spare + ", but the points cost " +
+                     std::to_string(cost)};
     }
     return false;
 }

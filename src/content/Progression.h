@@ -30,6 +30,9 @@ inline constexpr std::array<std::string_view, 9> kUnlockKeys{
     "Store",           "Forest",        "StoneMine",       "CornFarm",        "CrewHR",
     "WeaponGenerator", "BattleTrigger", "ArcherGenerator", "WarriorGenerator"};
 
+// Coins on the ground that the points offered before the first store must leave over.
+inline constexpr int kSpareOpeningCoins = 2;
+
 // The shared variables that step conditions may read.
 inline constexpr std::array<std::string_view, 8> kConditionIntVariables{
     "goldAmount",       "level",       "clientLevel",  "storeCount",

@@ -8,6 +8,7 @@
 
 #include "core/RecordOwner.h"
 #include "core/RecordText.h"
+#include "core/SavedCounts.h"
 #include "platform/GameObject.h"
 #include "platform/Json.h"
 
@@ -25,6 +26,10 @@ public:
 
     const std::string& name() const { return name_; }
 
+    // What play can produce, for the range checks of every count read from a save; the designer
+    // data fills it. Null takes any count that is not negative.
+    const SaveLimits* limits = nullptr;
+
     // Builds the objects the record describes and sets the variables that mirror it; once per
     // game-scene start, after every handler has its record.
     virtual void Init() = 0;
@@ -41,9 +46,10 @@ protected:
     // the record, field for field: a member the record has no field for, or one named twice,
     // would be dropped by the next save, so it makes the text unreadable. A member the text
     // lacks keeps a new record's value (an older save). Lists of records must not hold null: the
-    // objects built from them would have no record.
+    // objects built from them would have no record. A count that play cannot produce (see
+    // SaveLimits) is damage as well.
     template <class Record>
-    static bool ReadRecord(std::string_view text, Record& record, std::string* error);
+    bool ReadRecord(std::string_view text, Record& record, std::string* error) const;
 
     // Creates the template at `path` under `parent` (top level when null) and hands the record to
     // the object's owner of that record kind. Null, building nothing, when there is no template.
@@ -73,7 +79,7 @@ private:
 };
 
 template <class Record>
-bool DataHandler::ReadRecord(std::string_view text, Record& record, std::string* error) {
+bool DataHandler::ReadRecord(std::string_view text, Record& record, std::string* error) const {
     Record read{};
     if (!record_text::Read(text, read)) {
         // Not the plain form the store writes, or damaged: the platform's reader decides and says why.
@@ -94,6 +100,12 @@ bool DataHandler::ReadRecord(std::string_view text, Record& record, std::string*
     std::vector<std::string> reversedPath;
     if (record_text::FindNullElement(read, reversedPath)) {
         if (error) *error = record_text::JoinPath(reversedPath) + ": null where a record belongs";
+        return false;
+    }
+    static const SaveLimits anyCount;
+    if (std::string outOfRange = CheckCounts(read, limits != nullptr ? *limits : anyCount);
+        !outOfRange.empty()) {
+        if (error) *error = std::move(outOfRange);
         return false;
     }
     record = std::move(read);

@@ -185,8 +185,8 @@ void DataManager::KeepDamaged(const std::string& storedText,
 
 void DataManager::Report(std::string line) {
     std::replace(line.begin(), line.end(), '\n', ' ');
-    // The one thing the game logic reports: a player's island was partly lost or is not being
-    // saved, and where it went.
+    // The one thing the game logic reports: a player's island was partly lost, mended or is not
+    // being saved, and how.
     std::fprintf(stderr, "isleforge: %s\n", line.c_str());
     if (debugConsole != nullptr) debugConsole->push_back(std::move(line));
 }

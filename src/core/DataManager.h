@@ -56,6 +56,10 @@ public:
     // The damaged copies in the store, oldest first.
     std::vector<std::string> DamagedCopyKeys() const;
 
+    // One line on stderr and in the debug console: how the store says what a load found wrong
+    // with the island and what it did about it.
+    void Report(std::string line);
+
     // The snapshot last read or written.
     SnapShot snapShot;
     // Where the in-game debug console reads its messages; null when there is none.
@@ -68,7 +72,6 @@ private:
     void KeepDamaged(const std::string& storedText, const std::vector<SnapShot::DamagedEntry>& problems);
     // Flushes; a failure is reported once until a flush succeeds again.
     bool Flush();
-    void Report(std::string line);
 
     platform::KeyValueStore* store_;
     std::vector<DataHandler*> dataHandlers_;

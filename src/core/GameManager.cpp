@@ -31,6 +31,7 @@ void GameManager::Awake() {
     for (platform::Variable<int>* counter : countingVariables)
         counter->Reset();
     if (dataManager) dataManager->Init();
+    if (afterRestore) afterRestore();
     if (armyController) armyController->Init();
     if (groundStack && onBoardingDataHandler) groundStack->Init(onBoardingDataHandler->data.groundGoldStack);
     engine().analytics().MainMenuLoaded();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/Channel.h"
@@ -41,6 +42,10 @@ public:
     // The counting variables, back to their initial values before the store rebuilds the island
     // (stores, open unlock points, soldiers and bots count themselves up as they are created).
     std::vector<platform::Variable<int>*> countingVariables;
+    // Runs once the store has rebuilt the island and before the loose gold is laid out: the
+    // designer data's checks of a restored island (a level that fits the stations standing, an
+    // opening that can still be paid). May be empty.
+    std::function<void()> afterRestore;
 
     // The start-up runs before any other object of the scene.
     int ExecutionOrder() const override { return -1000; }

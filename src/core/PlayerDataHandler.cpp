@@ -1,5 +1,9 @@
 #include "core/PlayerDataHandler.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 namespace DataManagement::Handlers {
 
 void PlayerDataHandler::SetInitialValues() {
@@ -10,7 +14,10 @@ void PlayerDataHandler::SetInitialValues() {
 }
 
 std::string PlayerDataHandler::GetSaveData() {
-    data.goldAmount = goldAmount.value();
+    const std::int64_t flying =
+        goldOnTheWay != nullptr ? static_cast<std::int64_t>(goldOnTheWay->itemData.size()) : 0;
+    data.goldAmount = static_cast<int>(
+        std::min<std::int64_t>(std::int64_t{goldAmount.value()} + flying, std::numeric_limits<int>::max()));
     data.level = level.value();
     return WriteRecord(data);
 }

@@ -24,6 +24,10 @@ public:
     PlayerData data;
     platform::ValueRef<int> goldAmount;
     platform::ValueRef<int> level;
+    // The coins flying to the player: the gold count takes them when they land, so a save while
+    // they fly (the scene ending, a pause) counts them itself instead of losing them. Set by the
+    // player character, which owns the record; null when there is none.
+    const StackData* goldOnTheWay = nullptr;
 
 private:
     void MirrorIntoVariables();

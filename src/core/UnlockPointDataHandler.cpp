@@ -1,13 +1,30 @@
 #include "core/UnlockPointDataHandler.h"
 
 #include <algorithm>
+#include <string>
 
 namespace DataManagement::Handlers {
 
 void UnlockPointDataHandler::Init() {
     const auto records = container.list;
-    for (const auto& data : records)
+    for (const auto& data : records) {
+        // The stations are built by then: a saved point on a slot that holds one (or a second
+        // point for one slot) is left over from a damaged save and would stay open for ever.
+        if (data != nullptr && SlotTaken(data->slotID)) {
+            std::erase(container.list, data);
+            if (note) {
+                note("dropped the open unlock point \"" + data->name + "\" of the saved island: slot " +
+                     std::to_string(data->slotID) + " holds a station or another point already");
+            }
+            continue;
+        }
         InstantiateUnlockPoint(data);
+    }
+}
+
+bool UnlockPointDataHandler::SlotTaken(int slotID) const {
+    const platform::Transform* const slot = island != nullptr ? island->Slot(slotID) : nullptr;
+    return slot != nullptr && slot->childCount() > 0;
 }
 
 void UnlockPointDataHandler::SetInitialValues() {
@@ -21,7 +38,7 @@ platform::GameObject* UnlockPointDataHandler::CreateUnlockPoint(const UnlockPoin
     auto& list = container.list;
     const bool slotTaken =
         std::any_of(list.begin(), list.end(), [&](const auto& open) { return open->slotID == data->slotID; });
-    if (slotTaken) return nullptr;
+    if (slotTaken || SlotTaken(data->slotID)) return nullptr;
     list.push_back(data);
     return InstantiateUnlockPoint(data);
 }

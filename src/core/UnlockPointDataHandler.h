@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,8 +29,7 @@ public:
     }
 
     // Keeps the designer's record and builds its pad. Null, keeping nothing, when an open point
-    // already has that slot. The record is kept even when the slot holds a station and no pad
-    // is built.
+    // already has that slot or a station stands on it: a point there could never be paid off.
     platform::GameObject* CreateUnlockPoint(const UnlockPointObject& dataObject);
     // The pad under its slot; null when the slot is taken or missing, or there is no template.
     platform::GameObject* InstantiateUnlockPoint(const std::shared_ptr<UnlockPointData>& data);
@@ -37,6 +37,12 @@ public:
     UnlockPointContainer container;
     UnlockPointHolder* holder = nullptr;
     const IslandSlots* island = nullptr;
+    // Says why a saved point was dropped (the store's reporting); may be empty.
+    std::function<void(std::string)> note;
+
+private:
+    // A station or a pad stands on the slot.
+    bool SlotTaken(int slotID) const;
 };
 
 }  // namespace DataManagement::Handlers

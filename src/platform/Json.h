@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,7 +49,7 @@
 //   glm::vec2, glm::vec3             {"x":..,"y":..} and {"x":..,"y":..,"z":..}
 //
 // Reading never throws. A member missing from the JSON leaves its field as it was, so an older
-// text still loads; a member of the wrong type (or an integer out of range) makes the read fail.
+// text still loads; a member of the wrong type (or a number beyond its type) makes the read fail.
 // Elements of an array are read into fresh, default-constructed values. After a failed read the
 // record may be partly read: read into a fresh record when that matters.
 //
@@ -248,7 +249,12 @@ bool FromJsonValue(const Json& in, T& value) {
     } else {
         if (!in.is_number())
             return false;
-        value = static_cast<T>(in.get<double>());
+        const double number = in.get<double>();
+        // A double beyond the float's range has no float value: converting it is undefined.
+        if (!(number >= static_cast<double>(std::numeric_limits<T>::lowest()) &&
+              number <= static_cast<double>(std::numeric_limits<T>::max())))
+            return false;
+        value = static_cast<T>(number);
     }
     return true;
 }

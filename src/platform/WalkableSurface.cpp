@@ -41,6 +41,14 @@ constexpr float kMovedByHand = 1e-4f;
 // the search ranks large polygons by their edge midpoints.
 constexpr int kUpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS;
 
+// A count of cells as an int. Geometry far off (or not a number) has no int count: converting it
+// is undefined, so it is pinned to +-2^30, which every caller then clamps or refuses as too large.
+int Cells(double cells) {
+    constexpr double kFarthest = 1073741824.0;
+    if (std::isnan(cells)) return 0;
+    return static_cast<int>(std::clamp(cells, -kFarthest, kFarthest));
+}
+
 // A box of NavGeometry seen from above: its outline on the ground plane (x, z) and its heights.
 struct Footprint {
     std::vector<glm::vec2> outline;  // convex, counter-clockwise in (x, z)
@@ -174,8 +182,8 @@ bool AddGroundColumns(rcContext& context, rcHeightfield& heightfield, const Foot
                       int walkableClimb) {
     const float cs = heightfield.cs;
     auto toCells = [&](float y) { return (y - heightfield.bmin[1]) / heightfield.ch; };
-    const int top = std::clamp(static_cast<int>(std::lround(toCells(ground.maxY))), 1, RC_SPAN_MAX_HEIGHT);
-    const int bottom = std::clamp(static_cast<int>(std::floor(toCells(ground.minY))), 0, top - 1);
+    const int top = std::clamp(Cells(std::round(toCells(ground.maxY))), 1, RC_SPAN_MAX_HEIGHT);
+    const int bottom = std::clamp(Cells(std::floor(toCells(ground.minY))), 0, top - 1);
     float minZ = ground.outline[0].y;
     float maxZ = minZ;
     for (const glm::vec2& p : ground.outline) {
@@ -185,14 +193,13 @@ bool AddGroundColumns(rcContext& context, rcHeightfield& heightfield, const Foot
     // Row by row, the cells whose centres lie between the outline's left and right edges.
     const float originX = heightfield.bmin[0];
     const float originZ = heightfield.bmin[2];
-    const int z0 = std::max(0, static_cast<int>(std::floor((minZ - originZ) / cs)));
-    const int z1 = std::min(heightfield.height - 1, static_cast<int>(std::ceil((maxZ - originZ) / cs)));
+    const int z0 = std::max(0, Cells(std::floor((minZ - originZ) / cs)));
+    const int z1 = std::min(heightfield.height - 1, Cells(std::ceil((maxZ - originZ) / cs)));
     for (int z = z0; z <= z1; ++z) {
         const auto row = RowSpan(ground.outline, originZ + (z + 0.5f) * cs);
         if (!row) continue;
-        const int x0 = std::max(0, static_cast<int>(std::ceil((row->x - originX) / cs - 0.5f)));
-        const int x1 =
-            std::min(heightfield.width - 1, static_cast<int>(std::floor((row->y - originX) / cs - 0.5f)));
+        const int x0 = std::max(0, Cells(std::ceil((row->x - originX) / cs - 0.5f)));
+        const int x1 = std::min(heightfield.width - 1, Cells(std::floor((row->y - originX) / cs - 0.5f)));
         for (int x = x0; x <= x1; ++x) {
             if (!rcAddSpan(&context, heightfield, x, z, static_cast<unsigned short>(bottom),
                            static_cast<unsigned short>(top), RC_WALKABLE_AREA, walkableClimb)) {
@@ -238,15 +245,15 @@ NavMeshData MakeNavMeshData(const std::vector<Footprint>& grounds, const std::ve
     bmax.y += s.agentHeight + s.cellHeight;
     bmin.y = std::max(bmin.y, bmax.y - (RC_SPAN_MAX_HEIGHT - 1) * s.cellHeight);
 
-    const int width = static_cast<int>(std::ceil((bmax.x - bmin.x) / s.cellSize));
-    const int depth = static_cast<int>(std::ceil((bmax.z - bmin.z) / s.cellSize));
+    const int width = Cells(std::ceil((bmax.x - bmin.x) / s.cellSize));
+    const int depth = Cells(std::ceil((bmax.z - bmin.z) / s.cellSize));
     if (width > s.maxCellsPerSide || depth > s.maxCellsPerSide) return Outcome(BuildResult::TooLarge);
     bmax.x = bmin.x + width * s.cellSize;
     bmax.z = bmin.z + depth * s.cellSize;
 
-    const int walkableHeight = static_cast<int>(std::ceil(s.agentHeight / s.cellHeight));
-    const int walkableClimb = static_cast<int>(std::floor(s.agentClimb / s.cellHeight));
-    const int walkableRadius = static_cast<int>(std::ceil(s.agentRadius / s.cellSize));
+    const int walkableHeight = Cells(std::ceil(s.agentHeight / s.cellHeight));
+    const int walkableClimb = Cells(std::floor(s.agentClimb / s.cellHeight));
+    const int walkableRadius = Cells(std::ceil(s.agentRadius / s.cellSize));
 
     rcContext context(false);
     RecastPtr<rcHeightfield> heightfield(rcAllocHeightfield());
@@ -276,8 +283,8 @@ NavMeshData MakeNavMeshData(const std::vector<Footprint>& grounds, const std::ve
         return Outcome(BuildResult::Failed);
     }
     RecastPtr<rcContourSet> contours(rcAllocContourSet());
-    if (!contours || !rcBuildContours(&context, *compact, kContourError,
-                                      static_cast<int>(kMaxEdgeMetres / s.cellSize), *contours)) {
+    if (!contours ||
+        !rcBuildContours(&context, *compact, kContourError, Cells(kMaxEdgeMetres / s.cellSize), *contours)) {
         return Outcome(BuildResult::Failed);
     }
     RecastPtr<rcPolyMesh> polyMesh(rcAllocPolyMesh());

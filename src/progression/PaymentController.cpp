@@ -1,5 +1,8 @@
 #include "progression/PaymentController.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "characters/OwnerController.h"
@@ -21,6 +24,13 @@ bool IsPaid(const UnlockPointData& data) {
     return data.unlockGoldAmount <= 0 || data.paidAmount >= data.unlockGoldAmount;
 }
 
+// What is left to pay. Both numbers come from a save: their difference need not fit an int.
+int NeedGold(const UnlockPointData& data) {
+    const std::int64_t need = std::int64_t{data.unlockGoldAmount} - data.paidAmount;
+    return static_cast<int>(
+        std::clamp<std::int64_t>(need, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 }  // namespace
 
 void PaymentController::Init(const std::shared_ptr<UnlockPointData>& itemData) {
@@ -28,7 +38,7 @@ void PaymentController::Init(const std::shared_ptr<UnlockPointData>& itemData) {
     if (data == nullptr) return;
     stackData_ = StackData{};
     if (stack != nullptr) stack->Init(stackData_);
-    needGoldAmount = data->unlockGoldAmount - data->paidAmount;
+    needGoldAmount = NeedGold(*data);
     if (textParent != nullptr) textParent->SetActive(true);
     UpdateView();
     StartAllRoutines();
@@ -110,7 +120,7 @@ void PaymentController::UpdateView() {
 }
 
 void PaymentController::DecreaseViewText() {
-    --needGoldAmount;
+    if (needGoldAmount > std::numeric_limits<int>::min()) --needGoldAmount;
     UpdateView();
 }
 

@@ -1,14 +1,29 @@
 #include "stack/GridController.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+
+namespace {
+
+// 2^30: a float that converts to an int exactly.
+constexpr float kLargestSize = 1073741824.0f;
+
+}  // namespace
 
 GridCord GridController::GetCord(int index) const {
     if (index <= 0) return {};
     const glm::vec2 ground = groundSize.value();
-    // The sizes are designer data; below 1 they would divide by zero.
-    const float columns = ground.x < 1.0f ? 1.0f : ground.x;
-    const float rows = ground.y < 1.0f ? 1.0f : ground.y;
-    const int layerSize = static_cast<int>(columns * rows);
+    // The sizes are designer data; below 1 they would divide by zero, and beyond an int's range
+    // (or not numbers at all) they have no integer value. A layer larger than any index is as good
+    // as an endless one.
+    const auto usable = [](float size) {
+        return std::isnan(size) || size < 1.0f ? 1.0f : std::min(size, kLargestSize);
+    };
+    const float columns = usable(ground.x);
+    const float rows = usable(ground.y);
+    const int layerSize = static_cast<int>(
+        std::min<double>(static_cast<double>(columns) * rows, std::numeric_limits<int>::max()));
     const int layer = index / layerSize;
     const int rest = index - layer * layerSize;
     if (rest == 0) return {layer, 0, 0};

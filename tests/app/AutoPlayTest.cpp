@@ -273,7 +273,7 @@ TEST_F(AutoPlayCommandTest, AnAutoplayRunWritesTheReportAndTheChart) {
     EXPECT_EQ(first["name"], "forest_1");
     EXPECT_EQ(first["key"], "Forest");
     EXPECT_EQ(first["slot"], 0);
-    EXPECT_EQ(first["price"], 5);
+    EXPECT_EQ(first["price"], 4);
     EXPECT_EQ(first["stationBuilt"], true);
     EXPECT_LT(first["seconds"].get<double>(), kFirstUnlockWithin);
     EXPECT_EQ(report["summary"]["firstUnlockSeconds"], first["seconds"]);
@@ -286,7 +286,7 @@ TEST_F(AutoPlayCommandTest, AnAutoplayRunWritesTheReportAndTheChart) {
     const std::string chart = Read(svg);
     EXPECT_EQ(chart.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
     EXPECT_NE(chart.find("<polyline"), std::string::npos);
-    EXPECT_NE(chart.find(">forest_1 (5) "), std::string::npos);
+    EXPECT_NE(chart.find(">forest_1 (4) "), std::string::npos);
     EXPECT_NE(chart.find("game time (seconds)"), std::string::npos);
     EXPECT_EQ(chart.substr(chart.size() - 7), "</svg>\n");
     EXPECT_FALSE(fs::exists(dir / "r.json.partial"));

@@ -60,4 +60,24 @@ TEST_F(PlayerInGameTest, TheBagIsThePlayerRecordsAndGoldIsTheSavedCount) {
     EXPECT_EQ(saved.find("Corn"), std::string::npos) << saved;
 }
 
+// A coin counts when it lands; one still flying when the game saves is counted by the save, and
+// one flying when the scene ends is not lost with it.
+TEST_F(PlayerInGameTest, CoinsFlyingToThePlayerAreSavedAsGold) {
+    ASSERT_NO_FATAL_FAILURE(AddPlayer());
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(owner->AddGold(engine.Instantiate("Gold")->GetComponent<StackItem>()));
+    EXPECT_EQ(owner->gold->value(), 0);
+    EXPECT_NE(handler->GetSaveData().find("\"goldAmount\":3"), std::string::npos);
+    RunSeconds(1.0);
+    EXPECT_EQ(owner->gold->value(), 3) << "landed, counted once";
+    EXPECT_NE(handler->GetSaveData().find("\"goldAmount\":3"), std::string::npos);
+
+    ASSERT_TRUE(owner->AddGold(engine.Instantiate("Gold")->GetComponent<StackItem>()));
+    ASSERT_TRUE(engine.LoadSceneAsync("Empty"));
+    RunFrames(1);
+    const std::string stored = engine.store().GetString("SnapShot");
+    EXPECT_NE(stored.find(R"(\"goldAmount\":4)"), std::string::npos) << stored;
+    EXPECT_EQ(handler->goldOnTheWay, nullptr);
+}
+
 }  // namespace

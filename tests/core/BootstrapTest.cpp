@@ -65,7 +65,8 @@ TEST_F(BootstrapTest, SavesWhenPausedAndWhenTheSceneEnds) {
 TEST_F(BootstrapTest, TheGroundPileShowsTheCoinsLeftAfterARestart) {
     StartGame();
     RunFrames(1);
-    for (int i = 0; i < 4; ++i) {
+    // Two coins gone: the rest still pays the opening, so nothing is put back.
+    for (int i = 0; i < 2; ++i) {
         StackItem* coin = groundStack().TakeLastItem();
         ASSERT_NE(coin, nullptr);
         engine.Destroy(&coin->gameObject());
@@ -73,7 +74,7 @@ TEST_F(BootstrapTest, TheGroundPileShowsTheCoinsLeftAfterARestart) {
     RunFrames(1);
     ASSERT_TRUE(engine.LoadSceneAsync("Game"));
     RunFrames(1);
-    EXPECT_EQ(groundStack().items.size(), 6u);
+    EXPECT_EQ(groundStack().items.size(), 8u);
     EXPECT_EQ(store().GetInt("login", -1), 0);
 }
 

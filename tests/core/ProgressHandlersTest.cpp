@@ -36,12 +36,36 @@ TEST_F(ProgressHandlersTest, AnUnlockPointKeepsTheDesignersRecordAndStandsOnItsS
     EXPECT_EQ(OwnedRecord<UnlockPointData>(Slot(2)), point.data);
 }
 
-TEST_F(ProgressHandlersTest, AnUnlockPointOnASlotWithAStationIsKeptWithoutAPad) {
+// A point on a slot with a station could never be paid off: it is not offered, and one that a
+// damaged save left there is dropped with a note.
+TEST_F(ProgressHandlersTest, NoPointIsOfferedOrKeptOnASlotWithAStation) {
     creation().CreateData("Store", 2);
     UnlockPointObject point = Point(2);
     EXPECT_EQ(points().CreateUnlockPoint(point), nullptr);
-    EXPECT_EQ(points().container.list.size(), 1u);
+    EXPECT_TRUE(points().container.list.empty());
     EXPECT_EQ(ChildNames(Slot(2)), std::vector<std::string>{"Store"});
+
+    UnlockPointObject open = Point(7);
+    points().CreateUnlockPoint(open);
+    point.data->name = "store_2";
+    points().container.list.push_back(point.data);
+    dataManager->Save();
+    Restart();
+    testing::internal::CaptureStderr();
+    dataManager->Init();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(
+        said.find("dropped the open unlock point \"store_2\" of the saved island: slot 2 holds a station"),
+        std::string::npos)
+        << said;
+    ASSERT_EQ(points().container.list.size(), 1u);
+    EXPECT_EQ(points().container.list[0]->slotID, 7);
+    EXPECT_EQ(ChildNames(Slot(2)), std::vector<std::string>{"Store"});
+    const auto& console = engine->assets().Object<std::vector<std::string>>(content::kDebugConsoleAsset);
+    ASSERT_EQ(console.size(), 1u);
+    EXPECT_EQ(said, "isleforge: " + console[0] + "\n");
+    dataManager->Save();
+    EXPECT_EQ(StoredSnapshot().find("store_2"), std::string::npos);
 }
 
 TEST_F(ProgressHandlersTest, ASecondPointForAnOpenSlotIsRefused) {

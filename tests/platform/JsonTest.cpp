@@ -364,6 +364,17 @@ TEST(JsonTest, BrokenTextsAndWrongTypesFailWithoutThrowing) {
     EXPECT_FALSE(FromJsonText(R"({"unlockItemKey":"NoSuchKey"})", point));
     glm::vec3 vector{};
     EXPECT_FALSE(FromJsonText(R"({"x":1,"y":"2"})", vector));
+
+    // A number a double holds but a float does not is refused, not converted.
+    for (const char* text : {R"({"speed":1e39})", R"({"speed":-3.5e38})"}) {
+        SCOPED_TRACE(text);
+        Tuning tuning;
+        EXPECT_FALSE(FromJsonText(text, tuning, &error));
+        EXPECT_EQ(error.rfind("speed: unexpected value", 0), 0u) << error;
+    }
+    Tuning largest;
+    EXPECT_TRUE(FromJsonText(R"({"speed":3.4e38,"half":1e300})", largest));
+    EXPECT_FLOAT_EQ(largest.speed, 3.4e38f);
 }
 
 TEST(JsonTest, TextsThatAreNotUtf8AreWrittenWithReplacementCharacters) {

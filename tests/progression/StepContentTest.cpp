@@ -168,10 +168,11 @@ TEST_F(StepContent, BadContentIsRefusedWithFileFieldAndReasonAndRegistersNothing
          "stores.json",
          "orderLevelData[0].data[0].type",
          "no Forest is offered before that step"},
-        {{{false, "/unlockPoints/1/unlockGoldAmount", 6}},
+        {{{false, "/unlockPoints/1/unlockGoldAmount", 5}},
          "steps.json",
          "steps[1].unlockPoint",
-         "cost 11 coins"},
+         "cost 9 coins; before a store pays, only the 10 coins on the ground can pay for them (2 of them "
+         "kept spare)"},
         {{{true, "/steps/0/unlockPoint", "forest_9"}},
          "steps.json",
          "steps[0].unlockPoint",

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -309,6 +310,16 @@ TEST_F(UnlockPointTest, APriceOfZeroUnlocksHalfASecondAfterInitWithoutACoin) {
     EXPECT_FALSE(cameraCallPendingAtUnlock);
     EXPECT_FALSE(focus);
     EXPECT_NE(engine.System<platform::Cameras>().liveCamera(), nullptr);
+}
+
+// A record that a load refuses can still reach a pad through code: what is left to pay is worked
+// out without overflowing.
+TEST_F(UnlockPointTest, APaymentFarBelowZeroShowsTheLargestNumberInsteadOfOverflowing) {
+    point.data->paidAmount = std::numeric_limits<int>::min();
+    point.data->unlockGoldAmount = 5;
+    const platform::Handle<GameObject> pad = CreatePad();
+    ASSERT_TRUE(pad);
+    EXPECT_EQ(Label(*pad).text, std::to_string(std::numeric_limits<int>::max()));
 }
 
 TEST_F(UnlockPointTest, TheFocusCameraHoldsTheViewForOneSecondOfRealTime) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "stack/GridController.h"
@@ -73,6 +74,9 @@ TEST(GridLayoutCheck, ReportsWhatDesignersGotWrongAndStillPlacesSlots) {
         {{1.5f, 2}, 0, "groundSize"},
         {{2, 3}, 3, "direction"},
         {{2, 3}, -1, "direction"},
+        // Sizes with no int value: the layout must not convert them as they stand.
+        {{3e9f, 2}, 0, ""},
+        {{2, std::nanf("")}, 0, "groundSize"},
     };
     for (const Case& c : cases) {
         GridController grid;
@@ -89,6 +93,10 @@ TEST(GridLayoutCheck, ReportsWhatDesignersGotWrongAndStillPlacesSlots) {
         for (int i = 0; i < 8; ++i)
             (void)grid.GetPosition(i);
     }
+
+    GridController wide;
+    wide.groundSize = glm::vec2(3e9f, 2.0f);
+    EXPECT_EQ(wide.GetCord(5), (GridCord{0, 0, 5}));
 }
 
 }  // namespace

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "core/PlayerRecords.h"
+#include "core/StationRecords.h"
+#include "core/UnlockPointData.h"
+
+namespace DataManagement {
+
+// The largest counts that play can put into a save, taken from the designer files. A saved count
+// outside them cannot come from the game: a million coins owed by one client or ten thousand in
+// one pile would take minutes to build at start-up (or crash the physics), so such a record is
+// damage and its handler starts anew. The defaults take any count that is not negative, for
+// handlers used without designer data.
+struct SaveLimits {
+    static constexpr int kAny = std::numeric_limits<int>::max();
+
+    // itemLimit of each saved pile: a stack never holds more.
+    int playerBag = kAny;
+    int crewBag = kAny;
+    int storePile = kAny;
+    int clientBasket = kAny;
+    int groundPile = kAny;
+    // Piles of stations whose designer data gives no limit yet (weapon generator).
+    int otherPile = kAny;
+
+    // The order tables: a client pays and wants at most what the dearest level offers.
+    int maxPaymentGold = kAny;
+    int maxOrderLines = kAny;
+    int maxOrderAmount = kAny;
+    int maxClientLevel = kAny;
+
+    // The player level is a step index; all steps done is the number of steps.
+    int stepCount = kAny;
+    // The dearest unlock point.
+    int maxPrice = kAny;
+    // The upgrade price list of the weapon generator: a level never passes its length.
+    int weaponUpgradeLevels = kAny;
+    int maxWeaponUpgradePrice = kAny;
+
+    int slotCount = kAny;
+    int crewSpawnPointCount = kAny;
+};
+
+// Collects the first count outside its range, with the path to it for the report.
+class CountCheck {
+public:
+    // `value` must lie in lo..hi.
+    void Range(std::string_view path, std::int64_t value, std::int64_t lo, std::int64_t hi);
+    // A pile holds at most `limit` items.
+    void Pile(std::string_view path, const StackData& stack, int limit);
+    // `slotID` is one of `count` slots.
+    void Slot(std::string_view path, int slotID, int count) {
+        Range(path, slotID, 0, std::int64_t{count} - 1);
+    }
+
+    bool ok() const { return reason_.empty(); }
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string reason_;
+};
+
+// Each returns empty when every count of the record is one that play can produce, else the first
+// one that is not ("list[0].clientData.paymentGold: 1000000 is beyond 0..27").
+std::string CheckCounts(const StoreContainer& record, const SaveLimits& limits);
+std::string CheckCounts(const ResourceSourceContainer& record, const SaveLimits& limits);
+std::string CheckCounts(const HRContainer& record, const SaveLimits& limits);
+std::string CheckCounts(const WeaponGeneratorContainer& record, const SaveLimits& limits);
+std::string CheckCounts(const BattleTriggerContainer& record, const SaveLimits& limits);
+std::string CheckCounts(const GeneratorContainer& record, const SaveLimits& limits);
+std::string CheckCounts(const PlayerData& record, const SaveLimits& limits);
+std::string CheckCounts(const ArmyContainer& record, const SaveLimits& limits);
+std::string CheckCounts(const CrewContainer& record, const SaveLimits& limits);
+std::string CheckCounts(const ChapterStatus& record, const SaveLimits& limits);
+std::string CheckCounts(const BattleData& record, const SaveLimits& limits);
+std::string CheckCounts(const OnBoardingData& record, const SaveLimits& limits);
+std::string CheckCounts(const UnlockPointContainer& record, const SaveLimits& limits);
+
+}  // namespace DataManagement

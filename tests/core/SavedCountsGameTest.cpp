@@ -1,0 +1,100 @@
+#include <string>
+
+#include "content/DataHandlers.h"
+#include "core/DataManager.h"
+#include "core/SavedCounts.h"
+#include "core/StoreDataHandler.h"
+#include "platform/MemoryKeyValueStore.h"
+#include "support/GameWorld.h"
+
+namespace {
+
+using DataManagement::DataManager;
+
+// Whether a damaged copy of the snapshot was kept, under any of its keys.
+bool HoldsDamagedCopy(const platform::KeyValueStore& store) {
+    for (const platform::StoredEntry& entry : store.Entries()) {
+        if (entry.key.starts_with(DataManager::DamagedSnapshotKey)) return true;
+    }
+    return false;
+}
+
+class SavedCountsGameTest : public testing_support::GameWorld {
+protected:
+    platform::MemoryKeyValueStore& store() {
+        return dynamic_cast<platform::MemoryKeyValueStore&>(engine.store());
+    }
+
+    // The first start's snapshot, saved as the scene ends, with one handler's text replaced.
+    void SaveWith(const std::string& handler, const std::string& text) {
+        ASSERT_TRUE(engine.LoadScene("Game"));
+        ASSERT_TRUE(engine.LoadSceneAsync("Empty"));
+        RunFrames(1);
+        std::string snapshot = store().GetString(DataManager::SnapshotKey);
+        const std::string entry = "\"" + handler + "\":\"";
+        const auto from = snapshot.find(entry);
+        ASSERT_NE(from, std::string::npos);
+        const auto to = snapshot.find("\",\"", from + entry.size());
+        ASSERT_NE(to, std::string::npos);
+        std::string escaped;
+        for (char c : text)
+            escaped += c == '"' ? std::string("\\\"") : std::string(1, c);
+        snapshot.replace(from + entry.size(), to - from - entry.size(), escaped);
+        store().SetString(DataManager::SnapshotKey, snapshot);
+    }
+    // Starts the game scene again on the stored snapshot; what it said on stderr.
+    std::string Restart() {
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(engine.LoadSceneAsync("Game"));
+        RunFrames(1);
+        return testing::internal::GetCapturedStderr();
+    }
+};
+
+TEST_F(SavedCountsGameTest, TheLimitsComeFromTheDesignerFiles) {
+    const auto& limits = engine.assets().Object<DataManagement::SaveLimits>(content::kSaveLimitsAsset);
+    EXPECT_EQ(limits.playerBag, 12);
+    EXPECT_EQ(limits.storePile, 60);
+    EXPECT_EQ(limits.clientBasket, 40);
+    EXPECT_EQ(limits.groundPile, 40);
+    EXPECT_EQ(limits.maxPaymentGold, 32);
+    EXPECT_EQ(limits.maxOrderLines, 5);
+    EXPECT_EQ(limits.maxOrderAmount, 5);
+    EXPECT_EQ(limits.maxClientLevel, 7);
+    EXPECT_EQ(limits.stepCount, 23);
+    EXPECT_EQ(limits.maxPrice, 340);
+    EXPECT_EQ(limits.slotCount, 16);
+    EXPECT_EQ(limits.crewSpawnPointCount, 8);
+}
+
+// A client owed a million coins used to build them all at the first frames of every start.
+TEST_F(SavedCountsGameTest, AHugePaymentIsDamageNotAMillionCoins) {
+    SaveWith("StoreDataHandler",
+             R"({"list":[{"slotID":1,"stack":{"itemData":[]},"clientData":{"paymentGold":1000000,)"
+             R"("stack":{"itemData":[]},"orderList":[]}}],"clientLevel":0})");
+    const std::string said = Restart();
+    EXPECT_NE(said.find("list[0].clientData.paymentGold: 1000000 is beyond 0..32"), std::string::npos)
+        << said;
+    EXPECT_TRUE(HoldsDamagedCopy(store()));
+    auto* stores = engine.assets().Find<DataManagement::Handlers::StoreDataHandler>("StoreDataHandler");
+    ASSERT_NE(stores, nullptr);
+    EXPECT_TRUE(stores->container.list.empty());
+    RunSeconds(3.0);
+}
+
+// Ten thousand coins on one store's pile took two minutes to build; a pile never holds more
+// than its limit, so one coin beyond it is damage already.
+TEST_F(SavedCountsGameTest, APileBeyondItsLimitIsDamage) {
+    std::string coins;
+    for (int i = 0; i < 61; ++i)
+        coins += std::string(i == 0 ? "" : ",") +
+                 R"({"type":"Gold","received":true,"collectableFromGround":false})";
+    SaveWith("StoreDataHandler", R"({"list":[{"slotID":1,"stack":{"itemData":[)" + coins +
+                                     R"(]},"clientData":null}],"clientLevel":0})");
+    const std::string said = Restart();
+    EXPECT_NE(said.find("list[0].stack.itemData: 61 items where the pile holds at most 60"),
+              std::string::npos)
+        << said;
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "IslandWorld.h"
+#include "core/SavedCounts.h"
+
+namespace core_testing {
+namespace {
+
+using DataManagement::DataManager;
+
+// Whether a damaged copy of the snapshot was kept, under any of its keys.
+bool HoldsDamagedCopy(const platform::KeyValueStore& store) {
+    for (const platform::StoredEntry& entry : store.Entries()) {
+        if (entry.key.starts_with(DataManager::DamagedSnapshotKey)) return true;
+    }
+    return false;
+}
+using DataManagement::SaveLimits;
+using namespace DataManagement::Handlers;
+
+// Small limits, so that one item or one coin too many is enough to show the check.
+SaveLimits SmallLimits() {
+    SaveLimits limits;
+    limits.playerBag = 3;
+    limits.crewBag = 2;
+    limits.storePile = 2;
+    limits.clientBasket = 2;
+    limits.groundPile = 10;
+    limits.maxPaymentGold = 27;
+    limits.maxOrderLines = 2;
+    limits.maxOrderAmount = 5;
+    limits.maxClientLevel = 7;
+    limits.stepCount = 23;
+    limits.maxPrice = 340;
+    limits.slotCount = 16;
+    limits.crewSpawnPointCount = 8;
+    return limits;
+}
+
+class SavedCountsTest : public IslandWorld {
+public:
+    // For the table of cases, whose entries reach the island through the fixture.
+    using IslandWorld::Get;
+    using IslandWorld::Int;
+
+protected:
+    SaveLimits& Limits() { return engine->assets().Object<SaveLimits>(content::kSaveLimitsAsset); }
+
+    // A store on slot 0 with a client, a bot, and an open point: the island the cases change.
+    void MakeIsland() {
+        creation().CreateData("Store", 0);
+        auto client = std::make_shared<ClientData>();
+        client->paymentGold = 6;
+        client->orderList.push_back(std::make_shared<Product>(Product{"Wood", 3}));
+        Get<StoreDataHandler>().container.list[0]->clientData = client;
+        Get<CrewDataHandler>().CreateCrewData();
+        auto point = std::make_shared<UnlockPointData>();
+        point->slotID = 3;
+        point->unlockGoldAmount = 5;
+        point->paidAmount = 2;
+        point->unlockItemKey.variable = &Key("StoreKey");
+        Get<UnlockPointDataHandler>().container.list.push_back(point);
+        Int("goldAmount").SetValue(12);
+        Int("level").SetValue(4);
+    }
+
+    // Saves the island after `change`, restarts with the small limits and says what was reported.
+    std::string SaveAndRestart(const std::function<void()>& change) {
+        dataManager->Init();
+        MakeIsland();
+        change();
+        dataManager->Save();
+        Restart();
+        Limits() = SmallLimits();
+        testing::internal::CaptureStderr();
+        dataManager->Init();
+        return testing::internal::GetCapturedStderr();
+    }
+
+    static std::shared_ptr<StackItemData> Coin() {
+        return std::make_shared<StackItemData>(StackItemData{"Gold"});
+    }
+    static void Fill(StackData& stack, int count) {
+        for (int i = 0; i < count; ++i)
+            stack.itemData.push_back(Coin());
+    }
+};
+
+TEST_F(SavedCountsTest, CountsPlayCanProduceLoadAsSaved) {
+    const std::string said = SaveAndRestart([this] {
+        Fill(Get<StoreDataHandler>().container.list[0]->stack, 2);
+        Fill(Get<PlayerDataHandler>().data.crewData.bagStackData, 3);
+        Int("level").SetValue(23);  // every step done
+    });
+    EXPECT_EQ(said, "");
+    EXPECT_FALSE(HoldsDamagedCopy(*store));
+    ASSERT_EQ(Get<StoreDataHandler>().container.list.size(), 1u);
+    EXPECT_EQ(Get<StoreDataHandler>().container.list[0]->clientData->paymentGold, 6);
+    EXPECT_EQ(Int("level").value(), 23);
+    EXPECT_EQ(Int("goldAmount").value(), 12);
+    EXPECT_EQ(Get<UnlockPointDataHandler>().container.list.size(), 1u);
+}
+
+// A count beyond what play produces is damage: reported with its place, the text kept, and only
+// that part of the island starts anew.
+TEST_F(SavedCountsTest, ACountPlayCannotProduceStartsThatPartAnew) {
+    const struct {
+        const char* what;
+        std::function<void(SavedCountsTest&)> change;
+        const char* reason;
+        std::function<bool(SavedCountsTest&)> startedAnew;
+    } cases[] = {
+        {"a client pays more than any order table",
+         [](SavedCountsTest& t) {
+             t.Get<StoreDataHandler>().container.list[0]->clientData->paymentGold = 1000000;
+         },
+         "handler StoreDataHandler: list[0].clientData.paymentGold: 1000000 is beyond 0..27",
+         [](SavedCountsTest& t) { return t.Get<StoreDataHandler>().container.list.empty(); }},
+        {"a store's pile holds more than its limit",
+         [](SavedCountsTest& t) { Fill(t.Get<StoreDataHandler>().container.list[0]->stack, 3); },
+         "handler StoreDataHandler: list[0].stack.itemData: 3 items where the pile holds at most 2",
+         [](SavedCountsTest& t) { return t.Get<StoreDataHandler>().container.list.empty(); }},
+        {"a client's basket holds more than its limit",
+         [](SavedCountsTest& t) { Fill(t.Get<StoreDataHandler>().container.list[0]->clientData->stack, 3); },
+         "list[0].clientData.stack.itemData: 3 items",
+         [](SavedCountsTest& t) { return t.Get<StoreDataHandler>().container.list.empty(); }},
+        {"an order wants more than any table",
+         [](SavedCountsTest& t) {
+             t.Get<StoreDataHandler>().container.list[0]->clientData->orderList[0]->amount = -1;
+         },
+         "list[0].clientData.orderList[0].amount: -1 is beyond 0..5",
+         [](SavedCountsTest& t) { return t.Get<StoreDataHandler>().container.list.empty(); }},
+        {"the client level is past the order tables",
+         [](SavedCountsTest& t) { t.Int("clientLevel").SetValue(8); }, "clientLevel: 8 is beyond 0..7",
+         [](SavedCountsTest& t) { return t.Get<StoreDataHandler>().container.list.empty(); }},
+        {"gold below 0", [](SavedCountsTest& t) { t.Int("goldAmount").SetValue(-1); },
+         "handler PlayerDataHandler: goldAmount: -1 is beyond 0..",
+         [](SavedCountsTest& t) { return t.Int("goldAmount").value() == 0; }},
+        {"the level is past the steps", [](SavedCountsTest& t) { t.Int("level").SetValue(24); },
+         "level: 24 is beyond 0..23", [](SavedCountsTest& t) { return t.Int("level").value() == 0; }},
+        {"the player's bag holds more than its limit",
+         [](SavedCountsTest& t) { Fill(t.Get<PlayerDataHandler>().data.crewData.bagStackData, 4); },
+         "crewData.bagStackData.itemData: 4 items",
+         [](SavedCountsTest& t) { return t.Int("level").value() == 0; }},
+        {"a bot's bag holds more than its limit",
+         [](SavedCountsTest& t) {
+             Fill(t.Get<CrewDataHandler>().container.list[0]->crewData.bagStackData, 3);
+         },
+         "handler CrewDataHandler: list[0].crewData.bagStackData.itemData: 3 items",
+         [](SavedCountsTest& t) { return t.Get<CrewDataHandler>().container.list.empty(); }},
+        {"a bot on a spawn point the island lacks",
+         [](SavedCountsTest& t) { t.Get<CrewDataHandler>().container.list[0]->botSpawnID = 8; },
+         "list[0].botSpawnID: 8 is beyond 0..7",
+         [](SavedCountsTest& t) { return t.Get<CrewDataHandler>().container.list.empty(); }},
+        {"more coins on the ground than the pile holds",
+         [](SavedCountsTest& t) { Fill(t.Get<OnBoardingDataHandler>().data.groundGoldStack, 1); },
+         "handler OnBoardingDataHandler: groundGoldStack.itemData: 11 items where the pile holds at most 10",
+         [](SavedCountsTest& t) {
+             return t.Get<OnBoardingDataHandler>().data.groundGoldStack.itemData.size() == 10;
+         }},
+        {"a point paid beyond its price",
+         [](SavedCountsTest& t) { t.Get<UnlockPointDataHandler>().container.list[0]->paidAmount = 6; },
+         "handler UnlockPointDataHandler: list[0].paidAmount: 6 is beyond 0..5",
+         [](SavedCountsTest& t) { return t.Get<UnlockPointDataHandler>().container.list.empty(); }},
+        {"a point dearer than any",
+         [](SavedCountsTest& t) {
+             t.Get<UnlockPointDataHandler>().container.list[0]->unlockGoldAmount = 341;
+         },
+         "list[0].unlockGoldAmount: 341 is beyond 0..340",
+         [](SavedCountsTest& t) { return t.Get<UnlockPointDataHandler>().container.list.empty(); }},
+        {"a station on a slot the island lacks",
+         [](SavedCountsTest& t) { t.Get<StoreDataHandler>().container.list[0]->slotID = 16; },
+         "list[0].slotID: 16 is beyond 0..15",
+         [](SavedCountsTest& t) { return t.Get<StoreDataHandler>().container.list.empty(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string said = SaveAndRestart([&] { c.change(*this); });
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        EXPECT_TRUE(c.startedAnew(*this));
+        EXPECT_TRUE(HoldsDamagedCopy(*store));
+        // Everything else of the island is kept.
+        if (said.find("StoreDataHandler") == std::string::npos) {
+            EXPECT_EQ(Get<StoreDataHandler>().container.list.size(), 1u);
+        }
+        if (said.find("UnlockPointDataHandler") == std::string::npos) {
+            EXPECT_EQ(Get<UnlockPointDataHandler>().container.list.size(), 1u);
+        }
+        // The next case starts from a new game.
+        store->DeleteAll();
+        Restart();
+    }
+}
+
+}  // namespace
+}  // namespace core_testing
