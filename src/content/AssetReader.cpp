@@ -153,6 +153,11 @@ bool AssetReader::Between(const Json& object, const std::string& field, std::str
         "must be between " + Format(low) + " and " + Format(high), out);
 }
 
+bool AssetReader::NotLongerThanAWait(const std::string& field, std::string_view name, float seconds) {
+    if (seconds <= kLongestWait) return true;
+    return Fail(Join(field, name), "must be at most " + Format(kLongestWait) + " seconds");
+}
+
 bool AssetReader::WholeAtLeast(const Json& object, const std::string& field, std::string_view name,
                                int minimum, int& out) {
     float read = 0.0f;

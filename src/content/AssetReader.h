@@ -27,6 +27,12 @@ namespace content {
 // "missing". Number and Vec also read a value already in hand, such as an element of a list.
 class AssetReader {
 public:
+    // Far beyond any value a designer file means; a larger one is a typing slip (1e9 for 1e-9).
+    static constexpr double kLargestNumber = 1e6;
+    // The longest a designer's wait or duration may be, in seconds: a longer one stops its part of
+    // the game as surely as one that never ends.
+    static constexpr float kLongestWait = 3600.0f;
+
     // Numbers larger than `largestNumber` either way are refused like infinite ones; any number
     // beyond what a float holds always is.
     AssetReader(std::string_view file, ContentError& error,
@@ -93,6 +99,8 @@ public:
                float& out, std::string_view reason = {});
     bool Between(const platform::Json& object, const std::string& field, std::string_view name, float low,
                  float high, float& out);
+    // A value already read that must not exceed kLongestWait; Join(field, name) is named.
+    bool NotLongerThanAWait(const std::string& field, std::string_view name, float seconds);
     // A number without a fraction, at least `minimum`; 2.0 counts.
     bool WholeAtLeast(const platform::Json& object, const std::string& field, std::string_view name,
                       int minimum, int& out);

@@ -34,7 +34,7 @@ bool LoadSettings(platform::Engine& engine, ContentError& error) {
 
 bool ReadGameSettings(const platform::Json& json, std::string_view file, GameSettings& settings,
                       ContentError& error) {
-    AssetReader read(file, error);
+    AssetReader read(file, error, AssetReader::kLargestNumber);
     if (!read.Exactly(json, "", {"playerSpeed", "rotateLerpFactor", "MatchTime"}) && !json.is_object()) {
         return false;
     }

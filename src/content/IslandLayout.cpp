@@ -38,7 +38,7 @@ bool Inside(const glm::vec2& groundSize, const glm::vec3& point) {
 
 bool ReadIslandLayout(const platform::Json& json, std::string_view file, IslandLayout& layout,
                       ContentError& error) {
-    AssetReader read(file, error);
+    AssetReader read(file, error, AssetReader::kLargestNumber);
     IslandLayout result;
     if (!read.Exactly(json, "", {"groundSize", "playerStart", "groundPile", "slots", "crewSpawnPoints"}) &&
         !json.is_object()) {
@@ -61,7 +61,8 @@ bool ReadIslandLayout(const platform::Json& json, std::string_view file, IslandL
         float direction = 0;
         read.All({read.Vec(*pile, "groundPile", "position", p.position),
                   read.Number(*pile, "groundPile", "itemLimit", limit),
-                  read.Number(*pile, "groundPile", "moveDuration", p.moveDuration),
+                  read.Number(*pile, "groundPile", "moveDuration", p.moveDuration) &&
+                      read.NotLongerThanAWait("groundPile", "moveDuration", p.moveDuration),
                   read.Number(*pile, "groundPile", "arcHeight", p.arcHeight),
                   read.Number(*pile, "groundPile", "direction", direction),
                   read.Vec(*pile, "groundPile", "space", p.space),

@@ -52,7 +52,8 @@ bool ReadPile(AssetReader& read, const Json& value, const std::string& field, Pi
     int direction = 0;
     read.All({read.Vec(value, field, "position", out.position),
               read.WholeAtLeast(value, field, "itemLimit", 1, out.itemLimit),
-              read.NotNegative(value, field, "moveDuration", out.moveDuration),
+              read.NotNegative(value, field, "moveDuration", out.moveDuration) &&
+                  read.NotLongerThanAWait(field, "moveDuration", out.moveDuration),
               read.Number(value, field, "arcHeight", out.arcHeight)});
     if (read.WholeAtLeast(value, field, "direction", 0, direction)) {
         if (direction > 2) {
@@ -317,7 +318,7 @@ void BuildIntroScreen(Engine& engine, const PlayerSettings& settings) {
 
 bool ReadPlayerSettings(const Json& json, std::string_view file, PlayerSettings& settings,
                         ContentError& error) {
-    AssetReader read(file, error);
+    AssetReader read(file, error, AssetReader::kLargestNumber);
     PlayerSettings result;
     if (!read.Exactly(json, "",
                       {"movementSpeed", "rotateSpeed", "body", "baseHealth", "reviveDelay", "bag",
@@ -328,7 +329,8 @@ bool ReadPlayerSettings(const Json& json, std::string_view file, PlayerSettings&
     read.All({read.AtLeast(json, "", "movementSpeed", 0.0f, result.movementSpeed),
               read.AtLeast(json, "", "rotateSpeed", 0.0f, result.rotateSpeed),
               read.WholeAtLeast(json, "", "baseHealth", 1, result.baseHealth),
-              read.NotNegative(json, "", "reviveDelay", result.reviveDelay)});
+              read.NotNegative(json, "", "reviveDelay", result.reviveDelay) &&
+                  read.NotLongerThanAWait("", "reviveDelay", result.reviveDelay)});
 
     if (const Json* body = read.Member(json, "", "body");
         body != nullptr &&
@@ -357,10 +359,12 @@ bool ReadPlayerSettings(const Json& json, std::string_view file, PlayerSettings&
             result.cameraFieldOfView >= 180.0f) {
             read.Fail("camera.fieldOfView", "must be below 180 degrees");
         }
-        read.NotNegative(*camera, "camera", "blendTime", result.cameraBlendTime);
+        read.NotNegative(*camera, "camera", "blendTime", result.cameraBlendTime) &&
+            read.NotLongerThanAWait("camera", "blendTime", result.cameraBlendTime);
     }
 
-    read.NotNegative(json, "", "introFadeDuration", result.introFadeDuration);
+    read.NotNegative(json, "", "introFadeDuration", result.introFadeDuration) &&
+        read.NotLongerThanAWait("", "introFadeDuration", result.introFadeDuration);
     if (!read.Ok()) return false;
     settings = result;
     return true;

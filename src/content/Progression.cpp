@@ -278,7 +278,8 @@ bool ReadCondition(AssetReader& read, const Json& entry, const std::string& at, 
         }
         case Kind::WaitSeconds: {
             const bool known = OnlyMembers(read, entry, at, {"kind", "waitSecond"});
-            return read.Between(entry, at, "waitSecond", 0.0f, kLongestStepWait, condition.waitSecond) &&
+            return read.Between(entry, at, "waitSecond", 0.0f, AssetReader::kLongestWait,
+                                condition.waitSecond) &&
                    known;
         }
         default: {

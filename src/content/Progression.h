@@ -36,9 +36,6 @@ inline constexpr std::array<std::string_view, 8> kConditionIntVariables{
     "unlockPointCount", "archerCount", "warriorCount", "farmerCount"};
 inline constexpr std::array<std::string_view, 1> kConditionBoolVariables{"battleMode"};
 
-// The longest wait a step may ask for, in seconds: a longer one stops the island as surely as one
-// that never ends.
-inline constexpr float kLongestStepWait = 3600.0f;
 // The highest price of an unlock point; the sums of prices must fit an int.
 inline constexpr int kHighestPrice = 1000000;
 

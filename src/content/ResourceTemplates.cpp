@@ -57,13 +57,16 @@ bool Blocks(const glm::vec3& centre, const glm::vec2& size, float margin, const 
 bool ReadHarvester(AssetReader& read, const Json& json, HarvesterSettings& out) {
     const Json* harvester = read.Member(json, "", "harvester");
     if (harvester == nullptr ||
-        !read.Exactly(*harvester, "harvester", {"collectRadius", "waitBeforeCollect", "collectInterval"})) {
+        (!read.Exactly(*harvester, "harvester", {"collectRadius", "waitBeforeCollect", "collectInterval"}) &&
+         !harvester->is_object())) {
         return false;
     }
     return AssetReader::All(
         {read.Above(*harvester, "harvester", "collectRadius", 0.0f, out.collectRadius),
-         read.NotNegative(*harvester, "harvester", "waitBeforeCollect", out.waitBeforeCollect),
-         read.NotNegative(*harvester, "harvester", "collectInterval", out.collectInterval)});
+         read.NotNegative(*harvester, "harvester", "waitBeforeCollect", out.waitBeforeCollect) &&
+             read.NotLongerThanAWait("harvester", "waitBeforeCollect", out.waitBeforeCollect),
+         read.NotNegative(*harvester, "harvester", "collectInterval", out.collectInterval) &&
+             read.NotLongerThanAWait("harvester", "collectInterval", out.collectInterval)});
 }
 
 bool ReadKind(AssetReader& read, const Json& entry, const std::string& path,
@@ -106,8 +109,11 @@ bool ReadKind(AssetReader& read, const Json& entry, const std::string& path,
             kind.maxResourceLevel = static_cast<int>(level);
         }
     }
-    const bool timing = read.All({read.Above(entry, path, "regrowthDuration", 0.0f, kind.regrowthDuration),
-                                  read.NotNegative(entry, path, "moveDuration", kind.moveDuration)});
+    const bool timing =
+        read.All({read.Above(entry, path, "regrowthDuration", 0.0f, kind.regrowthDuration) &&
+                      read.NotLongerThanAWait(path, "regrowthDuration", kind.regrowthDuration),
+                  read.NotNegative(entry, path, "moveDuration", kind.moveDuration) &&
+                      read.NotLongerThanAWait(path, "moveDuration", kind.moveDuration)});
     const bool zone = read.Above(entry, path, "zoneRadius", 0.0f, kind.zoneRadius);
 
     kind.obstacle.reset();
@@ -534,7 +540,7 @@ constexpr glm::vec3 kHandHeight{0.35f, 0.9f, 0.3f};
 
 bool ReadResourceSettings(const Json& json, std::string_view file, const platform::Templates& templates,
                           ResourceSettings& settings, ContentError& error) {
-    AssetReader read(file, error);
+    AssetReader read(file, error, AssetReader::kLargestNumber);
     if (!read.Exactly(json, "", {"harvester", "kinds", "fields"}) && !json.is_object()) return false;
     ResourceSettings result;
     ReadHarvester(read, json, result.harvester);

@@ -381,7 +381,7 @@ void PlaceBarrier(GameObject& barrier, const StoreBarrierPlacement& placement) {
 
 bool ReadStoreSettings(const Json& json, std::string_view file, StoreSettings& settings,
                        ContentError& error) {
-    AssetReader read(file, error);
+    AssetReader read(file, error, AssetReader::kLargestNumber);
     if (!read.Exactly(json, "",
                       {"spawnInterval", "itemTransportDuration", "client", "paymentPile", "orderLevelData",
                        "barriers"}) &&
@@ -389,8 +389,10 @@ bool ReadStoreSettings(const Json& json, std::string_view file, StoreSettings& s
         return false;
     }
     StoreSettings result;
-    read.All({read.AtLeast(json, "", "spawnInterval", 0.0f, result.spawnInterval),
-              read.AtLeast(json, "", "itemTransportDuration", 0.0f, result.itemTransportDuration)});
+    read.All({read.AtLeast(json, "", "spawnInterval", 0.0f, result.spawnInterval) &&
+                  read.NotLongerThanAWait("", "spawnInterval", result.spawnInterval),
+              read.AtLeast(json, "", "itemTransportDuration", 0.0f, result.itemTransportDuration) &&
+                  read.NotLongerThanAWait("", "itemTransportDuration", result.itemTransportDuration)});
 
     bool basket = false;
     if (const Json* client = read.Member(json, "", "client");
@@ -404,7 +406,8 @@ bool ReadStoreSettings(const Json& json, std::string_view file, StoreSettings& s
                  read.Above(*client, "client", "speed", 0.0f, result.clientSpeed),
              read.AtLeast(*client, "client", "stoppingDistance", 0.0f, result.clientStoppingDistance),
              basket = read.Integer(*client, "client", "basketLimit", 1, kMaximumAmount, result.basketLimit),
-             read.AtLeast(*client, "client", "basketMoveDuration", 0.0f, result.basketMoveDuration)});
+             read.AtLeast(*client, "client", "basketMoveDuration", 0.0f, result.basketMoveDuration) &&
+                 read.NotLongerThanAWait("client", "basketMoveDuration", result.basketMoveDuration)});
     }
 
     if (const Json* pile = read.Member(json, "", "paymentPile");
@@ -413,7 +416,8 @@ bool ReadStoreSettings(const Json& json, std::string_view file, StoreSettings& s
                             pile->is_object())) {
         PileLayout& p = result.paymentPile;
         read.All({read.Integer(*pile, "paymentPile", "itemLimit", 1, kMaximumAmount, p.itemLimit),
-                  read.AtLeast(*pile, "paymentPile", "moveDuration", 0.0f, p.moveDuration),
+                  read.AtLeast(*pile, "paymentPile", "moveDuration", 0.0f, p.moveDuration) &&
+                      read.NotLongerThanAWait("paymentPile", "moveDuration", p.moveDuration),
                   read.AtLeast(*pile, "paymentPile", "arcHeight", 0.0f, p.arcHeight),
                   ReadVec(read, *pile, "paymentPile", "space", p.space)});
         if (ReadVec(read, *pile, "paymentPile", "groundSize", p.groundSize) &&

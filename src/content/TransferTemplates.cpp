@@ -46,7 +46,8 @@ bool ReadPileLayout(AssetReader& read, const Json& pile, const std::string& fiel
         return false;
     }
     read.All({read.WholeAtLeast(pile, field, "itemLimit", 1, out.itemLimit),
-              read.NotNegative(pile, field, "moveDuration", out.moveDuration),
+              read.NotNegative(pile, field, "moveDuration", out.moveDuration) &&
+                  read.NotLongerThanAWait(field, "moveDuration", out.moveDuration),
               read.Number(pile, field, "arcHeight", out.arcHeight),
               read.Vec(pile, field, "space", out.space)});
     if (read.Vec(pile, field, "groundSize", out.groundSize)) {
@@ -74,14 +75,16 @@ bool ReadTrashBin(AssetReader& read, const Json& bin, TrashBinSettings& out) {
                   "must be smaller than zoneRadius, or nobody could stand in the zone");
     }
     read.All({read.WholeAtLeast(bin, field, "itemLimit", 1, out.itemLimit),
-              read.NotNegative(bin, field, "moveDuration", out.moveDuration),
+              read.NotNegative(bin, field, "moveDuration", out.moveDuration) &&
+                  read.NotLongerThanAWait(field, "moveDuration", out.moveDuration),
               read.Number(bin, field, "arcHeight", out.arcHeight),
               read.NotNegative(bin, field, "mouthHeight", out.mouthHeight)});
     if (read.Vec(bin, field, "squashScale", out.squashScale) &&
         (out.squashScale.x <= 0 || out.squashScale.y <= 0 || out.squashScale.z <= 0)) {
         read.Fail(field + ".squashScale", "must be greater than 0 on every axis");
     }
-    read.All({read.Above(bin, field, "squashDuration", 0.0f, out.squashDuration, kAboveZero),
+    read.All({read.Above(bin, field, "squashDuration", 0.0f, out.squashDuration, kAboveZero) &&
+                  read.NotLongerThanAWait(field, "squashDuration", out.squashDuration),
               read.NotNegative(bin, field, "warningSignHeight", out.warningSignHeight),
               read.NonEmptyText(bin, field, "warningEvent", out.warningEvent)});
     return !read.Reported(field);

@@ -60,7 +60,8 @@ bool ReadPile(AssetReader& read, const Json& pile, PadPileLayout& out) {
     }
     read.All({read.Vec(pile, "pile", "position", out.position),
               read.WholeAtLeast(pile, "pile", "itemLimit", 1, out.itemLimit),
-              read.NotNegative(pile, "pile", "moveDuration", out.moveDuration),
+              read.NotNegative(pile, "pile", "moveDuration", out.moveDuration) &&
+                  read.NotLongerThanAWait("pile", "moveDuration", out.moveDuration),
               read.Number(pile, "pile", "arcHeight", out.arcHeight),
               read.Vec(pile, "pile", "space", out.space)});
     if (read.Vec(pile, "pile", "groundSize", out.groundSize)) {
@@ -86,7 +87,8 @@ bool ReadCamera(AssetReader& read, const Json& camera, UnlockPadSettings& out) {
         out.cameraFieldOfView >= 180.0f) {
         read.Fail("focusCamera.fieldOfView", "must be below 180 degrees");
     }
-    read.All({read.NotNegative(camera, "focusCamera", "blendTime", out.cameraBlendTime),
+    read.All({read.NotNegative(camera, "focusCamera", "blendTime", out.cameraBlendTime) &&
+                  read.NotLongerThanAWait("focusCamera", "blendTime", out.cameraBlendTime),
               read.WholeAtLeast(camera, "focusCamera", "priority", 0, out.cameraPriority)});
     return !read.Reported("focusCamera");
 }
@@ -99,7 +101,8 @@ bool ReadBurst(AssetReader& read, const Json& burst, UnlockBurstSettings& out) {
     }
     read.All({read.WholeAtLeast(burst, "burst", "burstCount", 1, out.burstCount),
               read.NotNegative(burst, "burst", "speed", out.speed),
-              read.Above(burst, "burst", "lifetime", 0.0f, out.lifetime, kAboveZero),
+              read.Above(burst, "burst", "lifetime", 0.0f, out.lifetime, kAboveZero) &&
+                  read.NotLongerThanAWait("burst", "lifetime", out.lifetime),
               read.Above(burst, "burst", "size", 0.0f, out.size, kAboveZero)});
     if (read.Vec(burst, "burst", "color", out.color)) {
         for (int channel = 0; channel < 4; ++channel) {
@@ -309,15 +312,18 @@ bool ReadUnlockPadSettings(const Json& json, std::string_view file, UnlockPadSet
         !json.is_object()) {
         return false;
     }
-    read.All({read.NotNegative(json, "", "itemDeliveryDelay", result.itemDeliveryDelay),
-              read.NotNegative(json, "", "fillInterval", result.fillInterval)});
+    read.All({read.NotNegative(json, "", "itemDeliveryDelay", result.itemDeliveryDelay) &&
+                  read.NotLongerThanAWait("", "itemDeliveryDelay", result.itemDeliveryDelay),
+              read.NotNegative(json, "", "fillInterval", result.fillInterval) &&
+                  read.NotLongerThanAWait("", "fillInterval", result.fillInterval)});
     if (read.Number(json, "", "fillAmount", result.fillAmount) &&
         (result.fillAmount <= 0.0f || result.fillAmount > 1.0f)) {
         read.Fail("fillAmount", "must be above 0 and at most 1, or the gauge would never climb");
     }
     read.All({read.Between(json, "", "initialFill", 0.0f, 1.0f, result.initialFill),
               PositiveVec(read, json, "", "targetScale", result.targetScale),
-              read.NotNegative(json, "", "animationDuration", result.animationDuration),
+              read.NotNegative(json, "", "animationDuration", result.animationDuration) &&
+                  read.NotLongerThanAWait("", "animationDuration", result.animationDuration),
               PositiveVec(read, json, "", "padSize", result.padSize),
               read.Number(json, "", "labelHeight", result.labelHeight)});
     if (const Json* pile = read.Member(json, "", "pile")) ReadPile(read, *pile, result.pile);

@@ -187,12 +187,14 @@ TEST_F(DesignerFilesTest, EveryProblemOfAFileIsToldAtOnceEachOnce) {
         {content::kStoresFile,
          [](Json& j) {
              j["spawnIntervall"] = 2;
+             j["itemTransportDuration"] = 1e5;  // clients would wait a day for their goods
              j["client"]["speed"] = 0;
              j["orderLevelData"][1]["data"][0]["type"] = "Gold";
              j["orderLevelData"][2]["maxPaymentAmount"] = 1;
              j["barriers"] = Json::array({Json::object({{"storeId", 1}, {"position", {0, 0, 0}}})});
          },
-         {"spawnIntervall: unknown field", "client.speed: must be above 0",
+         {"spawnIntervall: unknown field", "itemTransportDuration: must be at most 3600 seconds",
+          "client.speed: must be above 0",
           "orderLevelData[1].data[0].type: \"Gold\" cannot be harvested by anyone; orders take Wood, Stone, "
           "Metal, Fish, Corn",
           "orderLevelData[2].maxPaymentAmount: must not be below minPaymentAmount",
@@ -215,6 +217,12 @@ TEST_F(DesignerFilesTest, EveryProblemOfAFileIsToldAtOnceEachOnce) {
          },
          {"MatchTme: unknown field", "playerSpeed: must be a finite number",
           "MatchTime: must be from 1 to 3600"}},
+        {content::kUnlockPadFile,
+         [](Json& j) {
+             j["itemDeliveryDelay"] = 1e5;
+             j["pile"]["moveDuration"] = 1e10;  // a typing slip for 1e-10
+         },
+         {"itemDeliveryDelay: must be at most 3600 seconds", "pile.moveDuration: must be a finite number"}},
         {content::kStepsFile,
          [](Json& j) {
              j["steps"][2]["conditions"][1]["waitSecond"] = 1e9;
