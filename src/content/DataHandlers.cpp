@@ -215,9 +215,8 @@ std::optional<HandlerList> ReadEntries(const platform::Json& content, std::strin
                 whole = read.Fail(At(i), "must be an object with \"handler\" and \"name\"");
                 continue;
             }
-            whole = read.OnlyMembers(item, At(i), {"handler", "name"},
-                                     "unknown member (an entry has \"handler\" and \"name\")") &&
-                    whole;
+            read.OnlyMembers(item, At(i), {"handler", "name"},
+                             "unknown member (an entry has \"handler\" and \"name\")");
             const std::optional<std::string> handler = Text(read, item, "handler", i);
             const std::optional<std::string> name = Text(read, item, "name", i);
             if (!handler || !name) {
