@@ -19,14 +19,15 @@ const char* KindName(StoredKind kind) {
 // A stored text indented for people. The snapshot keeps each handler's text as a string inside
 // it; those are parsed too, so the records read as records. Null when the text is not JSON.
 std::optional<std::string> Pretty(const std::string& text) {
-    platform::Json json = platform::Json::parse(text, nullptr, false);
-    if (json.is_discarded()) return std::nullopt;
+    // Parsed with the depth limit: printing a tree recurses once per level.
+    platform::Json json;
+    if (!platform::ParseJson(text, json)) return std::nullopt;
     if (json.is_object() && json.contains("Data") && json["Data"].is_object()) {
         for (auto& entry : json["Data"]) {
             if (!entry.is_string()) continue;
-            platform::Json inner = platform::Json::parse(entry.get_ref<const std::string&>(), nullptr, false);
-            // A handler text that is not JSON stays the string it is.
-            if (!inner.is_discarded()) entry = std::move(inner);
+            platform::Json inner;
+            // A handler text that is not JSON (or nests too deep) stays the string it is.
+            if (platform::ParseJson(entry.get_ref<const std::string&>(), inner)) entry = std::move(inner);
         }
     }
     return json.dump(2, ' ', false, platform::Json::error_handler_t::replace);

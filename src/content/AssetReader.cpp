@@ -11,8 +11,19 @@ AssetReader::AssetReader(std::string_view file, ContentError& error, double larg
     : file_(file), error_(error), largestNumber_(largestNumber) {}
 
 bool AssetReader::Fail(const std::string& field, const std::string& reason) {
-    error_ = {file_, field, reason};
+    ++failures_;
+    if (Reported(field)) return false;
+    reported_.push_back(field);
+    error_.Add(file_, field, reason);
     return false;
+}
+
+bool AssetReader::Reported(const std::string& field) const {
+    return std::any_of(reported_.begin(), reported_.end(), [&](const std::string& earlier) {
+        if (earlier.empty()) return true;  // the whole file
+        if (field.compare(0, earlier.size(), earlier) != 0) return false;
+        return field.size() == earlier.size() || field[earlier.size()] == '.' || field[earlier.size()] == '[';
+    });
 }
 
 std::string AssetReader::Join(const std::string& field, std::string_view member) {
@@ -49,22 +60,24 @@ bool AssetReader::Object(const Json& value, const std::string& field) {
 bool AssetReader::Exactly(const Json& value, const std::string& field,
                           std::initializer_list<std::string_view> members) {
     if (!Object(value, field)) return false;
+    bool complete = true;
     for (const std::string_view member : members) {
-        if (!value.contains(member)) return Fail(Join(field, member), "missing");
+        if (!value.contains(member)) complete = Fail(Join(field, member), "missing");
     }
-    return OnlyMembers(value, field, members, "unknown field");
+    return OnlyMembers(value, field, members, "unknown field") && complete;
 }
 
 bool AssetReader::OnlyMembers(const Json& value, const std::string& field,
                               std::initializer_list<std::string_view> members,
                               const std::string& unknownReason) {
     if (!Object(value, field)) return false;
+    bool known = true;
     for (auto it = value.begin(); it != value.end(); ++it) {
         if (std::find(members.begin(), members.end(), it.key()) == members.end()) {
-            return Fail(Join(field, it.key()), unknownReason);
+            known = Fail(Join(field, it.key()), unknownReason);
         }
     }
-    return true;
+    return known;
 }
 
 const Json* AssetReader::Array(const Json& object, const std::string& field, std::string_view name) {
@@ -138,6 +151,11 @@ bool AssetReader::Between(const Json& object, const std::string& field, std::str
     return NumberThat(
         object, field, name, [low, high](float read) { return read >= low && read <= high; },
         "must be between " + Format(low) + " and " + Format(high), out);
+}
+
+bool AssetReader::NotLongerThanAWait(const std::string& field, std::string_view name, float seconds) {
+    if (seconds <= kLongestWait) return true;
+    return Fail(Join(field, name), "must be at most " + Format(kLongestWait) + " seconds");
 }
 
 bool AssetReader::WholeAtLeast(const Json& object, const std::string& field, std::string_view name,

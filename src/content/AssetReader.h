@@ -1,10 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -13,23 +15,42 @@
 
 namespace content {
 
-// Reads the values of one designer file and reports the first bad one in the ContentError: the
+// Reads the values of one designer file and reports every bad one in the ContentError: the
 // file, the field's path ("bag.space", "steps[3].kind") and the reason. A read returns false (or
-// null) on failure and leaves its output as it was. The file's own rules (which values make
-// sense together) stay with the file.
+// null) on failure and leaves its output as it was; a loader goes on reading the fields that do
+// not depend on it, so that one start names all that is wrong, and asks Ok() at the end. A field
+// is reported once: a second problem with it, or with a member inside it, is dropped. The file's
+// own rules (which values make sense together) stay with the file.
 //
 // The values are read as members of an object: `(object, field, name, ...)` reads
 // `object[name]` and reports it as Join(field, name), so a missing member fails first with
 // "missing". Number and Vec also read a value already in hand, such as an element of a list.
 class AssetReader {
 public:
+    // Far beyond any value a designer file means; a larger one is a typing slip (1e9 for 1e-9).
+    static constexpr double kLargestNumber = 1e6;
+    // The longest a designer's wait or duration may be, in seconds: a longer one stops its part of
+    // the game as surely as one that never ends.
+    static constexpr float kLongestWait = 3600.0f;
+
     // Numbers larger than `largestNumber` either way are refused like infinite ones; any number
     // beyond what a float holds always is.
     AssetReader(std::string_view file, ContentError& error,
                 double largestNumber = std::numeric_limits<double>::infinity());
 
-    // Fills the error; always false, so that a check can end in `return read.Fail(...)`.
+    // Adds the problem to the error; always false, so that a check can end in
+    // `return read.Fail(...)`.
     bool Fail(const std::string& field, const std::string& reason);
+    // No problem reported so far.
+    bool Ok() const { return failures_ == 0; }
+    // Whether every one of the reads succeeded. They are all made, in the order written (a braced
+    // list is evaluated in order), so that each bad one is reported.
+    static bool All(std::initializer_list<bool> reads) {
+        return std::all_of(reads.begin(), reads.end(), [](bool ok) { return ok; });
+    }
+    // Whether a problem with `field` (or with a field holding it) is reported already: its value
+    // is then no ground for further checks.
+    bool Reported(const std::string& field) const;
 
     // "bag" and "space" make "bag.space"; a member of the whole file is its name alone.
     static std::string Join(const std::string& field, std::string_view member);
@@ -52,11 +73,11 @@ public:
     const platform::Json* Member(const platform::Json& object, const std::string& field,
                                  std::string_view name);
     bool Object(const platform::Json& value, const std::string& field);
-    // An object with exactly these members: a misspelt name must not silently keep a default. A
-    // missing member is reported before an unknown one.
+    // An object with exactly these members: a misspelt name must not silently keep a default.
+    // Missing members are reported before unknown ones.
     bool Exactly(const platform::Json& value, const std::string& field,
                  std::initializer_list<std::string_view> members);
-    // An object with none but these members; an unknown one fails with `unknownReason`.
+    // An object with none but these members; each unknown one fails with `unknownReason`.
     bool OnlyMembers(const platform::Json& value, const std::string& field,
                      std::initializer_list<std::string_view> members, const std::string& unknownReason);
     // The member, when it is an array.
@@ -78,6 +99,8 @@ public:
                float& out, std::string_view reason = {});
     bool Between(const platform::Json& object, const std::string& field, std::string_view name, float low,
                  float high, float& out);
+    // A value already read that must not exceed kLongestWait; Join(field, name) is named.
+    bool NotLongerThanAWait(const std::string& field, std::string_view name, float seconds);
     // A number without a fraction, at least `minimum`; 2.0 counts.
     bool WholeAtLeast(const platform::Json& object, const std::string& field, std::string_view name,
                       int minimum, int& out);
@@ -116,6 +139,8 @@ private:
     std::string file_;
     ContentError& error_;
     double largestNumber_;
+    int failures_ = 0;
+    std::vector<std::string> reported_;
 };
 
 }  // namespace content

@@ -1,5 +1,6 @@
 #include "content/Content.h"
 
+#include "content/AssetReader.h"
 #include "content/DataHandlers.h"
 #include "content/GameScene.h"
 #include "content/IslandLayout.h"
@@ -24,20 +25,28 @@ bool LoadSettings(platform::Engine& engine, ContentError& error) {
     const auto json = ReadAssetFile(kSettingsFile, error);
     if (!json) return false;
     GameSettings settings;
-    std::string reason;
-    if (!platform::FromJson(*json, settings, &reason)) {
-        error = {std::string(kSettingsFile), "", reason};
-        return false;
-    }
-    if (settings.MatchTime <= 0) {
-        error = {std::string(kSettingsFile), "MatchTime", "must be a positive number of seconds"};
-        return false;
-    }
+    if (!ReadGameSettings(*json, kSettingsFile, settings, error)) return false;
     engine.assets().Object<GameSettings>("GameSettings") = settings;
     return true;
 }
 
 }  // namespace
+
+bool ReadGameSettings(const platform::Json& json, std::string_view file, GameSettings& settings,
+                      ContentError& error) {
+    AssetReader read(file, error, AssetReader::kLargestNumber);
+    if (!read.Exactly(json, "", {"playerSpeed", "rotateLerpFactor", "MatchTime"}) && !json.is_object()) {
+        return false;
+    }
+    GameSettings result;
+    read.All(
+        {read.Between(json, "", "playerSpeed", 0.0f, kFastestPlayerSpeed, result.playerSpeed),
+         read.Between(json, "", "rotateLerpFactor", 0.0f, kLargestRotateLerpFactor, result.rotateLerpFactor),
+         read.Integer(json, "", "MatchTime", 1, kLongestMatchTime, result.MatchTime)});
+    if (!read.Ok()) return false;
+    settings = result;
+    return true;
+}
 
 bool Register(platform::Engine& engine, ContentError& error) {
     engine.RegisterScene("Empty", BuildEmpty);
@@ -60,6 +69,8 @@ bool Register(platform::Engine& engine, ContentError& error) {
     return true;
 }
 
-std::vector<std::string> SceneNames() { return {"Empty", kGameScene}; }
+std::vector<std::string> SceneNames() {
+    return {"Empty", kGameScene};
+}
 
 }  // namespace content

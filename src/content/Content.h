@@ -1,15 +1,28 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "content/AssetFiles.h"
+
+struct GameSettings;
 
 namespace platform {
 class Engine;
 }
 
 namespace content {
+
+// Bounds of the match settings, far beyond any sensible value; a match lasts an hour at most.
+inline constexpr float kFastestPlayerSpeed = 100.0f;
+inline constexpr float kLargestRotateLerpFactor = 1000.0f;
+inline constexpr int kLongestMatchTime = 3600;
+
+// Reads and checks the settings file's content; false, changing nothing, with every problem in
+// `error`.
+bool ReadGameSettings(const platform::Json& json, std::string_view file, GameSettings& settings,
+                      ContentError& error);
 
 // Reads the designer files and registers every template, shared asset and scene of the game
 // with the engine. False, with the file, field and reason, on bad content: the game then must

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "content/AssetReader.h"
 #include "content/PlayerTemplate.h"
 #include "content/Progression.h"
 #include "content/StoreTemplates.h"
@@ -89,7 +90,7 @@ const std::array<Kind, 13>& Kinds() {
                }>("HRDataHandler"),
         KindOf<WeaponGeneratorDataHandler,
                [](WeaponGeneratorDataHandler& h, Bindings& bind) {
-                   h.weaponGeneratorUpgradeCost = &bind.assets.List<int>("weaponGeneratorUpgradeCost");
+                   h.weaponGeneratorUpgradeCost = &bind.assets.List<int>(kWeaponGeneratorUpgradeCostList);
                    h.island = &bind.island;
                    bind.creation.weaponGeneratorDataHandler = &h;
                }>("WeaponGeneratorDataHandler"),
@@ -151,93 +152,109 @@ struct Entry {
     std::string name;
 };
 
+struct HandlerList {
+    std::vector<Entry> entries;
+    std::vector<int> weaponGeneratorUpgradeCost;
+};
+
 std::string At(std::size_t index) {
     return "dataHandlers[" + std::to_string(index) + "]";
 }
 
-// Reads one text member of a list entry; none, with the error filled, when it is wrong.
-std::optional<std::string> Text(const platform::Json& entry, std::string_view member, std::size_t index,
-                                std::string_view file, ContentError& error) {
-    const auto it = entry.find(member);
-    const std::string field = At(index) + "." + std::string(member);
-    if (it == entry.end()) {
-        error = {std::string(file), field, "missing"};
+// Reads one text member of a list entry; none when it is wrong.
+std::optional<std::string> Text(AssetReader& read, const platform::Json& entry, std::string_view member,
+                                std::size_t index) {
+    const platform::Json* value = read.Member(entry, At(index), member);
+    if (value == nullptr) return std::nullopt;
+    if (!value->is_string() || value->get_ref<const std::string&>().empty()) {
+        read.Fail(AssetReader::Join(At(index), member), "must be a non-empty text, not " + value->dump());
         return std::nullopt;
     }
-    if (!it->is_string() || it->get_ref<const std::string&>().empty()) {
-        error = {std::string(file), field, "must be a non-empty text, not " + it->dump()};
-        return std::nullopt;
-    }
-    return it->get<std::string>();
+    return value->get<std::string>();
 }
 
-// The checked list, or none with the error filled.
-std::optional<std::vector<Entry>> ReadEntries(const platform::Json& content, std::string_view file,
-                                              ContentError& error) {
-    const std::string fileName(file);
-    if (!content.is_object()) {
-        error = {fileName, "", "must be an object with a \"dataHandlers\" list"};
-        return std::nullopt;
+// The upgrade prices of a weapon generator, first upgrade first. A price of 0 would be saved as a
+// station that has nothing left to pay, so every price is at least 1; and a new station takes the
+// first one, so the list is never empty.
+void ReadUpgradeCosts(AssetReader& read, const platform::Json& content, std::vector<int>& out) {
+    constexpr std::string_view name = "weaponGeneratorUpgradeCost";
+    const platform::Json* list = read.Array(content, "", name);
+    if (list == nullptr) return;
+    if (list->empty()) {
+        read.Fail(std::string(name), "must hold at least one price: a new weapon generator asks the first");
+        return;
     }
-    for (auto it = content.begin(); it != content.end(); ++it) {
-        if (it.key() != "dataHandlers") {
-            error = {fileName, it.key(), "unknown member (the file has only \"dataHandlers\")"};
-            return std::nullopt;
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const platform::Json& price = (*list)[i];
+        const long long highest = kHighestPrice;
+        if (!price.is_number_integer() || price.get<long long>() < 1 || price.get<long long>() > highest) {
+            read.Fail(AssetReader::Index(std::string(name), i),
+                      "must be a whole number of coins from 1 to " + std::to_string(kHighestPrice));
+        } else {
+            out.push_back(price.get<int>());
         }
     }
+}
+
+// The checked file, or none with every problem in the error.
+std::optional<HandlerList> ReadEntries(const platform::Json& content, std::string_view file,
+                                       ContentError& error) {
+    AssetReader read(file, error);
+    if (!content.is_object()) {
+        read.Fail("", "must be an object with a \"dataHandlers\" list");
+        return std::nullopt;
+    }
+    read.OnlyMembers(content, "", {"dataHandlers", "weaponGeneratorUpgradeCost"},
+                     "unknown member (the file has \"dataHandlers\" and \"weaponGeneratorUpgradeCost\")");
+    HandlerList result;
     const auto list = content.find("dataHandlers");
     if (list == content.end() || !list->is_array()) {
-        error = {fileName, "dataHandlers", list == content.end() ? "missing" : "must be a list"};
-        return std::nullopt;
-    }
-    std::vector<Entry> entries;
-    for (std::size_t i = 0; i < list->size(); ++i) {
-        const platform::Json& item = (*list)[i];
-        if (!item.is_object()) {
-            error = {fileName, At(i), "must be an object with \"handler\" and \"name\""};
-            return std::nullopt;
-        }
-        for (auto it = item.begin(); it != item.end(); ++it) {
-            if (it.key() != "handler" && it.key() != "name") {
-                error = {fileName, At(i) + "." + it.key(),
-                         "unknown member (an entry has \"handler\" and \"name\")"};
-                return std::nullopt;
+        read.Fail("dataHandlers", list == content.end() ? "missing" : "must be a list");
+    } else {
+        std::vector<Entry>& entries = result.entries;
+        bool whole = true;
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            const platform::Json& item = (*list)[i];
+            if (!item.is_object()) {
+                whole = read.Fail(At(i), "must be an object with \"handler\" and \"name\"");
+                continue;
             }
-        }
-        const std::optional<std::string> handler = Text(item, "handler", i, file, error);
-        if (!handler) return std::nullopt;
-        const std::optional<std::string> name = Text(item, "name", i, file, error);
-        if (!name) return std::nullopt;
-        const Kind* const kind = FindKind(*handler);
-        if (kind == nullptr) {
-            error = {fileName, At(i) + ".handler",
-                     "unknown handler \"" + *handler + "\"; the handlers are " + KindList()};
-            return std::nullopt;
-        }
-        for (std::size_t j = 0; j < entries.size(); ++j) {
-            if (entries[j].kind == kind) {
-                error = {fileName, At(i) + ".handler", *handler + " is listed already at " + At(j)};
-                return std::nullopt;
+            read.OnlyMembers(item, At(i), {"handler", "name"},
+                             "unknown member (an entry has \"handler\" and \"name\")");
+            const std::optional<std::string> handler = Text(read, item, "handler", i);
+            const std::optional<std::string> name = Text(read, item, "name", i);
+            if (!handler || !name) {
+                whole = false;
+                continue;
             }
-            if (entries[j].name == *name) {
+            const Kind* const kind = FindKind(*handler);
+            if (kind == nullptr) {
+                whole = read.Fail(At(i) + ".handler",
+                                  "unknown handler \"" + *handler + "\"; the handlers are " + KindList());
+                continue;
+            }
+            for (std::size_t j = 0; j < entries.size(); ++j) {
+                if (entries[j].kind == kind)
+                    read.Fail(At(i) + ".handler", *handler + " is listed already at " + At(j));
                 // The name is the only link between a saved entry and its handler.
-                error = {fileName, At(i) + ".name", "\"" + *name + "\" is the name of " + At(j) + " already"};
-                return std::nullopt;
+                if (entries[j].name == *name)
+                    read.Fail(At(i) + ".name", "\"" + *name + "\" is the name of " + At(j) + " already");
             }
+            entries.push_back({kind, *name});
         }
-        entries.push_back({kind, *name});
+        std::string missing;
+        for (const Kind& kind : Kinds()) {
+            const bool listed =
+                std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return e.kind == &kind; });
+            if (!listed) missing += (missing.empty() ? "" : ", ") + std::string(kind.className);
+        }
+        // An entry that could not be read may be the one that seems missing.
+        if (whole && !missing.empty())
+            read.Fail("dataHandlers", "missing " + missing + " (every handler is listed once)");
     }
-    std::string missing;
-    for (const Kind& kind : Kinds()) {
-        const bool listed =
-            std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return e.kind == &kind; });
-        if (!listed) missing += (missing.empty() ? "" : ", ") + std::string(kind.className);
-    }
-    if (!missing.empty()) {
-        error = {fileName, "dataHandlers", "missing " + missing + " (every handler is listed once)"};
-        return std::nullopt;
-    }
-    return entries;
+    ReadUpgradeCosts(read, content, result.weaponGeneratorUpgradeCost);
+    if (!read.Ok()) return std::nullopt;
+    return result;
 }
 
 }  // namespace
@@ -250,8 +267,9 @@ DataManagement::DataManager* BuildDataHandlers(platform::Engine& engine, Content
 
 DataManagement::DataManager* BuildDataHandlers(platform::Engine& engine, const platform::Json& content,
                                                std::string_view file, ContentError& error) {
-    const std::optional<std::vector<Entry>> entries = ReadEntries(content, file, error);
-    if (!entries) return nullptr;
+    const std::optional<HandlerList> read = ReadEntries(content, file, error);
+    if (!read) return nullptr;
+    const std::vector<Entry>* const entries = &read->entries;
     platform::Assets& assets = engine.assets();
     // Asked twice, or a name taken by something else: building would half-replace the store.
     bool taken = assets.Find<DataManager>(kDataManagerAsset) != nullptr ||
@@ -266,6 +284,7 @@ DataManagement::DataManager* BuildDataHandlers(platform::Engine& engine, const p
     manager.debugConsole = &assets.Object<std::vector<std::string>>(kDebugConsoleAsset);
     Bindings bind{assets, assets.Object<IslandSlots>(kIslandSlotsAsset),
                   *assets.Add(kDataCreationHandlerAsset, std::make_unique<DataCreationHandler>())};
+    assets.List<int>(kWeaponGeneratorUpgradeCostList).items = read->weaponGeneratorUpgradeCost;
     const SaveLimits& limits = assets.Object<SaveLimits>(kSaveLimitsAsset);
     for (const Entry& entry : *entries) {
         DataHandler* const handler = entry.kind->make(entry.kind->className, entry.name, bind);

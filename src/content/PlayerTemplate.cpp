@@ -45,28 +45,32 @@ using platform::Json;
 bool ReadPile(AssetReader& read, const Json& value, const std::string& field, PileLayout& out) {
     if (!read.Exactly(
             value, field,
-            {"position", "itemLimit", "moveDuration", "arcHeight", "direction", "space", "groundSize"})) {
+            {"position", "itemLimit", "moveDuration", "arcHeight", "direction", "space", "groundSize"}) &&
+        !value.is_object()) {
         return false;
     }
     int direction = 0;
-    if (!read.Vec(value, field, "position", out.position) ||
-        !read.WholeAtLeast(value, field, "itemLimit", 1, out.itemLimit) ||
-        !read.NotNegative(value, field, "moveDuration", out.moveDuration) ||
-        !read.Number(value, field, "arcHeight", out.arcHeight) ||
-        !read.WholeAtLeast(value, field, "direction", 0, direction) ||
-        !read.Vec(value, field, "space", out.space) ||
-        !read.Vec(value, field, "groundSize", out.groundSize)) {
-        return false;
-    }
-    if (direction > 2) return read.Fail(field + ".direction", "must be 0 (Y), 1 (X) or 2 (Z)");
-    out.direction = static_cast<QueueDirection>(direction);
-    for (int axis = 0; axis < 2; ++axis) {
-        const float size = out.groundSize[axis];
-        if (size < 1.0f || size != std::floor(size)) {
-            return read.Fail(field + ".groundSize", "must be whole numbers of at least 1 × 1");
+    read.All({read.Vec(value, field, "position", out.position),
+              read.WholeAtLeast(value, field, "itemLimit", 1, out.itemLimit),
+              read.NotNegative(value, field, "moveDuration", out.moveDuration) &&
+                  read.NotLongerThanAWait(field, "moveDuration", out.moveDuration),
+              read.Number(value, field, "arcHeight", out.arcHeight)});
+    if (read.WholeAtLeast(value, field, "direction", 0, direction)) {
+        if (direction > 2) {
+            read.Fail(field + ".direction", "must be 0 (Y), 1 (X) or 2 (Z)");
+        } else {
+            out.direction = static_cast<QueueDirection>(direction);
         }
     }
-    return true;
+    read.Vec(value, field, "space", out.space);
+    if (read.Vec(value, field, "groundSize", out.groundSize)) {
+        for (int axis = 0; axis < 2; ++axis) {
+            const float size = out.groundSize[axis];
+            if (size < 1.0f || size != std::floor(size))
+                read.Fail(field + ".groundSize", "must be whole numbers of at least 1 × 1");
+        }
+    }
+    return !read.Reported(field);
 }
 
 // --- Wiring ------------------------------------------------------------------------------------
@@ -314,51 +318,54 @@ void BuildIntroScreen(Engine& engine, const PlayerSettings& settings) {
 
 bool ReadPlayerSettings(const Json& json, std::string_view file, PlayerSettings& settings,
                         ContentError& error) {
-    AssetReader read(file, error);
+    AssetReader read(file, error, AssetReader::kLargestNumber);
     PlayerSettings result;
     if (!read.Exactly(json, "",
                       {"movementSpeed", "rotateSpeed", "body", "baseHealth", "reviveDelay", "bag",
-                       "goldStack", "camera", "introFadeDuration"})) {
+                       "goldStack", "camera", "introFadeDuration"}) &&
+        !json.is_object()) {
         return false;
     }
-    if (!read.AtLeast(json, "", "movementSpeed", 0.0f, result.movementSpeed) ||
-        !read.AtLeast(json, "", "rotateSpeed", 0.0f, result.rotateSpeed) ||
-        !read.WholeAtLeast(json, "", "baseHealth", 1, result.baseHealth) ||
-        !read.NotNegative(json, "", "reviveDelay", result.reviveDelay)) {
-        return false;
+    read.All({read.AtLeast(json, "", "movementSpeed", 0.0f, result.movementSpeed),
+              read.AtLeast(json, "", "rotateSpeed", 0.0f, result.rotateSpeed),
+              read.WholeAtLeast(json, "", "baseHealth", 1, result.baseHealth),
+              read.NotNegative(json, "", "reviveDelay", result.reviveDelay) &&
+                  read.NotLongerThanAWait("", "reviveDelay", result.reviveDelay)});
+
+    if (const Json* body = read.Member(json, "", "body");
+        body != nullptr &&
+        (read.Exactly(*body, "body", {"mass", "linearDamping", "radius"}) || body->is_object())) {
+        read.All({read.Above(*body, "body", "mass", 0.0f, result.mass),
+                  read.AtLeast(*body, "body", "linearDamping", 0.0f, result.linearDamping),
+                  read.Above(*body, "body", "radius", 0.0f, result.bodyRadius)});
     }
 
-    const Json& body = json["body"];
-    if (!read.Exactly(body, "body", {"mass", "linearDamping", "radius"}) ||
-        !read.Above(body, "body", "mass", 0.0f, result.mass) ||
-        !read.AtLeast(body, "body", "linearDamping", 0.0f, result.linearDamping) ||
-        !read.Above(body, "body", "radius", 0.0f, result.bodyRadius)) {
-        return false;
-    }
+    if (const Json* bag = read.Member(json, "", "bag")) ReadPile(read, *bag, "bag", result.bag);
+    if (const Json* gold = read.Member(json, "", "goldStack"))
+        ReadPile(read, *gold, "goldStack", result.goldStack);
 
-    if (!ReadPile(read, json["bag"], "bag", result.bag) ||
-        !ReadPile(read, json["goldStack"], "goldStack", result.goldStack)) {
-        return false;
-    }
-
-    const Json& camera = json["camera"];
-    if (!read.Exactly(camera, "camera",
+    if (const Json* camera = read.Member(json, "", "camera");
+        camera != nullptr &&
+        (read.Exactly(*camera, "camera",
                       {"offset", "followSpeed", "isSetYReset", "fieldOfView", "blendTime"}) ||
-        !read.Vec(camera, "camera", "offset", result.cameraOffset) ||
-        !read.Above(camera, "camera", "followSpeed", 0.0f, result.cameraFollowSpeed) ||
-        !read.Bool(camera, "camera", "isSetYReset", result.cameraIsSetYReset) ||
-        !read.Above(camera, "camera", "fieldOfView", 0.0f, result.cameraFieldOfView) ||
-        !read.NotNegative(camera, "camera", "blendTime", result.cameraBlendTime)) {
-        return false;
+         camera->is_object())) {
+        if (read.Vec(*camera, "camera", "offset", result.cameraOffset) &&
+            glm::dot(result.cameraOffset, result.cameraOffset) < 1e-6f) {
+            read.Fail("camera.offset", "must not be zero: the view needs a direction to look along");
+        }
+        read.Above(*camera, "camera", "followSpeed", 0.0f, result.cameraFollowSpeed);
+        read.Bool(*camera, "camera", "isSetYReset", result.cameraIsSetYReset);
+        if (read.Above(*camera, "camera", "fieldOfView", 0.0f, result.cameraFieldOfView) &&
+            result.cameraFieldOfView >= 180.0f) {
+            read.Fail("camera.fieldOfView", "must be below 180 degrees");
+        }
+        read.NotNegative(*camera, "camera", "blendTime", result.cameraBlendTime) &&
+            read.NotLongerThanAWait("camera", "blendTime", result.cameraBlendTime);
     }
-    if (glm::dot(result.cameraOffset, result.cameraOffset) < 1e-6f) {
-        return read.Fail("camera.offset", "must not be zero: the view needs a direction to look along");
-    }
-    if (result.cameraFieldOfView >= 180.0f)
-        return read.Fail("camera.fieldOfView", "must be below 180 degrees");
 
-    if (!read.NotNegative(json, "", "introFadeDuration", result.introFadeDuration)) return false;
-
+    read.NotNegative(json, "", "introFadeDuration", result.introFadeDuration) &&
+        read.NotLongerThanAWait("", "introFadeDuration", result.introFadeDuration);
+    if (!read.Ok()) return false;
     settings = result;
     return true;
 }

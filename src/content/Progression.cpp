@@ -175,55 +175,50 @@ bool ReadPoints(const Json& json, int slotCount, std::vector<PointEntry>& points
     AssetReader read(kUnlockPointsFile, error);
     const Json* list = nullptr;
     if (!ReadList(read, json, "unlockPoints", list)) return false;
-    if (!OnlyMembers(read, json, "", {"unlockPoints"})) return false;
+    OnlyMembers(read, json, "", {"unlockPoints"});
     for (std::size_t i = 0; i < list->size(); ++i) {
         const Json& entry = (*list)[i];
         const std::string at = AssetReader::Index("unlockPoints", i);
-        if (!read.Object(entry, at)) return false;
-        if (!OnlyMembers(read, entry, at, {"name", "slotID", "unlockGoldAmount", "unlockItemKey"})) {
-            return false;
-        }
+        if (!read.Object(entry, at)) continue;
+        OnlyMembers(read, entry, at, {"name", "slotID", "unlockGoldAmount", "unlockItemKey"});
         PointEntry point;
         const Json* value = nullptr;
-        if (!(value = read.Member(entry, at, "name")) || !ReadText(read, *value, at + ".name", point.name))
-            return false;
-        if (!(value = read.Member(entry, at, "slotID")) ||
-            !ReadInt(read, *value, at + ".slotID", point.slotID))
-            return false;
-        if (!(value = read.Member(entry, at, "unlockGoldAmount")) ||
-            !ReadInt(read, *value, at + ".unlockGoldAmount", point.unlockGoldAmount)) {
-            return false;
+        const bool named =
+            (value = read.Member(entry, at, "name")) && ReadText(read, *value, at + ".name", point.name);
+        bool slotted =
+            (value = read.Member(entry, at, "slotID")) && ReadInt(read, *value, at + ".slotID", point.slotID);
+        if ((value = read.Member(entry, at, "unlockGoldAmount")) &&
+            ReadInt(read, *value, at + ".unlockGoldAmount", point.unlockGoldAmount) &&
+            (point.unlockGoldAmount < 0 || point.unlockGoldAmount > kHighestPrice)) {
+            read.Fail(at + ".unlockGoldAmount", "must be from 0 to " + std::to_string(kHighestPrice));
         }
-        if (!(value = read.Member(entry, at, "unlockItemKey")) ||
-            !ReadText(read, *value, at + ".unlockItemKey", point.unlockItemKey)) {
-            return false;
+        if ((value = read.Member(entry, at, "unlockItemKey")) &&
+            ReadText(read, *value, at + ".unlockItemKey", point.unlockItemKey) &&
+            !Contains(kUnlockKeys, point.unlockItemKey)) {
+            read.Fail(at + ".unlockItemKey", "unknown unlock key \"" + point.unlockItemKey +
+                                                 "\"; the keys are " + AssetReader::Listing(kUnlockKeys));
         }
-        if (point.slotID < 0 || point.slotID >= slotCount) {
-            return read.Fail(at + ".slotID", "slot " + std::to_string(point.slotID) +
-                                                 " is out of range: the island has slots 0 to " +
-                                                 std::to_string(slotCount - 1) + " (" +
-                                                 std::string(kIslandFile) + ")");
-        }
-        if (point.unlockGoldAmount < 0) return read.Fail(at + ".unlockGoldAmount", "must not be negative");
-        if (!Contains(kUnlockKeys, point.unlockItemKey)) {
-            return read.Fail(at + ".unlockItemKey", "unknown unlock key \"" + point.unlockItemKey +
-                                                        "\"; the keys are " +
-                                                        AssetReader::Listing(kUnlockKeys));
+        if (slotted && (point.slotID < 0 || point.slotID >= slotCount)) {
+            slotted = read.Fail(at + ".slotID", "slot " + std::to_string(point.slotID) +
+                                                    " is out of range: the island has slots 0 to " +
+                                                    std::to_string(slotCount - 1) + " (" +
+                                                    std::string(kIslandFile) + ")");
         }
         for (std::size_t j = 0; j < points.size(); ++j) {
-            if (points[j].name == point.name) {
+            if (named && points[j].name == point.name) {
                 // The name is how steps find a point, and it names the point's analytics event.
-                return read.Fail(at + ".name", "\"" + point.name + "\" is the name of " +
-                                                   AssetReader::Index("unlockPoints", j) + " already");
+                read.Fail(at + ".name", "\"" + point.name + "\" is the name of " +
+                                            AssetReader::Index("unlockPoints", j) + " already");
             }
-            if (points[j].slotID == point.slotID) {
-                return read.Fail(at + ".slotID", "slot " + std::to_string(point.slotID) + " has " +
-                                                     AssetReader::Index("unlockPoints", j) + " already");
+            if (slotted && points[j].slotID == point.slotID) {
+                read.Fail(at + ".slotID", "slot " + std::to_string(point.slotID) + " has " +
+                                              AssetReader::Index("unlockPoints", j) + " already");
             }
         }
+        // Kept even when bad, so that the steps' references to it are checked too.
         points.push_back(std::move(point));
     }
-    return true;
+    return read.Ok();
 }
 
 bool ReadOperand(AssetReader& read, const Json& value, const std::string& field, Operand& out) {
@@ -259,17 +254,14 @@ bool ReadCondition(AssetReader& read, const Json& entry, const std::string& at, 
     condition.kind = kind->kind;
     switch (condition.kind) {
         case Kind::Bool: {
-            if (!OnlyMembers(read, entry, at, {"kind", "condition", "compareTo"})) {
-                return false;
-            }
+            bool ok = OnlyMembers(read, entry, at, {"kind", "condition", "compareTo"});
             if (!(value = read.Member(entry, at, "condition")) ||
                 !ReadText(read, *value, at + ".condition", condition.flag)) {
-                return false;
-            }
-            if (!Contains(kConditionBoolVariables, condition.flag)) {
-                return read.Fail(at + ".condition", "unknown flag \"" + condition.flag +
-                                                        "\"; a Bool condition can read " +
-                                                        AssetReader::Listing(kConditionBoolVariables));
+                ok = false;
+            } else if (!Contains(kConditionBoolVariables, condition.flag)) {
+                ok = read.Fail(at + ".condition", "unknown flag \"" + condition.flag +
+                                                      "\"; a Bool condition can read " +
+                                                      AssetReader::Listing(kConditionBoolVariables));
             }
             std::string compareTo;
             if (!(value = read.Member(entry, at, "compareTo")) ||
@@ -282,29 +274,23 @@ bool ReadCondition(AssetReader& read, const Json& entry, const std::string& at, 
             }
             condition.compareTo =
                 compareTo == "True" ? Conditions::Condition::True : Conditions::Condition::False;
-            return true;
+            return ok;
         }
         case Kind::WaitSeconds: {
-            if (!OnlyMembers(read, entry, at, {"kind", "waitSecond"})) return false;
-            if (!(value = read.Member(entry, at, "waitSecond"))) return false;
-            if (!value->is_number()) return read.Fail(at + ".waitSecond", "must be a number of seconds");
-            const double seconds = value->get<double>();
-            if (!std::isfinite(seconds) || seconds < 0) {
-                return read.Fail(at + ".waitSecond", "must be a finite number of seconds, at least 0");
-            }
-            condition.waitSecond = static_cast<float>(seconds);
-            return true;
+            const bool known = OnlyMembers(read, entry, at, {"kind", "waitSecond"});
+            return read.Between(entry, at, "waitSecond", 0.0f, AssetReader::kLongestWait,
+                                condition.waitSecond) &&
+                   known;
         }
         default: {
-            if (!OnlyMembers(read, entry, at, {"kind", "baseValue", "compereValue"})) {
-                return false;
-            }
-            if (!(value = read.Member(entry, at, "baseValue")) ||
-                !ReadOperand(read, *value, at + ".baseValue", condition.baseValue)) {
-                return false;
-            }
-            if (!(value = read.Member(entry, at, "compereValue")) ||
-                !ReadOperand(read, *value, at + ".compereValue", condition.compereValue)) {
+            const bool known = OnlyMembers(read, entry, at, {"kind", "baseValue", "compereValue"});
+            const Json* base = read.Member(entry, at, "baseValue");
+            const Json* compere = read.Member(entry, at, "compereValue");
+            if (!read.All(
+                    {base != nullptr && ReadOperand(read, *base, at + ".baseValue", condition.baseValue),
+                     compere != nullptr &&
+                         ReadOperand(read, *compere, at + ".compereValue", condition.compereValue)}) ||
+                !known) {
                 return false;
             }
             if (condition.baseValue.variable.empty() && condition.compereValue.variable.empty()) {
@@ -328,66 +314,64 @@ bool ReadSteps(const Json& json, const std::vector<PointEntry>& points, std::vec
     AssetReader read(kStepsFile, error);
     const Json* list = nullptr;
     if (!ReadList(read, json, "steps", list)) return false;
-    if (!OnlyMembers(read, json, "", {"steps"})) return false;
+    OnlyMembers(read, json, "", {"steps"});
     std::vector<std::optional<std::size_t>> offeredBy(points.size());
     for (std::size_t i = 0; i < list->size(); ++i) {
         const Json& entry = (*list)[i];
         const std::string at = AssetReader::Index("steps", i);
-        if (!read.Object(entry, at)) return false;
-        if (!OnlyMembers(read, entry, at, {"conditions", "unlockPoint", "shouldClientLevelUp"})) {
-            return false;
-        }
+        if (!read.Object(entry, at)) continue;
+        OnlyMembers(read, entry, at, {"conditions", "unlockPoint", "shouldClientLevelUp"});
         StepEntry step;
         if (const auto it = entry.find("conditions"); it != entry.end()) {
-            if (!it->is_array()) return read.Fail(at + ".conditions", "must be a list");
-            for (std::size_t j = 0; j < it->size(); ++j) {
-                ConditionEntry condition;
-                if (!ReadCondition(read, (*it)[j], at + "." + AssetReader::Index("conditions", j), condition))
-                    return false;
-                step.conditions.push_back(std::move(condition));
+            if (!it->is_array()) {
+                read.Fail(at + ".conditions", "must be a list");
+            } else {
+                for (std::size_t j = 0; j < it->size(); ++j) {
+                    ConditionEntry condition;
+                    ReadCondition(read, (*it)[j], at + "." + AssetReader::Index("conditions", j), condition);
+                    step.conditions.push_back(std::move(condition));
+                }
             }
         }
         if (entry.contains("shouldClientLevelUp") &&
             !read.Bool(entry, at, "shouldClientLevelUp", step.shouldClientLevelUp)) {
-            return false;
+            // Whether the step should offer a point is unknown.
+            continue;
         }
         const auto point = entry.find("unlockPoint");
         if (step.shouldClientLevelUp) {
-            if (point != entry.end()) {
-                return read.Fail(at + ".unlockPoint", "a client level-up step offers no unlock point");
-            }
-        } else {
-            if (point == entry.end()) {
-                return read.Fail(at, "needs an \"unlockPoint\" to offer, or \"shouldClientLevelUp\": true");
-            }
-            std::string name;
-            if (!ReadText(read, *point, at + ".unlockPoint", name)) return false;
+            if (point != entry.end())
+                read.Fail(at + ".unlockPoint", "a client level-up step offers no unlock point");
+        } else if (point == entry.end()) {
+            read.Fail(at, "needs an \"unlockPoint\" to offer, or \"shouldClientLevelUp\": true");
+        } else if (std::string name; ReadText(read, *point, at + ".unlockPoint", name)) {
             const auto found = std::find_if(points.begin(), points.end(),
                                             [&](const PointEntry& p) { return p.name == name; });
             if (found == points.end()) {
-                return read.Fail(at + ".unlockPoint", "no unlock point is named \"" + name + "\" in " +
-                                                          std::string(kUnlockPointsFile));
-            }
-            const auto index = static_cast<std::size_t>(found - points.begin());
-            if (offeredBy[index]) {
+                read.Fail(at + ".unlockPoint",
+                          "no unlock point is named \"" + name + "\" in " + std::string(kUnlockPointsFile));
+            } else if (const auto index = static_cast<std::size_t>(found - points.begin());
+                       offeredBy[index]) {
                 // Offered again after it unlocked, its record would stay in the saved list for good.
-                return read.Fail(at + ".unlockPoint", "\"" + name + "\" is offered by " +
-                                                          AssetReader::Index("steps", *offeredBy[index]) +
-                                                          " already");
+                read.Fail(at + ".unlockPoint", "\"" + name + "\" is offered by " +
+                                                   AssetReader::Index("steps", *offeredBy[index]) +
+                                                   " already");
+            } else {
+                offeredBy[index] = i;
+                step.point = index;
             }
-            offeredBy[index] = i;
-            step.point = index;
         }
         steps.push_back(std::move(step));
     }
+    if (!read.Ok()) return false;
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (!offeredBy[i]) {
-            return read.Fail("steps", "no step offers the unlock point \"" + points[i].name + "\" (" +
-                                          std::string(kUnlockPointsFile) + " " +
-                                          AssetReader::Index("unlockPoints", i) + ")");
+            read.Fail("steps", "no step offers the unlock point \"" + points[i].name + "\" (" +
+                                   std::string(kUnlockPointsFile) + " " +
+                                   AssetReader::Index("unlockPoints", i) + ")");
         }
     }
-    return true;
+    return read.Ok();
 }
 
 std::optional<std::size_t> FirstStoreStep(const Progression& progression) {

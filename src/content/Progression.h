@@ -39,6 +39,9 @@ inline constexpr std::array<std::string_view, 8> kConditionIntVariables{
     "unlockPointCount", "archerCount", "warriorCount", "farmerCount"};
 inline constexpr std::array<std::string_view, 1> kConditionBoolVariables{"battleMode"};
 
+// The highest price of an unlock point; the sums of prices must fit an int.
+inline constexpr int kHighestPrice = 1000000;
+
 // Reads assets/unlock_points.json and assets/steps.json, checks them against the island's slots
 // (assets/island.json) and the order tables (the "orderLevelData" list that RegisterStores fills),
 // and registers in engine.assets(): the nine unlock key variables, the unlock point objects (also

@@ -56,61 +56,80 @@ bool Blocks(const glm::vec3& centre, const glm::vec2& size, float margin, const 
 
 bool ReadHarvester(AssetReader& read, const Json& json, HarvesterSettings& out) {
     const Json* harvester = read.Member(json, "", "harvester");
-    if (harvester == nullptr) return false;
-    return read.Above(*harvester, "harvester", "collectRadius", 0.0f, out.collectRadius) &&
-           read.NotNegative(*harvester, "harvester", "waitBeforeCollect", out.waitBeforeCollect) &&
-           read.NotNegative(*harvester, "harvester", "collectInterval", out.collectInterval);
+    if (harvester == nullptr ||
+        (!read.Exactly(*harvester, "harvester", {"collectRadius", "waitBeforeCollect", "collectInterval"}) &&
+         !harvester->is_object())) {
+        return false;
+    }
+    return AssetReader::All(
+        {read.Above(*harvester, "harvester", "collectRadius", 0.0f, out.collectRadius),
+         read.NotNegative(*harvester, "harvester", "waitBeforeCollect", out.waitBeforeCollect) &&
+             read.NotLongerThanAWait("harvester", "waitBeforeCollect", out.waitBeforeCollect),
+         read.NotNegative(*harvester, "harvester", "collectInterval", out.collectInterval) &&
+             read.NotLongerThanAWait("harvester", "collectInterval", out.collectInterval)});
 }
 
 bool ReadKind(AssetReader& read, const Json& entry, const std::string& path,
               const platform::Templates& templates, NodeKind& kind) {
-    if (!read.Object(entry, path)) return false;
+    if (!read.OnlyMembers(entry, path,
+                          {"look", "itemType", "maxResourceLevel", "regrowthDuration", "moveDuration",
+                           "zoneRadius", "obstacle", "botTarget"},
+                          "unknown field") &&
+        !entry.is_object()) {
+        return false;
+    }
     std::string look;
-    if (!read.Text(entry, path, "look", look)) return false;
-    const auto* found =
-        std::find_if(std::begin(kLooks), std::end(kLooks), [&](const LookName& l) { return l.name == look; });
-    if (found == std::end(kLooks)) {
-        return read.Fail(AssetReader::Join(path, "look"),
-                         "must be one of Tree, Rock, MetalVein, CornPatch, FishPond");
+    if (read.Text(entry, path, "look", look)) {
+        const auto* found = std::find_if(std::begin(kLooks), std::end(kLooks),
+                                         [&](const LookName& l) { return l.name == look; });
+        if (found == std::end(kLooks)) {
+            read.Fail(AssetReader::Join(path, "look"),
+                      "must be one of Tree, Rock, MetalVein, CornPatch, FishPond");
+        } else {
+            kind.look = found->look;
+        }
     }
-    kind.look = found->look;
 
-    if (!read.Text(entry, path, "itemType", kind.itemType)) return false;
-    if (std::find(kResourceItemTypes.begin(), kResourceItemTypes.end(), kind.itemType) ==
-        kResourceItemTypes.end()) {
-        return read.Fail(AssetReader::Join(path, "itemType"),
-                         "must be one of " + AssetReader::Listing(kResourceItemTypes));
-    }
-    if (!templates.Has(kind.itemType)) {
-        return read.Fail(AssetReader::Join(path, "itemType"),
-                         "has no item template \"" + kind.itemType + "\"");
+    if (read.Text(entry, path, "itemType", kind.itemType)) {
+        if (std::find(kResourceItemTypes.begin(), kResourceItemTypes.end(), kind.itemType) ==
+            kResourceItemTypes.end()) {
+            read.Fail(AssetReader::Join(path, "itemType"),
+                      "must be one of " + AssetReader::Listing(kResourceItemTypes));
+        } else if (!templates.Has(kind.itemType)) {
+            read.Fail(AssetReader::Join(path, "itemType"), "has no item template \"" + kind.itemType + "\"");
+        }
     }
 
     float level = 0;
-    if (!read.Number(entry, path, "maxResourceLevel", level)) return false;
-    if (level < 1 || level > kMaxResourceLevel || level != std::floor(level)) {
-        return read.Fail(AssetReader::Join(path, "maxResourceLevel"),
-                         "must be a whole number from 1 to " + std::to_string(kMaxResourceLevel));
+    if (read.Number(entry, path, "maxResourceLevel", level)) {
+        if (level < 1 || level > kMaxResourceLevel || level != std::floor(level)) {
+            read.Fail(AssetReader::Join(path, "maxResourceLevel"),
+                      "must be a whole number from 1 to " + std::to_string(kMaxResourceLevel));
+        } else {
+            kind.maxResourceLevel = static_cast<int>(level);
+        }
     }
-    kind.maxResourceLevel = static_cast<int>(level);
-    if (!read.Above(entry, path, "regrowthDuration", 0.0f, kind.regrowthDuration) ||
-        !read.NotNegative(entry, path, "moveDuration", kind.moveDuration) ||
-        !read.Above(entry, path, "zoneRadius", 0.0f, kind.zoneRadius)) {
-        return false;
-    }
+    const bool timing =
+        read.All({read.Above(entry, path, "regrowthDuration", 0.0f, kind.regrowthDuration) &&
+                      read.NotLongerThanAWait(path, "regrowthDuration", kind.regrowthDuration),
+                  read.NotNegative(entry, path, "moveDuration", kind.moveDuration) &&
+                      read.NotLongerThanAWait(path, "moveDuration", kind.moveDuration)});
+    const bool zone = read.Above(entry, path, "zoneRadius", 0.0f, kind.zoneRadius);
 
     kind.obstacle.reset();
+    bool obstacle = true;
     if (entry.contains("obstacle") && !entry["obstacle"].is_null()) {
-        glm::vec2 size;
-        if (!read.Vec(entry, path, "obstacle", size)) return false;
-        if (size.x <= 0 || size.y <= 0)
-            return read.Fail(AssetReader::Join(path, "obstacle"), "sizes must be above 0");
-        kind.obstacle = size;
+        glm::vec2 size(0.0f);
+        obstacle = read.Vec(entry, path, "obstacle", size);
+        if (obstacle && (size.x <= 0 || size.y <= 0)) {
+            obstacle = read.Fail(AssetReader::Join(path, "obstacle"), "sizes must be above 0");
+        }
+        if (obstacle) kind.obstacle = size;
     }
 
     if (!read.Vec(entry, path, "botTarget", kind.botTarget)) return false;
     const float reach = std::hypot(kind.botTarget.x, kind.botTarget.z);
-    if (reach > kind.zoneRadius) {
+    if (zone && reach > kind.zoneRadius) {
         return read.Fail(AssetReader::Join(path, "botTarget"),
                          "lies outside the node's zone: a bot standing there would not count as working it");
     }
@@ -119,7 +138,7 @@ bool ReadKind(AssetReader& read, const Json& entry, const std::string& path,
                          "lies within " + std::to_string(AgentRadius()).substr(0, 4) +
                              " m of the node's own obstacle: no bot can stand there");
     }
-    return true;
+    return timing && zone && obstacle;
 }
 
 bool ReadKinds(AssetReader& read, const Json& json, const platform::Templates& templates,
@@ -129,24 +148,26 @@ bool ReadKinds(AssetReader& read, const Json& json, const platform::Templates& t
     if (!list->is_object() || list->empty())
         return read.Fail("kinds", "must be an object of node kinds by name");
     kinds.clear();
+    bool ok = true;
     for (const auto& [name, entry] : list->items()) {
         NodeKind kind;
         kind.name = name;
-        if (!ReadKind(read, entry, "kinds." + name, templates, kind)) return false;
+        // A bad kind keeps its place, so that the fields' nodes of it are not told it is missing.
+        ok = ReadKind(read, entry, "kinds." + name, templates, kind) && ok;
         kinds.push_back(std::move(kind));
     }
-    return true;
+    return ok;
 }
 
 bool ReadField(AssetReader& read, const Json& entry, const std::string& path,
                const std::vector<NodeKind>& kinds, FieldLayout& field) {
-    if (!read.Object(entry, path)) return false;
-    if (!read.Vec(entry, path, "groundSize", field.groundSize)) return false;
-    if (field.groundSize.x <= 0 || field.groundSize.y <= 0 || field.groundSize.x > kMaxFieldSize ||
-        field.groundSize.y > kMaxFieldSize) {
-        return read.Fail(AssetReader::Join(path, "groundSize"),
-                         "must be above 0 and at most " + std::to_string(static_cast<int>(kMaxFieldSize)) +
-                             " m each way, so that the field fits its slot");
+    if (!read.Exactly(entry, path, {"groundSize", "nodes"}) && !entry.is_object()) return false;
+    bool ground = read.Vec(entry, path, "groundSize", field.groundSize);
+    if (ground && (field.groundSize.x <= 0 || field.groundSize.y <= 0 || field.groundSize.x > kMaxFieldSize ||
+                   field.groundSize.y > kMaxFieldSize)) {
+        ground = read.Fail(AssetReader::Join(path, "groundSize"),
+                           "must be above 0 and at most " + std::to_string(static_cast<int>(kMaxFieldSize)) +
+                               " m each way, so that the field fits its slot");
     }
     const Json* nodes = read.Member(entry, path, "nodes");
     if (nodes == nullptr) return false;
@@ -156,29 +177,39 @@ bool ReadField(AssetReader& read, const Json& entry, const std::string& path,
 
     const glm::vec2 half = field.groundSize / 2.0f;
     field.nodes.clear();
+    bool placed = true;
     for (std::size_t i = 0; i < nodes->size(); ++i) {
         const std::string nodePath = AssetReader::Index(nodesPath, i);
         const Json& node = (*nodes)[i];
         std::string kindName;
         NodePlacement placement;
-        if (!read.Text(node, nodePath, "kind", kindName) ||
-            !read.Vec(node, nodePath, "position", placement.position)) {
-            return false;
+        if (!read.All({read.Exactly(node, nodePath, {"kind", "position"}),
+                       read.Text(node, nodePath, "kind", kindName),
+                       read.Vec(node, nodePath, "position", placement.position)})) {
+            placed = false;
+            continue;
         }
         const auto kind =
             std::find_if(kinds.begin(), kinds.end(), [&](const NodeKind& k) { return k.name == kindName; });
-        if (kind == kinds.end())
-            return read.Fail(AssetReader::Join(nodePath, "kind"), "names no kind of \"kinds\"");
+        if (kind == kinds.end()) {
+            placed = read.Fail(AssetReader::Join(nodePath, "kind"), "names no kind of \"kinds\"");
+            continue;
+        }
         placement.kind = static_cast<int>(kind - kinds.begin());
         const glm::vec3& p = placement.position;
-        if (std::abs(p.x) + kind->zoneRadius > half.x || std::abs(p.z) + kind->zoneRadius > half.y) {
-            return read.Fail(AssetReader::Join(nodePath, "position"),
-                             "puts the node's zone outside the field's ground");
+        if (ground &&
+            (std::abs(p.x) + kind->zoneRadius > half.x || std::abs(p.z) + kind->zoneRadius > half.y)) {
+            placed = read.Fail(AssetReader::Join(nodePath, "position"),
+                               "puts the node's zone outside the field's ground");
+            continue;
         }
         field.nodes.push_back(placement);
     }
+    // The rules between nodes need every node where it belongs.
+    if (!placed) return false;
 
     // Bots must be able to stand at every node, and obstacles must leave room between them.
+    bool ok = true;
     for (std::size_t i = 0; i < field.nodes.size(); ++i) {
         const NodePlacement& a = field.nodes[i];
         const NodeKind& kindA = kinds[a.kind];
@@ -188,17 +219,17 @@ bool ReadField(AssetReader& read, const Json& entry, const std::string& path,
             const NodeKind& kindB = kinds[b.kind];
             if (!kindB.obstacle) continue;
             if (j != i && Blocks(b.position, *kindB.obstacle, AgentRadius(), target)) {
-                return read.Fail(AssetReader::Index(nodesPath, i),
-                                 "its bot target is blocked by the obstacle of node " + std::to_string(j));
+                ok = read.Fail(AssetReader::Index(nodesPath, i),
+                               "its bot target is blocked by the obstacle of node " + std::to_string(j));
             }
             if (j > i && kindA.obstacle &&
                 Blocks(b.position, *kindA.obstacle + *kindB.obstacle, 0.0f, a.position)) {
-                return read.Fail(AssetReader::Index(nodesPath, j),
-                                 "its obstacle overlaps the one of node " + std::to_string(i));
+                ok = read.Fail(AssetReader::Index(nodesPath, j),
+                               "its obstacle overlaps the one of node " + std::to_string(i));
             }
         }
     }
-    return true;
+    return ok;
 }
 
 bool ReadFields(AssetReader& read, const Json& json, const std::vector<NodeKind>& kinds,
@@ -206,23 +237,27 @@ bool ReadFields(AssetReader& read, const Json& json, const std::vector<NodeKind>
     const Json* list = read.Member(json, "", "fields");
     if (list == nullptr) return false;
     if (!list->is_object()) return read.Fail("fields", "must be an object of fields by unlock key");
+    bool ok = true;
     for (const auto& [key, entry] : list->items()) {
         if (std::find(kResourceFieldKeys.begin(), kResourceFieldKeys.end(), key) ==
             kResourceFieldKeys.end()) {
-            return read.Fail("fields." + key, "is no resource field; the unlock keys are " +
-                                                  AssetReader::Listing(kResourceFieldKeys));
+            ok = read.Fail("fields." + key, "is no resource field; the unlock keys are " +
+                                                AssetReader::Listing(kResourceFieldKeys));
         }
     }
     fields.clear();
     for (std::string_view key : kResourceFieldKeys) {
         const Json* entry = read.Member(*list, "fields", key);
-        if (entry == nullptr) return false;
+        if (entry == nullptr) {
+            ok = false;
+            continue;
+        }
         FieldLayout field;
         field.key = std::string(key);
-        if (!ReadField(read, *entry, "fields." + field.key, kinds, field)) return false;
+        ok = ReadField(read, *entry, "fields." + field.key, kinds, field) && ok;
         fields.push_back(std::move(field));
     }
-    return true;
+    return ok;
 }
 
 // --- Looks ------------------------------------------------------------------------------------
@@ -505,13 +540,13 @@ constexpr glm::vec3 kHandHeight{0.35f, 0.9f, 0.3f};
 
 bool ReadResourceSettings(const Json& json, std::string_view file, const platform::Templates& templates,
                           ResourceSettings& settings, ContentError& error) {
-    AssetReader read(file, error);
-    if (!read.Object(json, "")) return false;
+    AssetReader read(file, error, AssetReader::kLargestNumber);
+    if (!read.Exactly(json, "", {"harvester", "kinds", "fields"}) && !json.is_object()) return false;
     ResourceSettings result;
-    if (!ReadHarvester(read, json, result.harvester) || !ReadKinds(read, json, templates, result.kinds) ||
-        !ReadFields(read, json, result.kinds, result.fields)) {
-        return false;
-    }
+    ReadHarvester(read, json, result.harvester);
+    ReadKinds(read, json, templates, result.kinds);
+    ReadFields(read, json, result.kinds, result.fields);
+    if (!read.Ok()) return false;
     for (std::string_view type : kResourceItemTypes) {
         const bool harvestable =
             std::any_of(result.fields.begin(), result.fields.end(), [&](const FieldLayout& f) {

@@ -63,48 +63,56 @@ bool IsHarvestable(std::string_view type) {
 
 bool ReadLevel(AssetReader& read, const Json& json, const std::string& path, int basketLimit,
                ProductLevelData& level) {
-    if (!read.Object(json, path)) return false;
-    if (!read.Integer(json, path, "minPaymentAmount", 0, kMaximumAmount, level.minPaymentAmount) ||
-        !read.Integer(json, path, "maxPaymentAmount", 0, kMaximumAmount, level.maxPaymentAmount)) {
+    if (!read.Exactly(json, path, {"minPaymentAmount", "maxPaymentAmount", "data"}) && !json.is_object()) {
         return false;
     }
-    if (level.maxPaymentAmount < level.minPaymentAmount) {
-        return read.Fail(path + ".maxPaymentAmount", "must not be below minPaymentAmount");
+    if (read.All({read.Integer(json, path, "minPaymentAmount", 0, kMaximumAmount, level.minPaymentAmount),
+                  read.Integer(json, path, "maxPaymentAmount", 0, kMaximumAmount, level.maxPaymentAmount)}) &&
+        level.maxPaymentAmount < level.minPaymentAmount) {
+        read.Fail(path + ".maxPaymentAmount", "must not be below minPaymentAmount");
     }
     const Json* products = read.Array(json, path, "data");
     if (products == nullptr) return false;
     if (products->empty()) return read.Fail(path + ".data", "a client must order at least one product");
     int smallestOrder = 0;
     int largestOrder = 0;
+    bool ok = true;
     for (std::size_t i = 0; i < products->size(); ++i) {
         const Json& entry = (*products)[i];
         const std::string at = path + ".data[" + std::to_string(i) + "]";
-        if (!read.Object(entry, at)) return false;
-        ProductLimitData product;
-        const Json* type = read.Member(entry, at, "type");
-        if (type == nullptr) return false;
-        if (!type->is_string()) return read.Fail(at + ".type", "must be an item type");
-        product.type = type->get<std::string>();
-        if (!IsHarvestable(product.type)) {
-            return read.Fail(at + ".type", "\"" + product.type +
-                                               "\" cannot be harvested by anyone; orders take " +
-                                               AssetReader::Listing(kHarvestableTypes));
+        if (!read.Exactly(entry, at, {"type", "minAmount", "maxAmount"}) && !entry.is_object()) {
+            ok = false;
+            continue;
         }
-        for (const ProductLimitData& earlier : level.data) {
-            if (earlier.type == product.type) {
-                return read.Fail(at + ".type", "\"" + product.type + "\" is ordered twice in one level");
+        ProductLimitData product;
+        if (const Json* type = read.Member(entry, at, "type"); type == nullptr) {
+            ok = false;
+        } else if (!type->is_string()) {
+            ok = read.Fail(at + ".type", "must be an item type");
+        } else {
+            product.type = type->get<std::string>();
+            if (!IsHarvestable(product.type)) {
+                ok = read.Fail(at + ".type", "\"" + product.type +
+                                                 "\" cannot be harvested by anyone; orders take " +
+                                                 AssetReader::Listing(kHarvestableTypes));
+            }
+            for (const ProductLimitData& earlier : level.data) {
+                if (earlier.type == product.type)
+                    ok = read.Fail(at + ".type", "\"" + product.type + "\" is ordered twice in one level");
             }
         }
-        if (!read.Integer(entry, at, "minAmount", 0, kMaximumAmount, product.minAmount) ||
-            !read.Integer(entry, at, "maxAmount", 0, kMaximumAmount, product.maxAmount)) {
-            return false;
+        if (!read.All({read.Integer(entry, at, "minAmount", 0, kMaximumAmount, product.minAmount),
+                       read.Integer(entry, at, "maxAmount", 0, kMaximumAmount, product.maxAmount)})) {
+            ok = false;
+        } else if (product.maxAmount < product.minAmount) {
+            ok = read.Fail(at + ".maxAmount", "must not be below minAmount");
         }
-        if (product.maxAmount < product.minAmount)
-            return read.Fail(at + ".maxAmount", "must not be below minAmount");
         smallestOrder += product.minAmount;
         largestOrder += product.maxAmount;
         level.data.push_back(std::move(product));
     }
+    // The sums say nothing when a line of them is wrong.
+    if (!ok) return false;
     if (smallestOrder == 0) {
         return read.Fail(path + ".data", "every minAmount is 0: a client could order nothing and still pay");
     }
@@ -118,16 +126,14 @@ bool ReadLevel(AssetReader& read, const Json& json, const std::string& path, int
 
 bool ReadBarrier(AssetReader& read, const Json& json, const std::string& path,
                  StoreBarrierPlacement& barrier) {
-    if (!read.Object(json, path)) return false;
-    if (!read.Integer(json, path, "storeId", 1, kMaximumAmount, barrier.storeId) ||
-        !ReadVec(read, json, path, "position", barrier.position) ||
-        !ReadVec(read, json, path, "size", barrier.size)) {
-        return false;
-    }
-    if (barrier.size.x <= 0 || barrier.size.y <= 0 || barrier.size.z <= 0) {
+    if (!read.Exactly(json, path, {"storeId", "position", "size"}) && !json.is_object()) return false;
+    read.All({read.Integer(json, path, "storeId", 1, kMaximumAmount, barrier.storeId),
+              ReadVec(read, json, path, "position", barrier.position)});
+    if (ReadVec(read, json, path, "size", barrier.size) &&
+        (barrier.size.x <= 0 || barrier.size.y <= 0 || barrier.size.z <= 0)) {
         return read.Fail(path + ".size", "must be above 0 in every direction");
     }
-    return true;
+    return !read.Reported(path);
 }
 
 // Holds the channel subscriptions the scene binds on an object, so they end with it.
@@ -375,63 +381,75 @@ void PlaceBarrier(GameObject& barrier, const StoreBarrierPlacement& placement) {
 
 bool ReadStoreSettings(const Json& json, std::string_view file, StoreSettings& settings,
                        ContentError& error) {
-    AssetReader read(file, error);
-    if (!read.Object(json, "")) return false;
+    AssetReader read(file, error, AssetReader::kLargestNumber);
+    if (!read.Exactly(json, "",
+                      {"spawnInterval", "itemTransportDuration", "client", "paymentPile", "orderLevelData",
+                       "barriers"}) &&
+        !json.is_object()) {
+        return false;
+    }
     StoreSettings result;
-    if (!read.AtLeast(json, "", "spawnInterval", 0.0f, result.spawnInterval) ||
-        !read.AtLeast(json, "", "itemTransportDuration", 0.0f, result.itemTransportDuration)) {
-        return false;
+    read.All({read.AtLeast(json, "", "spawnInterval", 0.0f, result.spawnInterval) &&
+                  read.NotLongerThanAWait("", "spawnInterval", result.spawnInterval),
+              read.AtLeast(json, "", "itemTransportDuration", 0.0f, result.itemTransportDuration) &&
+                  read.NotLongerThanAWait("", "itemTransportDuration", result.itemTransportDuration)});
+
+    bool basket = false;
+    if (const Json* client = read.Member(json, "", "client");
+        client != nullptr &&
+        (read.Exactly(*client, "client",
+                      {"speed", "stoppingDistance", "basketLimit", "basketMoveDuration"}) ||
+         client->is_object())) {
+        // A negative speed is told the bound, 0 itself that it must be above it.
+        read.All(
+            {read.AtLeast(*client, "client", "speed", 0.0f, result.clientSpeed) &&
+                 read.Above(*client, "client", "speed", 0.0f, result.clientSpeed),
+             read.AtLeast(*client, "client", "stoppingDistance", 0.0f, result.clientStoppingDistance),
+             basket = read.Integer(*client, "client", "basketLimit", 1, kMaximumAmount, result.basketLimit),
+             read.AtLeast(*client, "client", "basketMoveDuration", 0.0f, result.basketMoveDuration) &&
+                 read.NotLongerThanAWait("client", "basketMoveDuration", result.basketMoveDuration)});
     }
 
-    const Json* client = read.Member(json, "", "client");
-    if (client == nullptr) return false;
-    // A negative speed is told the bound, 0 itself that it must be above it.
-    if (!read.AtLeast(*client, "client", "speed", 0.0f, result.clientSpeed) ||
-        !read.Above(*client, "client", "speed", 0.0f, result.clientSpeed) ||
-        !read.AtLeast(*client, "client", "stoppingDistance", 0.0f, result.clientStoppingDistance) ||
-        !read.Integer(*client, "client", "basketLimit", 1, kMaximumAmount, result.basketLimit) ||
-        !read.AtLeast(*client, "client", "basketMoveDuration", 0.0f, result.basketMoveDuration)) {
-        return false;
-    }
-
-    const Json* pile = read.Member(json, "", "paymentPile");
-    if (pile == nullptr) return false;
-    PileLayout& p = result.paymentPile;
-    if (!read.Integer(*pile, "paymentPile", "itemLimit", 1, kMaximumAmount, p.itemLimit) ||
-        !read.AtLeast(*pile, "paymentPile", "moveDuration", 0.0f, p.moveDuration) ||
-        !read.AtLeast(*pile, "paymentPile", "arcHeight", 0.0f, p.arcHeight) ||
-        !ReadVec(read, *pile, "paymentPile", "space", p.space) ||
-        !ReadVec(read, *pile, "paymentPile", "groundSize", p.groundSize)) {
-        return false;
-    }
-    if (p.groundSize.x < 1 || p.groundSize.y < 1 || p.groundSize.x != std::floor(p.groundSize.x) ||
-        p.groundSize.y != std::floor(p.groundSize.y)) {
-        return read.Fail("paymentPile.groundSize", "must be whole numbers of at least 1");
-    }
-
-    const Json* levels = read.Array(json, "", "orderLevelData");
-    if (levels == nullptr) return false;
-    if (levels->size() < static_cast<std::size_t>(kMinimumClientLevels)) {
-        return read.Fail("orderLevelData", "has " + std::to_string(levels->size()) +
-                                               " client levels; the first steps reach at least " +
-                                               std::to_string(kMinimumClientLevels));
-    }
-    for (std::size_t i = 0; i < levels->size(); ++i) {
-        ProductLevelData level;
-        if (!ReadLevel(read, (*levels)[i], "orderLevelData[" + std::to_string(i) + "]", result.basketLimit,
-                       level)) {
-            return false;
+    if (const Json* pile = read.Member(json, "", "paymentPile");
+        pile != nullptr && (read.Exactly(*pile, "paymentPile",
+                                         {"itemLimit", "moveDuration", "arcHeight", "space", "groundSize"}) ||
+                            pile->is_object())) {
+        PileLayout& p = result.paymentPile;
+        read.All({read.Integer(*pile, "paymentPile", "itemLimit", 1, kMaximumAmount, p.itemLimit),
+                  read.AtLeast(*pile, "paymentPile", "moveDuration", 0.0f, p.moveDuration) &&
+                      read.NotLongerThanAWait("paymentPile", "moveDuration", p.moveDuration),
+                  read.AtLeast(*pile, "paymentPile", "arcHeight", 0.0f, p.arcHeight),
+                  ReadVec(read, *pile, "paymentPile", "space", p.space)});
+        if (ReadVec(read, *pile, "paymentPile", "groundSize", p.groundSize) &&
+            (p.groundSize.x < 1 || p.groundSize.y < 1 || p.groundSize.x != std::floor(p.groundSize.x) ||
+             p.groundSize.y != std::floor(p.groundSize.y))) {
+            read.Fail("paymentPile.groundSize", "must be whole numbers of at least 1");
         }
-        result.orderLevelData.push_back(std::move(level));
     }
 
-    const Json* barriers = read.Array(json, "", "barriers");
-    if (barriers == nullptr) return false;
-    for (std::size_t i = 0; i < barriers->size(); ++i) {
-        StoreBarrierPlacement barrier;
-        if (!ReadBarrier(read, (*barriers)[i], "barriers[" + std::to_string(i) + "]", barrier)) return false;
-        result.barriers.push_back(barrier);
+    if (const Json* levels = read.Array(json, "", "orderLevelData"); levels != nullptr) {
+        if (levels->size() < static_cast<std::size_t>(kMinimumClientLevels)) {
+            read.Fail("orderLevelData", "has " + std::to_string(levels->size()) +
+                                            " client levels; the first steps reach at least " +
+                                            std::to_string(kMinimumClientLevels));
+        }
+        for (std::size_t i = 0; i < levels->size(); ++i) {
+            ProductLevelData level;
+            // Without a basket limit, no order can be told it does not fit.
+            ReadLevel(read, (*levels)[i], "orderLevelData[" + std::to_string(i) + "]",
+                      basket ? result.basketLimit : kMaximumAmount * 100, level);
+            result.orderLevelData.push_back(std::move(level));
+        }
     }
+
+    if (const Json* barriers = read.Array(json, "", "barriers"); barriers != nullptr) {
+        for (std::size_t i = 0; i < barriers->size(); ++i) {
+            StoreBarrierPlacement barrier;
+            ReadBarrier(read, (*barriers)[i], "barriers[" + std::to_string(i) + "]", barrier);
+            result.barriers.push_back(barrier);
+        }
+    }
+    if (!read.Ok()) return false;
     settings = std::move(result);
     return true;
 }

@@ -41,47 +41,53 @@ bool Only(AssetReader& read, const Json& object, const std::string& field,
 
 bool ReadPileLayout(AssetReader& read, const Json& pile, const std::string& field, TransferPileLayout& out) {
     if (!Only(read, pile, field,
-              {"itemLimit", "moveDuration", "arcHeight", "space", "groundSize", "handOutRadius"}) ||
-        !read.WholeAtLeast(pile, field, "itemLimit", 1, out.itemLimit) ||
-        !read.NotNegative(pile, field, "moveDuration", out.moveDuration) ||
-        !read.Number(pile, field, "arcHeight", out.arcHeight) || !read.Vec(pile, field, "space", out.space) ||
-        !read.Vec(pile, field, "groundSize", out.groundSize)) {
+              {"itemLimit", "moveDuration", "arcHeight", "space", "groundSize", "handOutRadius"}) &&
+        !pile.is_object()) {
         return false;
     }
-    for (const float size : {out.groundSize.x, out.groundSize.y}) {
-        if (size < 1 || size != std::floor(size)) {
-            return read.Fail(AssetReader::Join(field, "groundSize"), "must be whole numbers of at least 1");
+    read.All({read.WholeAtLeast(pile, field, "itemLimit", 1, out.itemLimit),
+              read.NotNegative(pile, field, "moveDuration", out.moveDuration) &&
+                  read.NotLongerThanAWait(field, "moveDuration", out.moveDuration),
+              read.Number(pile, field, "arcHeight", out.arcHeight),
+              read.Vec(pile, field, "space", out.space)});
+    if (read.Vec(pile, field, "groundSize", out.groundSize)) {
+        for (const float size : {out.groundSize.x, out.groundSize.y}) {
+            if (size < 1 || size != std::floor(size))
+                read.Fail(AssetReader::Join(field, "groundSize"), "must be whole numbers of at least 1");
         }
     }
-    return true;
+    return !read.Reported(field);
 }
 
 bool ReadTrashBin(AssetReader& read, const Json& bin, TrashBinSettings& out) {
     const std::string field = "trashBin";
     if (!Only(read, bin, field,
               {"position", "zoneRadius", "bodyRadius", "itemLimit", "moveDuration", "arcHeight",
-               "mouthHeight", "squashScale", "squashDuration", "warningSignHeight", "warningEvent"}) ||
-        !read.Vec(bin, field, "position", out.position) ||
-        !read.Above(bin, field, "zoneRadius", 0.0f, out.zoneRadius, kAboveZero) ||
-        !read.Above(bin, field, "bodyRadius", 0.0f, out.bodyRadius, kAboveZero) ||
-        !read.WholeAtLeast(bin, field, "itemLimit", 1, out.itemLimit) ||
-        !read.NotNegative(bin, field, "moveDuration", out.moveDuration) ||
-        !read.Number(bin, field, "arcHeight", out.arcHeight) ||
-        !read.NotNegative(bin, field, "mouthHeight", out.mouthHeight) ||
-        !read.Vec(bin, field, "squashScale", out.squashScale) ||
-        !read.Above(bin, field, "squashDuration", 0.0f, out.squashDuration, kAboveZero) ||
-        !read.NotNegative(bin, field, "warningSignHeight", out.warningSignHeight) ||
-        !read.NonEmptyText(bin, field, "warningEvent", out.warningEvent)) {
+               "mouthHeight", "squashScale", "squashDuration", "warningSignHeight", "warningEvent"}) &&
+        !bin.is_object()) {
         return false;
     }
-    if (out.bodyRadius >= out.zoneRadius) {
-        return read.Fail(field + ".bodyRadius",
-                         "must be smaller than zoneRadius, or nobody could stand in the zone");
+    read.Vec(bin, field, "position", out.position);
+    if (read.All({read.Above(bin, field, "zoneRadius", 0.0f, out.zoneRadius, kAboveZero),
+                  read.Above(bin, field, "bodyRadius", 0.0f, out.bodyRadius, kAboveZero)}) &&
+        out.bodyRadius >= out.zoneRadius) {
+        read.Fail(field + ".bodyRadius",
+                  "must be smaller than zoneRadius, or nobody could stand in the zone");
     }
-    if (out.squashScale.x <= 0 || out.squashScale.y <= 0 || out.squashScale.z <= 0) {
-        return read.Fail(field + ".squashScale", "must be greater than 0 on every axis");
+    read.All({read.WholeAtLeast(bin, field, "itemLimit", 1, out.itemLimit),
+              read.NotNegative(bin, field, "moveDuration", out.moveDuration) &&
+                  read.NotLongerThanAWait(field, "moveDuration", out.moveDuration),
+              read.Number(bin, field, "arcHeight", out.arcHeight),
+              read.NotNegative(bin, field, "mouthHeight", out.mouthHeight)});
+    if (read.Vec(bin, field, "squashScale", out.squashScale) &&
+        (out.squashScale.x <= 0 || out.squashScale.y <= 0 || out.squashScale.z <= 0)) {
+        read.Fail(field + ".squashScale", "must be greater than 0 on every axis");
     }
-    return true;
+    read.All({read.Above(bin, field, "squashDuration", 0.0f, out.squashDuration, kAboveZero) &&
+                  read.NotLongerThanAWait(field, "squashDuration", out.squashDuration),
+              read.NotNegative(bin, field, "warningSignHeight", out.warningSignHeight),
+              read.NonEmptyText(bin, field, "warningEvent", out.warningEvent)});
+    return !read.Reported(field);
 }
 
 // --- Building ----------------------------------------------------------------------------------
@@ -198,20 +204,17 @@ bool ReadTransferSettings(const Json& json, std::string_view file, TransferSetti
                           ContentError& error) {
     AssetReader read(file, error, kLargestNumber);
     TransferSettings result;
-    if (!Only(read, json, "", {"trashBin", "groundPile", "loosePile"})) return false;
-    const Json* bin = read.Member(json, "", "trashBin");
-    if (bin == nullptr || !ReadTrashBin(read, *bin, result.trashBin)) return false;
-    const Json* ground = read.Member(json, "", "groundPile");
-    if (ground == nullptr || !Only(read, *ground, "groundPile", {"handOutRadius"}) ||
-        !read.Above(*ground, "groundPile", "handOutRadius", 0.0f, result.groundPileHandOutRadius,
-                    kAboveZero)) {
-        return false;
+    if (!Only(read, json, "", {"trashBin", "groundPile", "loosePile"}) && !json.is_object()) return false;
+    if (const Json* bin = read.Member(json, "", "trashBin")) ReadTrashBin(read, *bin, result.trashBin);
+    if (const Json* ground = read.Member(json, "", "groundPile");
+        ground != nullptr && (Only(read, *ground, "groundPile", {"handOutRadius"}) || ground->is_object())) {
+        read.Above(*ground, "groundPile", "handOutRadius", 0.0f, result.groundPileHandOutRadius, kAboveZero);
     }
-    const Json* loose = read.Member(json, "", "loosePile");
-    if (loose == nullptr || !ReadPileLayout(read, *loose, "loosePile", result.loosePile.layout) ||
-        !read.Above(*loose, "loosePile", "handOutRadius", 0.0f, result.loosePile.handOutRadius, kAboveZero)) {
-        return false;
+    if (const Json* loose = read.Member(json, "", "loosePile");
+        loose != nullptr && ReadPileLayout(read, *loose, "loosePile", result.loosePile.layout)) {
+        read.Above(*loose, "loosePile", "handOutRadius", 0.0f, result.loosePile.handOutRadius, kAboveZero);
     }
+    if (!read.Ok()) return false;
     settings = std::move(result);
     return true;
 }

@@ -54,58 +54,65 @@ bool PositiveVec(AssetReader& read, const Json& object, const std::string& field
 
 bool ReadPile(AssetReader& read, const Json& pile, PadPileLayout& out) {
     if (!read.Exactly(pile, "pile",
-                      {"position", "itemLimit", "moveDuration", "arcHeight", "space", "groundSize"}) ||
-        !read.Vec(pile, "pile", "position", out.position) ||
-        !read.WholeAtLeast(pile, "pile", "itemLimit", 1, out.itemLimit) ||
-        !read.NotNegative(pile, "pile", "moveDuration", out.moveDuration) ||
-        !read.Number(pile, "pile", "arcHeight", out.arcHeight) ||
-        !read.Vec(pile, "pile", "space", out.space) ||
-        !read.Vec(pile, "pile", "groundSize", out.groundSize)) {
+                      {"position", "itemLimit", "moveDuration", "arcHeight", "space", "groundSize"}) &&
+        !pile.is_object()) {
         return false;
     }
-    for (int axis = 0; axis < 2; ++axis) {
-        const float size = out.groundSize[axis];
-        if (size < 1.0f || size != std::floor(size)) {
-            return read.Fail("pile.groundSize", "must be whole numbers of at least 1 × 1");
+    read.All({read.Vec(pile, "pile", "position", out.position),
+              read.WholeAtLeast(pile, "pile", "itemLimit", 1, out.itemLimit),
+              read.NotNegative(pile, "pile", "moveDuration", out.moveDuration) &&
+                  read.NotLongerThanAWait("pile", "moveDuration", out.moveDuration),
+              read.Number(pile, "pile", "arcHeight", out.arcHeight),
+              read.Vec(pile, "pile", "space", out.space)});
+    if (read.Vec(pile, "pile", "groundSize", out.groundSize)) {
+        for (int axis = 0; axis < 2; ++axis) {
+            const float size = out.groundSize[axis];
+            if (size < 1.0f || size != std::floor(size))
+                read.Fail("pile.groundSize", "must be whole numbers of at least 1 × 1");
         }
     }
-    return true;
+    return !read.Reported("pile");
 }
 
 bool ReadCamera(AssetReader& read, const Json& camera, UnlockPadSettings& out) {
-    if (!read.Exactly(camera, "focusCamera", {"offset", "fieldOfView", "blendTime", "priority"}) ||
-        !read.Vec(camera, "focusCamera", "offset", out.cameraOffset) ||
-        !read.Above(camera, "focusCamera", "fieldOfView", 0.0f, out.cameraFieldOfView, kAboveZero) ||
-        !read.NotNegative(camera, "focusCamera", "blendTime", out.cameraBlendTime) ||
-        !read.WholeAtLeast(camera, "focusCamera", "priority", 0, out.cameraPriority)) {
+    if (!read.Exactly(camera, "focusCamera", {"offset", "fieldOfView", "blendTime", "priority"}) &&
+        !camera.is_object()) {
         return false;
     }
-    if (glm::dot(out.cameraOffset, out.cameraOffset) < 1e-6f) {
-        return read.Fail("focusCamera.offset", "must not be zero: the view needs a direction to look along");
+    if (read.Vec(camera, "focusCamera", "offset", out.cameraOffset) &&
+        glm::dot(out.cameraOffset, out.cameraOffset) < 1e-6f) {
+        read.Fail("focusCamera.offset", "must not be zero: the view needs a direction to look along");
     }
-    if (out.cameraFieldOfView >= 180.0f)
-        return read.Fail("focusCamera.fieldOfView", "must be below 180 degrees");
-    return true;
+    if (read.Above(camera, "focusCamera", "fieldOfView", 0.0f, out.cameraFieldOfView, kAboveZero) &&
+        out.cameraFieldOfView >= 180.0f) {
+        read.Fail("focusCamera.fieldOfView", "must be below 180 degrees");
+    }
+    read.All({read.NotNegative(camera, "focusCamera", "blendTime", out.cameraBlendTime) &&
+                  read.NotLongerThanAWait("focusCamera", "blendTime", out.cameraBlendTime),
+              read.WholeAtLeast(camera, "focusCamera", "priority", 0, out.cameraPriority)});
+    return !read.Reported("focusCamera");
 }
 
 bool ReadBurst(AssetReader& read, const Json& burst, UnlockBurstSettings& out) {
     if (!read.Exactly(burst, "burst",
-                      {"burstCount", "speed", "lifetime", "size", "color", "spreadAngle", "gravity"}) ||
-        !read.WholeAtLeast(burst, "burst", "burstCount", 1, out.burstCount) ||
-        !read.NotNegative(burst, "burst", "speed", out.speed) ||
-        !read.Above(burst, "burst", "lifetime", 0.0f, out.lifetime, kAboveZero) ||
-        !read.Above(burst, "burst", "size", 0.0f, out.size, kAboveZero) ||
-        !read.Vec(burst, "burst", "color", out.color) ||
-        !read.Between(burst, "burst", "spreadAngle", 0.0f, 180.0f, out.spreadAngle) ||
-        !read.Number(burst, "burst", "gravity", out.gravity)) {
+                      {"burstCount", "speed", "lifetime", "size", "color", "spreadAngle", "gravity"}) &&
+        !burst.is_object()) {
         return false;
     }
-    for (int channel = 0; channel < 4; ++channel) {
-        if (out.color[channel] < 0.0f || out.color[channel] > 1.0f) {
-            return read.Fail("burst.color", "must be four numbers between 0 and 1 (red, green, blue, alpha)");
+    read.All({read.WholeAtLeast(burst, "burst", "burstCount", 1, out.burstCount),
+              read.NotNegative(burst, "burst", "speed", out.speed),
+              read.Above(burst, "burst", "lifetime", 0.0f, out.lifetime, kAboveZero) &&
+                  read.NotLongerThanAWait("burst", "lifetime", out.lifetime),
+              read.Above(burst, "burst", "size", 0.0f, out.size, kAboveZero)});
+    if (read.Vec(burst, "burst", "color", out.color)) {
+        for (int channel = 0; channel < 4; ++channel) {
+            if (out.color[channel] < 0.0f || out.color[channel] > 1.0f)
+                read.Fail("burst.color", "must be four numbers between 0 and 1 (red, green, blue, alpha)");
         }
     }
-    return true;
+    read.All({read.Between(burst, "burst", "spreadAngle", 0.0f, 180.0f, out.spreadAngle),
+              read.Number(burst, "burst", "gravity", out.gravity)});
+    return !read.Reported("burst");
 }
 
 // --- Building ----------------------------------------------------------------------------------
@@ -301,26 +308,28 @@ bool ReadUnlockPadSettings(const Json& json, std::string_view file, UnlockPadSet
     UnlockPadSettings result;
     if (!read.Exactly(json, "",
                       {"itemDeliveryDelay", "fillInterval", "fillAmount", "initialFill", "targetScale",
-                       "animationDuration", "padSize", "labelHeight", "pile", "focusCamera", "burst"})) {
+                       "animationDuration", "padSize", "labelHeight", "pile", "focusCamera", "burst"}) &&
+        !json.is_object()) {
         return false;
     }
-    if (!read.NotNegative(json, "", "itemDeliveryDelay", result.itemDeliveryDelay) ||
-        !read.NotNegative(json, "", "fillInterval", result.fillInterval) ||
-        !read.Number(json, "", "fillAmount", result.fillAmount) ||
-        !read.Between(json, "", "initialFill", 0.0f, 1.0f, result.initialFill) ||
-        !PositiveVec(read, json, "", "targetScale", result.targetScale) ||
-        !read.NotNegative(json, "", "animationDuration", result.animationDuration) ||
-        !PositiveVec(read, json, "", "padSize", result.padSize) ||
-        !read.Number(json, "", "labelHeight", result.labelHeight)) {
-        return false;
+    read.All({read.NotNegative(json, "", "itemDeliveryDelay", result.itemDeliveryDelay) &&
+                  read.NotLongerThanAWait("", "itemDeliveryDelay", result.itemDeliveryDelay),
+              read.NotNegative(json, "", "fillInterval", result.fillInterval) &&
+                  read.NotLongerThanAWait("", "fillInterval", result.fillInterval)});
+    if (read.Number(json, "", "fillAmount", result.fillAmount) &&
+        (result.fillAmount <= 0.0f || result.fillAmount > 1.0f)) {
+        read.Fail("fillAmount", "must be above 0 and at most 1, or the gauge would never climb");
     }
-    if (result.fillAmount <= 0.0f || result.fillAmount > 1.0f) {
-        return read.Fail("fillAmount", "must be above 0 and at most 1, or the gauge would never climb");
-    }
-    if (!ReadPile(read, json["pile"], result.pile) || !ReadCamera(read, json["focusCamera"], result) ||
-        !ReadBurst(read, json["burst"], result.burst)) {
-        return false;
-    }
+    read.All({read.Between(json, "", "initialFill", 0.0f, 1.0f, result.initialFill),
+              PositiveVec(read, json, "", "targetScale", result.targetScale),
+              read.NotNegative(json, "", "animationDuration", result.animationDuration) &&
+                  read.NotLongerThanAWait("", "animationDuration", result.animationDuration),
+              PositiveVec(read, json, "", "padSize", result.padSize),
+              read.Number(json, "", "labelHeight", result.labelHeight)});
+    if (const Json* pile = read.Member(json, "", "pile")) ReadPile(read, *pile, result.pile);
+    if (const Json* camera = read.Member(json, "", "focusCamera")) ReadCamera(read, *camera, result);
+    if (const Json* burst = read.Member(json, "", "burst")) ReadBurst(read, *burst, result.burst);
+    if (!read.Ok()) return false;
     settings = result;
     return true;
 }

@@ -15,7 +15,11 @@ constexpr std::string_view kClosing = "}}";
 
 std::string Shown(const platform::Json& value) {
     std::string text = value.dump(-1, ' ', false, platform::Json::error_handler_t::replace);
-    if (text.size() > kShownValueLength) text = text.substr(0, kShownValueLength) + "...";
+    if (text.size() > kShownValueLength) {
+        // Cut in place: substr(...) + "..." makes GCC 12 warn about a copy out of bounds.
+        text.resize(kShownValueLength);
+        text += "...";
+    }
     return text;
 }
 
@@ -67,13 +71,9 @@ bool SnapShot::FromText(std::string_view text, SnapShot& out, std::vector<Damage
         return true;
     }
     read = SnapShot{};
-    platform::Json json = platform::Json::parse(text, nullptr, false);
-    if (json.is_discarded()) {
-        // Read again through the record reader, which says where and why.
-        SnapShot unused;
-        if (error && platform::FromJsonText(text, unused, error)) *error = "not valid JSON";
-        return false;
-    }
+    platform::Json json;
+    // Says where and why; a text nested too deep is refused before it is parsed.
+    if (!platform::ParseJson(text, json, error)) return false;
     const auto data = json.is_object() ? json.find("Data") : json.end();
     if (data == json.end() || !data->is_object()) {
         // An object without "Data" would otherwise read as an island with nothing on it.

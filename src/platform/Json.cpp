@@ -109,6 +109,11 @@ std::string Dump(const Json& json) {
 }
 
 bool Parse(std::string_view text, Json& out, std::string* error) {
+    if (NestsDeeperThan(text, kDeepestJsonNesting)) {
+        if (error)
+            *error = "nested deeper than " + std::to_string(kDeepestJsonNesting) + " levels";
+        return false;
+    }
     Json parsed = Json::parse(text, nullptr, false);
     if (parsed.is_discarded()) {
         // Parsing without exceptions drops the reason; a second pass that only listens for the
@@ -125,6 +130,34 @@ bool Parse(std::string_view text, Json& out, std::string* error) {
 }
 
 }  // namespace json_detail
+
+bool NestsDeeperThan(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > limit)
+                return true;
+        } else if (c == '}' || c == ']') {
+            // Unbalanced closers are the parser's business; they must not hide an opener.
+            depth = depth > 0 ? depth - 1 : 0;
+        }
+    }
+    return false;
+}
+
+bool ParseJson(std::string_view text, Json& out, std::string* error) {
+    return json_detail::Parse(text, out, error);
+}
 
 void ToJsonValue(Json& out, const std::string& value) {
     out = value;

@@ -109,6 +109,19 @@ bool Parse(std::string_view text, Json& out, std::string* error);
 
 }  // namespace json_detail
 
+// The deepest nesting of objects and arrays a text may have. Writing, copying and comparing a
+// JSON tree recurse once per level, so a text nested some ten thousand levels deep would overflow
+// the stack; nothing the game writes or ships comes near this.
+inline constexpr int kDeepestJsonNesting = 64;
+
+// True when objects and arrays in `text` nest deeper than `limit` (brackets inside strings do
+// not count). It only scans, so it is safe on any text.
+bool NestsDeeperThan(std::string_view text, int limit);
+
+// Parses `text` into `out`. False, leaving `out` as it was, when the text is not JSON or nests
+// deeper than kDeepestJsonNesting; `error`, when given, then says why (with the position).
+bool ParseJson(std::string_view text, Json& out, std::string* error = nullptr);
+
 template <class T>
 concept JsonRecord = requires(T& record, json_detail::FieldProbe& probe) {
     record.Fields(probe);
@@ -182,7 +195,8 @@ bool FromJson(const Json& json, T& value, std::string* error = nullptr) {
     return false;
 }
 
-// As FromJson, after parsing `text`; a text that is not JSON leaves `value` untouched.
+// As FromJson, after parsing `text`; a text that is not JSON (or nests too deep) leaves `value`
+// untouched.
 template <class T>
 bool FromJsonText(std::string_view text, T& value, std::string* error = nullptr) {
     Json json;

@@ -330,6 +330,32 @@ TEST_F(CommandLineTest, ResettingAMissingSaveDoesNotSayDeleted) {
     }
 }
 
+// Printing a tree recurses once per level; a text nested this deep once overflowed the stack.
+TEST_F(CommandLineTest, SaveDumpPrettyPrintsATextNestedTooDeepAsStored) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string inner = std::string(1000, '[') + std::string(1000, ']');
+    {
+        std::string error;
+        auto store =
+            platform::SqliteKeyValueStore::Open(platform::SqliteKeyValueStore::SaveFile(dir), &error);
+        ASSERT_TRUE(store) << error;
+        store->SetString("deep", deep);
+        store->SetString("SnapShot", R"({"Data":{"Deep":")" + inner + R"("}})");
+        ASSERT_TRUE(store->Flush());
+    }
+    const Outcome outer =
+        Isleforge({"save", "dump", "--key", "deep", "--pretty", "--save-dir", dir.string()});
+    EXPECT_EQ(outer.code, 0);
+    EXPECT_EQ(outer.out, deep + "\n");
+    EXPECT_NE(outer.err.find("printed as stored"), std::string::npos);
+
+    // A handler text too deep stays the string it is; the rest is indented.
+    const Outcome handler =
+        Isleforge({"save", "dump", "--key", "SnapShot", "--pretty", "--save-dir", dir.string()});
+    EXPECT_EQ(handler.code, 0);
+    EXPECT_EQ(handler.out, "{\n  \"Data\": {\n    \"Deep\": \"" + inner + "\"\n  }\n}\n");
+}
+
 TEST_F(CommandLineTest, AHeadlessRunWithASaveFolderUsesTheFileStore) {
     const Outcome outcome = Isleforge({"--headless", "--seconds", "1", "--save-dir", dir.string()});
     EXPECT_EQ(outcome.code, 0) << outcome.err;

@@ -97,7 +97,8 @@ TEST(AssetReaderTest, ALargestNumberRefusesWhatLiesBeyondIt) {
 }
 
 TEST(AssetReaderTest, WholeNumbersMayBeWrittenWithAPointAndARefusedReadKeepsTheOldValue) {
-    const Json json = Json::parse(R"({"count": 2.0, "half": 2.5, "v": [1, 2, "x"], "low": -1, "huge": 1e10})");
+    const Json json =
+        Json::parse(R"({"count": 2.0, "half": 2.5, "v": [1, 2, "x"], "low": -1, "huge": 1e10})");
     content::ContentError error;
     AssetReader read("test.json", error);
     int whole = 7;
@@ -106,7 +107,8 @@ TEST(AssetReaderTest, WholeNumbersMayBeWrittenWithAPointAndARefusedReadKeepsTheO
     EXPECT_FALSE(read.WholeAtLeast(json, "", "half", 1, whole));
     EXPECT_EQ(whole, 2);
     EXPECT_FALSE(read.WholeAtLeast(json, "", "huge", 1, whole));
-    EXPECT_EQ(error.reason, "is too large");
+    ASSERT_EQ(error.more.size(), 1u);
+    EXPECT_EQ(error.more[0].reason, "is too large");
     EXPECT_EQ(whole, 2);
 
     glm::vec3 vector(5.0f);

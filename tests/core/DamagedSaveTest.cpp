@@ -65,6 +65,7 @@ TEST_F(DamagedSaveTest, AnUnreadablePartStartsAnewAndTheRestIsKept) {
     const std::string storeText = R"("StoreDataHandler":")";
     const std::string crewText = R"("CrewDataHandler":")";
     const std::string playerText = R"("PlayerDataHandler":")";
+    const std::string deep(100000, '[');
     const struct {
         const char* what;
         std::function<std::string(const std::string&)> damage;
@@ -113,6 +114,18 @@ TEST_F(DamagedSaveTest, AnUnreadablePartStartsAnewAndTheRestIsKept) {
          "(snapshot: ", false, false, false},
         {"the outer text has no Data", [](const std::string&) { return std::string(R"({"data":{}})"); },
          "(snapshot: no \"Data\" object", false, false, false},
+        // Telling what is wrong with a text this deep once overflowed the stack at every start.
+        {"the outer text nests too deep",
+         [&](const std::string&) { return deep + std::string(deep.size(), ']'); },
+         "(snapshot: nested deeper than 64 levels", false, false, false},
+        {"one handler text nests too deep",
+         [&](const std::string& s) {
+             const auto from = s.find(crewText) + crewText.size();
+             const auto to = s.find(R"(",")", from);
+             return s.substr(0, from) + R"({\"list\":)" + deep + std::string(deep.size(), ']') + "}" +
+                    s.substr(to);
+         },
+         "handler CrewDataHandler: nested deeper than 64 levels", true, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

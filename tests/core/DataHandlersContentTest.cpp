@@ -7,6 +7,7 @@
 #include "core/DataManager.h"
 #include "core/PlayerDataHandler.h"
 #include "core/StoreDataHandler.h"
+#include "core/WeaponGeneratorDataHandler.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -44,6 +45,23 @@ TEST_F(DataHandlersContentTest, TheDesignersListGivesEveryHandlerOnceInOrder) {
     EXPECT_EQ(error.reason, "the data handlers are built already");
 }
 
+// A paid generator pad is saved as 0 coins to go; a new station must never look like one.
+TEST_F(DataHandlersContentTest, ANewWeaponGeneratorAsksTheFirstPriceOfTheShippedList) {
+    content::ContentError error;
+    ASSERT_NE(content::BuildDataHandlers(engine, error), nullptr) << error.Describe();
+    const auto& prices = engine.assets().List<int>(content::kWeaponGeneratorUpgradeCostList).items;
+    ASSERT_FALSE(prices.empty());
+    for (std::size_t i = 1; i < prices.size(); ++i)
+        EXPECT_GT(prices[i], prices[i - 1]) << "each upgrade costs more than the one before";
+
+    auto& generators = *engine.assets().Find<DataManagement::Handlers::WeaponGeneratorDataHandler>(
+        "WeaponGeneratorDataHandler");
+    generators.CreateWeaponGeneratorData(4);
+    ASSERT_EQ(generators.container.list.size(), 1u);
+    EXPECT_EQ(generators.container.list[0]->unlockGoldAmount, prices[0]);
+    EXPECT_GT(prices[0], 0);
+}
+
 std::string FullList(const std::string& replaceFirst = "") {
     const char* kinds[] = {"StoreDataHandler",           "ResourceSourceDataHandler", "HRDataHandler",
                            "WeaponGeneratorDataHandler", "BattleTriggerDataHandler",  "GeneratorDataHandler",
@@ -56,7 +74,14 @@ std::string FullList(const std::string& replaceFirst = "") {
             std::string(list.empty() ? "" : ",") + R"({"handler":")" + kind + R"(","name":")" + kind + "\"}";
     }
     return R"({"dataHandlers":[)" +
-           (replaceFirst.empty() ? list : replaceFirst + list.substr(list.find("},") + 1)) + "]}";
+           (replaceFirst.empty() ? list : replaceFirst + list.substr(list.find("},") + 1)) +
+           R"(],"weaponGeneratorUpgradeCost":[100]})";
+}
+
+// The full handler list with `prices` for the price list's member.
+std::string Priced(const std::string& prices) {
+    const std::string list = FullList();
+    return list.substr(0, list.find(R"(,"weaponGeneratorUpgradeCost")")) + prices + "}";
 }
 
 TEST_F(DataHandlersContentTest, BadContentNamesTheFieldAndRegistersNothing) {
@@ -82,6 +107,15 @@ TEST_F(DataHandlersContentTest, BadContentNamesTheFieldAndRegistersNothing) {
         {FullList(R"({"handler":"ArmyDataHandler","name":"Army"})"), "dataHandlers[7].handler",
          "ArmyDataHandler is listed already at dataHandlers[0]"},
         {FullList("5"), "dataHandlers[0]", "must be an object"},
+        {Priced(""), "weaponGeneratorUpgradeCost", "missing"},
+        {Priced(R"(,"weaponGeneratorUpgradeCost":[])"), "weaponGeneratorUpgradeCost",
+         "must hold at least one price"},
+        {Priced(R"(,"weaponGeneratorUpgradeCost":[300,0])"), "weaponGeneratorUpgradeCost[1]",
+         "from 1 to 1000000"},
+        {Priced(R"(,"weaponGeneratorUpgradeCost":[2.5])"), "weaponGeneratorUpgradeCost[0]",
+         "must be a whole number"},
+        {Priced(R"(,"weaponGeneratorUpgradeCost":{"first":300})"), "weaponGeneratorUpgradeCost",
+         "must be an array"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -377,6 +377,43 @@ TEST(JsonTest, BrokenTextsAndWrongTypesFailWithoutThrowing) {
     EXPECT_FLOAT_EQ(largest.speed, 3.4e38f);
 }
 
+// Printing or copying a tree recurses once per level: a text nested ten thousand levels deep
+// would overflow the stack while its error is told.
+TEST(JsonTest, TextsNestedTooDeepAreRefusedBeforeTheyAreParsed) {
+    const std::string limit(platform::kDeepestJsonNesting, '[');
+    const struct {
+        const char* what;
+        std::string text;
+        bool deeper;
+    } cases[] = {
+        {"flat", R"({"a":[1,{"b":[]}]})", false},
+        {"at the limit", limit + std::string(limit.size(), ']'), false},
+        {"one level beyond", limit + "{}" + std::string(limit.size(), ']'), true},
+        {"brackets inside strings", R"({"a":")" + limit + limit + R"("})", false},
+        {"an escaped quote does not end a string", R"({"a":"\")" + limit + limit + R"("})", false},
+        {"an escaped backslash does", R"({"a":"\\",")" + limit + R"(":)" + limit + limit + "}", true},
+        {"closers do not hide openers", std::string(100, ']') + limit + "[", true},
+        {"a hundred thousand levels", std::string(100000, '[') + std::string(100000, ']'), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(platform::NestsDeeperThan(c.text, platform::kDeepestJsonNesting), c.deeper);
+    }
+
+    const std::string deep = R"({"list":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    StoreContainer container;
+    container.clientLevel = 8;
+    std::string error;
+    EXPECT_FALSE(FromJsonText(deep, container, &error));
+    EXPECT_EQ(error, "nested deeper than 64 levels");
+    EXPECT_EQ(container.clientLevel, 8);
+    Json json = Json::object();
+    EXPECT_FALSE(platform::ParseJson(deep, json, &error));
+    EXPECT_EQ(json, Json::object()) << "a refused text changes nothing";
+    EXPECT_TRUE(platform::ParseJson(R"({"a":[[]]})", json));
+    EXPECT_EQ(json.dump(), R"({"a":[[]]})");
+}
+
 TEST(JsonTest, TextsThatAreNotUtf8AreWrittenWithReplacementCharacters) {
     Product product{"\xff", 1};
     EXPECT_EQ(ToJsonText(product), "{\"type\":\"\xEF\xBF\xBD\",\"amount\":1}");

@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "content/AssetReader.h"
+#include "content/Content.h"
+#include "content/DataHandlers.h"
+#include "content/IslandLayout.h"
+#include "content/ItemTemplates.h"
+#include "content/PlayerTemplate.h"
+#include "content/Progression.h"
+#include "content/ResourceTemplates.h"
+#include "content/StoreTemplates.h"
+#include "content/TransferTemplates.h"
+#include "content/UnlockPointTemplate.h"
+#include "core/GameSettings.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+using content::AssetReader;
+using content::ContentError;
+using platform::Json;
+
+// Every designer file with the loader that checks it. Each loader refuses a file without
+// registering anything, so one engine serves every case.
+class DesignerFilesTest : public testing_support::TestWorld {
+protected:
+    struct File {
+        std::string_view name;
+        std::function<bool(const Json&, ContentError&)> load;
+    };
+
+    void SetUp() override {
+        content::RegisterItemTemplates(engine);
+        ContentError error;
+        ASSERT_NE(content::BuildDataHandlers(engine, error), nullptr) << error.Describe();
+        ASSERT_TRUE(content::RegisterStores(engine, error)) << error.Describe();
+        orderTables = engine.assets().List<ProductLevelData>(content::kOrderLevelDataList).items;
+        unlockPoints = Shipped(content::kUnlockPointsFile);
+        steps = Shipped(content::kStepsFile);
+    }
+
+    static Json Shipped(std::string_view name) {
+        ContentError error;
+        const auto json = content::ReadAssetFile(name, error);
+        EXPECT_TRUE(json) << error.Describe();
+        return json ? *json : Json();
+    }
+
+    std::vector<File> Files() {
+        using namespace content;
+        platform::Engine* const e = &engine;  // the item templates
+        return {
+            {kIslandFile,
+             [](const Json& j, ContentError& error) {
+                 IslandLayout out;
+                 return ReadIslandLayout(j, kIslandFile, out, error);
+             }},
+            {kStoresFile,
+             [](const Json& j, ContentError& error) {
+                 StoreSettings out;
+                 return ReadStoreSettings(j, kStoresFile, out, error);
+             }},
+            {kResourcesFile,
+             [e](const Json& j, ContentError& error) {
+                 ResourceSettings out;
+                 return ReadResourceSettings(j, kResourcesFile, e->templates(), out, error);
+             }},
+            {kSettingsFile,
+             [](const Json& j, ContentError& error) {
+                 GameSettings out;
+                 return ReadGameSettings(j, kSettingsFile, out, error);
+             }},
+            {kPlayerFile,
+             [](const Json& j, ContentError& error) {
+                 PlayerSettings out;
+                 return ReadPlayerSettings(j, kPlayerFile, out, error);
+             }},
+            {kTransferFile,
+             [](const Json& j, ContentError& error) {
+                 TransferSettings out;
+                 return ReadTransferSettings(j, kTransferFile, out, error);
+             }},
+            {kUnlockPadFile,
+             [](const Json& j, ContentError& error) {
+                 UnlockPadSettings out;
+                 return ReadUnlockPadSettings(j, kUnlockPadFile, out, error);
+             }},
+            {kDataHandlersFile,
+             [](const Json& j, ContentError& error) {
+                 // A second, separate engine: the fixture's has its handlers built already.
+                 platform::Engine other;
+                 return BuildDataHandlers(other, j, kDataHandlersFile, error) != nullptr;
+             }},
+            {kUnlockPointsFile,
+             [this](const Json& j, ContentError& error) { return LoadProgression(j, steps, error); }},
+            {kStepsFile,
+             [this](const Json& j, ContentError& error) { return LoadProgression(unlockPoints, j, error); }},
+        };
+    }
+
+    // The steps register once per engine, and offer their points through its handlers.
+    bool LoadProgression(const Json& points, const Json& stepList, ContentError& error) {
+        platform::Engine other;
+        if (content::BuildDataHandlers(other, error) == nullptr) return false;
+        return content::RegisterProgression(other, points, stepList, content::kMinimumSlots, orderTables,
+                                            error);
+    }
+
+    // Every problem of the error as "field: reason".
+    static std::vector<std::string> Problems(const ContentError& error) {
+        std::vector<std::string> out;
+        if (error.empty()) return out;
+        out.push_back(error.field + ": " + error.reason);
+        for (const auto& problem : error.more)
+            out.push_back(problem.field + ": " + problem.reason);
+        return out;
+    }
+
+    // Calls `visit` with the path (as the errors write it) of every object in `json`.
+    static void EachObject(const Json& json, const std::string& field, const Json::json_pointer& at,
+                           const std::function<void(const std::string&, const Json::json_pointer&)>& visit) {
+        if (json.is_object()) {
+            visit(field, at);
+            for (auto it = json.begin(); it != json.end(); ++it)
+                EachObject(it.value(), AssetReader::Join(field, it.key()), at / it.key(), visit);
+        } else if (json.is_array()) {
+            for (std::size_t i = 0; i < json.size(); ++i)
+                EachObject(json[i], AssetReader::Index(field, i), at / i, visit);
+        }
+    }
+
+    std::vector<ProductLevelData> orderTables;
+    Json unlockPoints;
+    Json steps;
+};
+
+TEST_F(DesignerFilesTest, EveryShippedFileLoads) {
+    for (const File& file : Files()) {
+        SCOPED_TRACE(std::string(file.name));
+        ContentError error;
+        const auto json = content::ReadAssetFile(file.name, error);
+        ASSERT_TRUE(json) << error.Describe();
+        EXPECT_TRUE(file.load(*json, error)) << error.Describe();
+    }
+}
+
+// A misspelt member would silently keep its default: every object of every file refuses one.
+TEST_F(DesignerFilesTest, EveryObjectOfEveryFileRefusesAMisspeltMember) {
+    for (const File& file : Files()) {
+        const Json shipped = Shipped(file.name);
+        EachObject(shipped, "", Json::json_pointer(),
+                   [&](const std::string& field, const Json::json_pointer& at) {
+                       const std::string misspelt = AssetReader::Join(field, "colour");
+                       SCOPED_TRACE(std::string(file.name) + ": " + misspelt);
+                       Json edited = shipped;
+                       edited[at]["colour"] = 1;
+                       ContentError error;
+                       EXPECT_FALSE(file.load(edited, error));
+                       const std::vector<std::string> problems = Problems(error);
+                       ASSERT_FALSE(problems.empty());
+                       EXPECT_EQ(problems[0].rfind(misspelt + ": ", 0), 0u) << problems[0];
+                       EXPECT_EQ(error.file, file.name);
+                   });
+    }
+}
+
+TEST_F(DesignerFilesTest, EveryProblemOfAFileIsToldAtOnceEachOnce) {
+    struct Case {
+        std::string_view file;
+        std::function<void(Json&)> edit;
+        std::vector<std::string> problems;
+    };
+    const Case cases[] = {
+        {content::kIslandFile,
+         [](Json& j) {
+             j["groundPile"]["itemLimt"] = 40;
+             j["groundPile"]["moveDuration"] = -1;
+             j["slots"][3] = Json::array({200, 0, 0});
+             j["crewSpawnPoints"][1] = "here";
+         },
+         {"groundPile.itemLimt: unknown field", "groundPile.moveDuration: must not be negative",
+          "crewSpawnPoints[1]: must be an array of 3 numbers", "slots[3]: lies outside the island's ground"}},
+        {content::kStoresFile,
+         [](Json& j) {
+             j["spawnIntervall"] = 2;
+             j["itemTransportDuration"] = 1e5;  // clients would wait a day for their goods
+             j["client"]["speed"] = 0;
+             j["orderLevelData"][1]["data"][0]["type"] = "Gold";
+             j["orderLevelData"][2]["maxPaymentAmount"] = 1;
+             j["barriers"] = Json::array({Json::object({{"storeId", 1}, {"position", {0, 0, 0}}})});
+         },
+         {"spawnIntervall: unknown field", "itemTransportDuration: must be at most 3600 seconds",
+          "client.speed: must be above 0",
+          "orderLevelData[1].data[0].type: \"Gold\" cannot be harvested by anyone; orders take Wood, Stone, "
+          "Metal, Fish, Corn",
+          "orderLevelData[2].maxPaymentAmount: must not be below minPaymentAmount",
+          "barriers[0].size: missing"}},
+        {content::kResourcesFile,
+         [](Json& j) {
+             j["harvester"].erase("collectInterval");
+             j["kinds"]["Tree"]["regrowthDuraton"] = 5;
+             j["kinds"]["Rock"]["maxResourceLevel"] = 1e40;
+             j["fields"]["Forest"]["nodes"][0]["kind"] = "Palm";
+         },
+         {"harvester.collectInterval: missing", "kinds.Tree.regrowthDuraton: unknown field",
+          "kinds.Rock.maxResourceLevel: must be a finite number",
+          "fields.Forest.nodes[0].kind: names no kind of \"kinds\""}},
+        {content::kSettingsFile,
+         [](Json& j) {
+             j["MatchTme"] = 180;
+             j["playerSpeed"] = 1e40;
+             j["MatchTime"] = 0;
+         },
+         {"MatchTme: unknown field", "playerSpeed: must be a finite number",
+          "MatchTime: must be from 1 to 3600"}},
+        {content::kUnlockPadFile,
+         [](Json& j) {
+             j["itemDeliveryDelay"] = 1e5;
+             j["pile"]["moveDuration"] = 1e10;  // a typing slip for 1e-10
+         },
+         {"itemDeliveryDelay: must be at most 3600 seconds", "pile.moveDuration: must be a finite number"}},
+        {content::kStepsFile,
+         [](Json& j) {
+             j["steps"][2]["conditions"][1]["waitSecond"] = 1e9;
+             j["steps"][4]["unlockPoint"] = "stone_mine_9";
+         },
+         {"steps[2].conditions[1].waitSecond: must be between 0 and 3600",
+          "steps[4].unlockPoint: no unlock point is named \"stone_mine_9\" in unlock_points.json"}},
+    };
+    const std::vector<File> files = Files();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file));
+        const auto file =
+            std::find_if(files.begin(), files.end(), [&](const File& f) { return f.name == c.file; });
+        ASSERT_NE(file, files.end());
+        Json edited = Shipped(c.file);
+        c.edit(edited);
+        ContentError error;
+        EXPECT_FALSE(file->load(edited, error));
+        EXPECT_EQ(Problems(error), c.problems);
+        // One line each, as the game prints them when it refuses to start.
+        const std::string described = error.Describe();
+        EXPECT_EQ(static_cast<std::size_t>(std::count(described.begin(), described.end(), '\n')),
+                  c.problems.size() - 1);
+        EXPECT_EQ(described.rfind("assets/" + std::string(c.file) + ", field ", 0), 0u) << described;
+    }
+}
+
+// JSON lets a member be named twice and keeps the last; a designer editing the first one would
+// see nothing change. The nesting limit keeps every later step (printing, copying) on the stack.
+TEST(DesignerFileTextTest, DuplicateMembersAndDeepNestingAreRefusedWithTheirPlace) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string limit(platform::kDeepestJsonNesting, '[');
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::string> problems;  // empty: the text is accepted
+    } cases[] = {
+        {"a member twice",
+         R"({"a": 1, "b": 2, "a": 3})",
+         {"a: is given more than once (only one value may stand)"}},
+        {"every duplicate with its path",
+         R"({"pile": {"itemLimit": 1, "itemLimit": 2}, "steps": [{}, {"kind": "x", "kind": "y", "kind": "z"}]})",
+         {"pile.itemLimit: is given more than once (only one value may stand)",
+          "steps[1].kind: is given more than once (only one value may stand)"}},
+        {"the same name in two objects", R"({"a": {"x": 1}, "b": {"x": 1}, "c": [{"x": 1}, {"x": 2}]})", {}},
+        {"brackets and quotes inside strings", R"({"a": "[[[{{{\"]]]", "b": "\\"})", {}},
+        {"nested to the limit", limit + std::string(limit.size(), ']'), {}},
+        {"nested one level deeper",
+         limit + "[]" + std::string(limit.size(), ']'),
+         {": nests objects and arrays deeper than 64 levels"}},
+        {"nested a hundred thousand levels", deep, {": nests objects and arrays deeper than 64 levels"}},
+        {"not JSON", R"({"a": 1,})", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ContentError error;
+        const auto json = content::ParseAssetText(c.text, "test.json", error);
+        std::vector<std::string> problems;
+        if (!error.empty()) problems.push_back(error.field + ": " + error.reason);
+        for (const auto& problem : error.more)
+            problems.push_back(problem.field + ": " + problem.reason);
+        if (std::string_view(c.what) == "not JSON") {
+            EXPECT_FALSE(json);
+            ASSERT_EQ(problems.size(), 1u);
+            EXPECT_EQ(problems[0].rfind(": not valid JSON: ", 0), 0u) << problems[0];
+            continue;
+        }
+        EXPECT_EQ(json.has_value(), c.problems.empty());
+        EXPECT_EQ(problems, c.problems);
+    }
+}
+
+}  // namespace
