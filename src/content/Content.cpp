@@ -55,10 +55,13 @@ bool Register(platform::Engine& engine, ContentError& error) {
     if (!island) return false;
     IslandLayout layout;
     if (!ReadIslandLayout(*island, kIslandFile, layout, error)) return false;
+    if (!CheckStoreBarriersReachTheShore(engine, layout, error)) return false;
     RegisterGameScene(engine, std::move(layout));
     return true;
 }
 
-std::vector<std::string> SceneNames() { return {"Empty", kGameScene}; }
+std::vector<std::string> SceneNames() {
+    return {"Empty", kGameScene};
+}
 
 }  // namespace content
