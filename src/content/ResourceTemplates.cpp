@@ -14,6 +14,7 @@
 #include "economy/ResourceSourceController.h"
 #include "economy/SourceCollectHandler.h"
 #include "economy/ToolHandler.h"
+#include "platform/BoxCollider.h"
 #include "platform/Engine.h"
 #include "platform/Layers.h"
 #include "platform/Material.h"
@@ -106,6 +107,12 @@ bool ReadKind(AssetReader& read, const Json& entry, const std::string& path,
         if (size.x <= 0 || size.y <= 0)
             return read.Fail(AssetReader::Join(path, "obstacle"), "sizes must be above 0");
         kind.obstacle = size;
+        // Characters stop at the footprint; the zone must reach past it, or nobody could harvest.
+        if (std::max(size.x, size.y) / 2 >= kind.zoneRadius) {
+            return read.Fail(AssetReader::Join(path, "obstacle"),
+                             "reaches the edge of the node's zone: a character stopped by it could not "
+                             "stand in the zone");
+        }
     }
 
     if (!read.Vec(entry, path, "botTarget", kind.botTarget)) return false;
@@ -419,9 +426,14 @@ void BuildNode(platform::Engine& e, GameObject& field, const NodeKind& kind, con
     zone.isTrigger = true;
     zone.SetRadius(kind.zoneRadius);
     if (kind.obstacle) {
-        node.AddComponent<platform::NavGeometry>(platform::NavGeometry::Kind::Obstacle,
-                                                 glm::vec3(kind.obstacle->x, 2.0f, kind.obstacle->y),
+        const glm::vec3 footprint(kind.obstacle->x, 2.0f, kind.obstacle->y);
+        node.AddComponent<platform::NavGeometry>(platform::NavGeometry::Kind::Obstacle, footprint,
                                                  glm::vec3(0.0f, 1.0f, 0.0f));
+        // The player walks by physics, not on the walkable surface: the same footprint stops it.
+        // On its own object and the default layer, so the harvest look-up on the node's layer
+        // finds only the zone, which reaches past the footprint on every side.
+        GameObject& solid = e.CreateObject("Solid", &node.transform());
+        solid.AddComponent<platform::BoxCollider>().SetSize(footprint);
     }
     BuildBase(e, node, kind);
 
