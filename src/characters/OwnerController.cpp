@@ -138,7 +138,8 @@ void OwnerController::Update() {
     if (_joystick == nullptr) return;
     const glm::vec2 stick = _joystick->direction();
     SetDirection(glm::vec3(stick.x, 0.0f, stick.y));
-    if (_joystick->pointerDownThisFrame()) HandleFirstTimeClick();
+    // Steering with the keys is a first touch too: the intro hint must not outlive it.
+    if (_joystick->pointerDownThisFrame() || stick != glm::vec2(0.0f)) HandleFirstTimeClick();
 }
 
 void OwnerController::OnDestroy() {
