@@ -11,15 +11,21 @@
 #include "app/PauseMenu.h"
 #include "app/Renderer.h"
 #include "app/Screenshot.h"
+#include "characters/OwnerController.h"
 #include "core/DebugConsoleManager.h"
 #include "platform/AudioDevice.h"
 #include "platform/Cameras.h"
 #include "platform/Engine.h"
 #include "platform/Material.h"
+#include "platform/Rigidbody.h"
+#include "platform/UiElements.h"
+#include "progression/UnlockPoint.h"
 
 namespace app {
 
 namespace {
+
+using Game::Script::UnlockPoints::UnlockPoint;
 
 constexpr double kDefaultFrameRate = 60.0;
 // A stall (a dragged window, a breakpoint) must not throw the game forward in one step.
@@ -168,6 +174,26 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
     return code;
 }
 
+void DesktopRun::DrawArrowToOpenPoint(platform::Engine& engine, const CameraView& view, double realSeconds) {
+    // Once the player has walked away from the pad that takes its gold, nothing on screen says
+    // where it is: an arrow at the edge does, towards the nearest open one.
+    const UnlockPoint* nearest = nullptr;
+    float best = 0.0f;
+    for (const UnlockPoint* point : engine.FindObjectsOfType<UnlockPoint>()) {
+        if (!point->gameObject().activeInHierarchy() || point->canvas == nullptr || !point->canvas->visible())
+            continue;
+        const float distance = glm::length(point->transform().position() - view.position());
+        if (nearest == nullptr || distance < best) {
+            nearest = point;
+            best = distance;
+        }
+    }
+    if (nearest == nullptr) return;
+    constexpr float kMargin = 56.0f;
+    if (const auto arrow = view.EdgeArrowTowards(nearest->transform().position(), kMargin))
+        UiDrawer::DrawEdgeArrow(arrow->tip, arrow->direction, realSeconds);
+}
+
 void DesktopRun::DrawFrame(double realSeconds) {
     platform::Engine& engine = *engine_;
     platform::CameraPose pose = CameraView::Overview();
@@ -179,11 +205,20 @@ void DesktopRun::DrawFrame(double realSeconds) {
     const glm::vec2 points = window_->size();
     renderer_->Draw(drawList_, CameraView(pose, glm::vec2(drawable)), drawable, realSeconds);
 
-    layout_.Build(engine, CameraView(pose, points), points);
+    // Labels keep clear of the player where it is drawn.
+    const OwnerController* player = engine.FindObjectOfType<OwnerController>();
+    glm::vec3 playerAt(0.0f);
+    if (player != nullptr) {
+        const auto* body = player->GetComponent<platform::Rigidbody>();
+        playerAt = body != nullptr ? body->interpolatedPosition() : player->transform().position();
+    }
+    layout_.Build(engine, CameraView(pose, points), points, player ? &player->gameObject() : nullptr,
+                  playerAt);
     ui_->BeginFrame();
     ui_->DrawLayout(layout_, platform::Materials::In(engine.assets()), focusedInput_.get(), pressed_.get(),
                     mouse_, realSeconds);
     ui_->DrawCornerButton(kCornerButton);
+    DrawArrowToOpenPoint(engine, CameraView(pose, points), realSeconds);
     ui_->DrawJoystick(engine.input());
 
     DebugConsoleManager* manager = engine.FindObjectOfType<DebugConsoleManager>();

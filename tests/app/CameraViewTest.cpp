@@ -16,6 +16,35 @@ CameraView Ahead(float fieldOfView = 60.0f) {
     return CameraView(pose, {1280.0f, 720.0f});
 }
 
+TEST(CameraViewTest, AnArrowAtTheEdgePointsTowardsWhatIsOffScreen) {
+    const CameraView view = Ahead();
+    constexpr float kMargin = 40.0f;
+    EXPECT_FALSE(view.EdgeArrowTowards({2, 1, 10}, kMargin)) << "on screen: no arrow";
+    const struct {
+        const char* name;
+        glm::vec3 world;
+        glm::vec2 direction;
+    } cases[] = {
+        {"far right", {60, 0, 10}, {1, 0}},
+        {"far left", {-60, 0, 10}, {-1, 0}},
+        {"high above", {0, 60, 10}, {0, -1}},
+        {"behind on the right", {5, 0, -10}, {1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto arrow = view.EdgeArrowTowards(c.world, kMargin);
+        ASSERT_TRUE(arrow);
+        EXPECT_GT(glm::dot(arrow->direction, c.direction), 0.9f);
+        EXPECT_NEAR(glm::length(arrow->direction), 1.0f, 1e-4f);
+        // On the frame `margin` inside the window, never past it.
+        const glm::vec2 inset = glm::abs(arrow->tip - glm::vec2(640, 360));
+        EXPECT_LE(inset.x, 640 - kMargin + 0.01f);
+        EXPECT_LE(inset.y, 360 - kMargin + 0.01f);
+        EXPECT_TRUE(std::abs(inset.x - (640 - kMargin)) < 0.01f ||
+                    std::abs(inset.y - (360 - kMargin)) < 0.01f);
+    }
+}
+
 TEST(CameraViewTest, KeepsTheEnginesAxesOnScreen) {
     const CameraView view = Ahead();
     const struct {
