@@ -189,8 +189,17 @@ void DesktopRun::DrawArrowToOpenPoint(platform::Engine& engine, const CameraView
         }
     }
     if (nearest == nullptr) return;
+    // In from the edges, and below the panels along the top (the gold counter).
     constexpr float kMargin = 56.0f;
-    if (const auto arrow = view.EdgeArrowTowards(nearest->transform().position(), kMargin))
+    const glm::vec2 window = view.viewport();
+    float top = 0.0f;
+    for (const UiItem& item : layout_.items()) {
+        if (!item.worldSpace && item.image != nullptr && item.rect.center().y < window.y * 0.25f)
+            top = std::max(top, item.rect.max().y);
+    }
+    const glm::vec2 frameMin(kMargin, top + kMargin);
+    const glm::vec2 frameMax = window - glm::vec2(kMargin);
+    if (const auto arrow = view.EdgeArrowTowards(nearest->transform().position(), frameMin, frameMax))
         UiDrawer::DrawEdgeArrow(arrow->tip, arrow->direction, realSeconds);
 }
 

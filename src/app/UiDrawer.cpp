@@ -427,12 +427,20 @@ void UiDrawer::DrawEdgeArrow(glm::vec2 tip, glm::vec2 direction, double realTime
     const float nudge = 6.0f * static_cast<float>(std::sin(realTime * 2.0 * 2.0 * kPi) * 0.5 + 0.5);
     const glm::vec2 d = direction;
     const glm::vec2 side(-d.y, d.x);
-    const glm::vec2 point = tip + d * nudge;
-    const glm::vec2 back = point - d * 44.0f;
-    const ImVec2 head[] = {V(point), V(back + side * 24.0f), V(back - side * 24.0f)};
-    draw.AddConvexPolyFilled(head, 3, IM_COL32(255, 214, 40, 240));
-    draw.AddPolyline(head, 3, IM_COL32(60, 40, 0, 200), ImDrawFlags_Closed, 3.0f);
-    const glm::vec2 coin = back - d * 22.0f;
+    const glm::vec2 point = tip + d * (nudge - 6.0f);
+    const glm::vec2 neck = point - d * 30.0f;
+    const glm::vec2 tail = neck - d * 26.0f;
+    const ImU32 fill = IM_COL32(255, 214, 40, 245);
+    const ImU32 edge = IM_COL32(60, 40, 0, 210);
+    const ImVec2 shaft[] = {V(neck + side * 8.0f), V(tail + side * 8.0f), V(tail - side * 8.0f),
+                            V(neck - side * 8.0f)};
+    draw.AddConvexPolyFilled(shaft, 4, fill);
+    draw.AddPolyline(shaft, 4, edge, ImDrawFlags_Closed, 2.5f);
+    const ImVec2 head[] = {V(point), V(neck + side * 20.0f), V(neck - side * 20.0f)};
+    draw.AddConvexPolyFilled(head, 3, fill);
+    draw.AddPolyline(head, 3, edge, ImDrawFlags_Closed, 2.5f);
+    // What it leads to: the coin, behind the arrow.
+    const glm::vec2 coin = tail - d * 20.0f;
     draw.AddCircleFilled(V(coin), 17.0f, IM_COL32(40, 30, 10, 170), 24);
     DrawItemIcon(draw, "Gold", coin - glm::vec2(14.0f), 28.0f, {1.0f, 0.84f, 0.05f, 1.0f}, 1.0f);
 }

@@ -135,17 +135,31 @@ void UiLayout::KeepLabelsClear(glm::vec2 windowPixels, const std::optional<Scree
             }
             return ScreenRect{min, max - min};
         };
-        const auto shift = [&](float dy) {
+        const auto move = [&](int axis, float by) {
             for (std::size_t i = label.begin; i < label.end; ++i)
-                items_[i].rect.min.y += dy;
+                items_[i].rect.min[axis] += by;
         };
+        const auto shift = [&](float dy) { move(1, dy); };
+        for (int axis = 0; axis < 2; ++axis) {
+            // A label cut off by an edge of the window comes in.
+            const ScreenRect area = bounds();
+            const float low = area.min[axis];
+            const float high = area.max()[axis];
+            if (low < 0.0f && high < windowPixels[axis]) {
+                move(axis, std::min(-low, windowPixels[axis] - high));
+            } else if (high > windowPixels[axis] && low > 0.0f) {
+                move(axis, -std::min(high - windowPixels[axis], low));
+            }
+        }
         if (character && !label.ridesOnCharacter) {
             const ScreenRect area = bounds();
             if (Overlap(area, *character)) shift(character->min.y - kGap - area.max().y);
         }
         for (const ScreenRect& panel : panels) {
             const ScreenRect area = bounds();
-            if (!Overlap(area, panel)) continue;
+            // Touching counts: a card squeezed against the counter reads as part of it.
+            const ScreenRect margin{panel.min - glm::vec2(kGap), panel.size + glm::vec2(2 * kGap)};
+            if (!Overlap(area, margin)) continue;
             if (panel.center().y < windowPixels.y * 0.5f) {
                 shift(panel.max().y + kGap - area.min.y);
             } else {

@@ -48,8 +48,8 @@ public:
 
     // Labels over the world keep clear of the screen canvases' panels (the gold counter) and of
     // `character` (the one the camera follows, standing at `characterAt`) unless they ride on it:
-    // a label that would sit under a panel moves off it vertically, one over the character moves
-    // up above its head.
+    // a label cut off by an edge of the window comes in, one over the character moves
+    // up above its head, and one under a panel moves off it vertically.
     void Build(platform::Engine& engine, const CameraView& camera, glm::vec2 windowPixels,
                const platform::GameObject* character = nullptr, glm::vec3 characterAt = glm::vec3(0.0f));
     // The window pixels a standing character covers (feet to head, shoulder to shoulder).

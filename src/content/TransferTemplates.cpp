@@ -182,8 +182,13 @@ void BuildTrashBinObject(GameObject& root, const TrashBinSettings& settings,
         text.alignment = platform::TextAlign::Center;
         text.color = colour;
     };
-    line("Name", "TRASH", -18.0f, 44.0f, {1.0f, 1.0f, 1.0f, 1.0f});
-    line("Hint", "empties your bag", 26.0f, 28.0f, {1.0f, 0.9f, 0.75f, 1.0f});
+    GameObject& plate = engine.CreateObject("Plate", &labelObject.transform());
+    auto& plateRect = platform::UiRect::Of(plate);
+    plateRect.anchor = plateRect.pivot = {0.5f, 0.5f};
+    plateRect.size = {320.0f, 120.0f};
+    plate.AddComponent<platform::Image>().color = {0.1f, 0.12f, 0.12f, 0.7f};
+    line("Name", "TRASH", -22.0f, 56.0f, {1.0f, 1.0f, 1.0f, 1.0f});
+    line("Hint", "empties your bag", 30.0f, 34.0f, {1.0f, 0.86f, 0.6f, 1.0f});
 
     auto& puff = mouth.AddComponent<platform::ParticleEffect>();
     puff.playOnEnable = false;
