@@ -141,13 +141,14 @@ void UiLayout::KeepLabelsClear(glm::vec2 windowPixels, const std::optional<Scree
         };
         const auto shift = [&](float dy) { move(1, dy); };
         for (int axis = 0; axis < 2; ++axis) {
-            // A label cut off by an edge of the window comes in.
+            // A label cut off by an edge of the window comes in; one wholly outside stays out,
+            // with what it names.
             const ScreenRect area = bounds();
             const float low = area.min[axis];
             const float high = area.max()[axis];
-            if (low < 0.0f && high < windowPixels[axis]) {
+            if (low < 0.0f && high > 0.0f && high < windowPixels[axis]) {
                 move(axis, std::min(-low, windowPixels[axis] - high));
-            } else if (high > windowPixels[axis] && low > 0.0f) {
+            } else if (high > windowPixels[axis] && low < windowPixels[axis] && low > 0.0f) {
                 move(axis, -std::min(high - windowPixels[axis], low));
             }
         }

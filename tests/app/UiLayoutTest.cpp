@@ -203,8 +203,9 @@ TEST_F(UiLayoutTest, WorldLabelsKeepClearOfTheScreenPanelsAndOfTheCharacter) {
     character.transform().SetPosition({-3, -2, 10});
     GameObject& overHead = label("Over the character", {-3, -1, 10});
     GameObject& onBack = label("On its back", {-3, -1, 10}, &character.transform());
-    GameObject& cutOff = label("Cut off at the top", {4, 6.5f, 10});
+    GameObject& cutOff = label("Cut off at the top", {4, 5.6f, 10});
     GameObject& offLeft = label("Cut off on the left", {-10.8f, -3, 10});
+    GameObject& outside = label("Wholly below", {0, -9, 10});
 
     counter.SetActive(false);
     layout.Build(engine, camera, kWindow);
@@ -226,6 +227,7 @@ TEST_F(UiLayoutTest, WorldLabelsKeepClearOfTheScreenPanelsAndOfTheCharacter) {
     EXPECT_NEAR(Find(onBack)->rect.min.y, before.min.y, 1e-4f) << "what rides on it stays";
     EXPECT_NEAR(Find(cutOff)->rect.min.y, 0.0f, 1e-3f) << "brought in at the top of the window";
     EXPECT_NEAR(Find(offLeft)->rect.min.x, 0.0f, 1e-3f) << "and at the left";
+    EXPECT_GT(Find(outside)->rect.min.y, 720.0f) << "what is wholly off the window stays off it";
 }
 
 }  // namespace
