@@ -14,7 +14,6 @@
 #include "economy/ResourceSourceController.h"
 #include "economy/SourceCollectHandler.h"
 #include "economy/ToolHandler.h"
-#include "platform/BoxCollider.h"
 #include "platform/Engine.h"
 #include "platform/Layers.h"
 #include "platform/Material.h"
@@ -429,11 +428,12 @@ void BuildNode(platform::Engine& e, GameObject& field, const NodeKind& kind, con
         const glm::vec3 footprint(kind.obstacle->x, 2.0f, kind.obstacle->y);
         node.AddComponent<platform::NavGeometry>(platform::NavGeometry::Kind::Obstacle, footprint,
                                                  glm::vec3(0.0f, 1.0f, 0.0f));
-        // The player walks by physics, not on the walkable surface: the same footprint stops it.
+        // The player walks by physics, not on the walkable surface: a disc across the footprint
+        // stops it (trunks, rocks and the pond are round, and a disc needs no turning each step).
         // On its own object and the default layer, so the harvest look-up on the node's layer
-        // finds only the zone, which reaches past the footprint on every side.
+        // finds only the zone, which reaches past the disc on every side.
         GameObject& solid = e.CreateObject("Solid", &node.transform());
-        solid.AddComponent<platform::BoxCollider>().SetSize(footprint);
+        solid.AddComponent<platform::SphereCollider>().SetRadius(0.5f * std::max(footprint.x, footprint.z));
     }
     BuildBase(e, node, kind);
 
