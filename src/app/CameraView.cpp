@@ -52,6 +52,29 @@ std::optional<CameraView::ScreenPoint> CameraView::WorldToScreen(const glm::vec3
     return ScreenPoint{{(ndc.x * 0.5f + 0.5f) * viewport_.x, (0.5f - ndc.y * 0.5f) * viewport_.y}, distance};
 }
 
+std::optional<CameraView::EdgeArrow> CameraView::EdgeArrowTowards(const glm::vec3& world, glm::vec2 frameMin,
+                                                                  glm::vec2 frameMax) const {
+    const glm::vec4 clip = viewProjection_ * glm::vec4(world, 1.0f);
+    const bool behind = clip.w <= 1e-6f;
+    if (!behind) {
+        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+        if (std::abs(ndc.x) <= 1.0f && std::abs(ndc.y) <= 1.0f) return std::nullopt;
+    }
+    // Seen from behind, the projection mirrors through the centre: undo it.
+    const glm::vec2 away = glm::vec2(clip) / std::max(std::abs(clip.w), 1e-6f);
+    glm::vec2 pixels(away.x * viewport_.x * 0.5f, -away.y * viewport_.y * 0.5f);
+    if (glm::dot(pixels, pixels) < 1e-8f) pixels = {0.0f, 1.0f};  // straight behind: down the screen
+    const glm::vec2 centre = viewport_ * 0.5f;
+    const glm::vec2 low = glm::min(frameMin, centre);
+    const glm::vec2 high = glm::max(frameMax, centre);
+    float fit = 1e30f;
+    for (int axis = 0; axis < 2; ++axis) {
+        if (pixels[axis] > 1e-6f) fit = std::min(fit, (high[axis] - centre[axis]) / pixels[axis]);
+        if (pixels[axis] < -1e-6f) fit = std::min(fit, (low[axis] - centre[axis]) / pixels[axis]);
+    }
+    return EdgeArrow{centre + pixels * fit, glm::normalize(pixels)};
+}
+
 std::optional<glm::vec3> CameraView::PointOnLevel(glm::vec2 screen, float height) const {
     const glm::vec4 nearPoint = inverseViewProjection_ * glm::vec4(screen, -1.0f, 1.0f);
     const glm::vec4 farPoint = inverseViewProjection_ * glm::vec4(screen, 1.0f, 1.0f);

@@ -35,6 +35,17 @@ public:
     };
     // None for points behind the camera or closer than the near plane.
     std::optional<ScreenPoint> WorldToScreen(const glm::vec3& world) const;
+    // An arrow towards a point that is not on screen: its tip, where the line from the middle of
+    // the view towards the point leaves `frame` (window pixels, around the middle: the window
+    // less the margins and the panels at its edges), and the direction it points (unit, x right,
+    // y down). None when the point is on screen. A point behind the camera is pointed at the way
+    // a player would turn.
+    struct EdgeArrow {
+        glm::vec2 tip;
+        glm::vec2 direction;
+    };
+    std::optional<EdgeArrow> EdgeArrowTowards(const glm::vec3& world, glm::vec2 frameMin,
+                                              glm::vec2 frameMax) const;
     // How many pixels a metre spans, across the view, at `distance` metres.
     float PixelsPerMetreAt(float distance) const;
     // False only when the sphere lies wholly outside the view (the renderer skips it).

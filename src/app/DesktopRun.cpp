@@ -12,16 +12,22 @@
 #include "app/Renderer.h"
 #include "app/SaveWatch.h"
 #include "app/Screenshot.h"
+#include "characters/OwnerController.h"
 #include "app/StopSignals.h"
 #include "core/DebugConsoleManager.h"
 #include "platform/AudioDevice.h"
 #include "platform/Cameras.h"
 #include "platform/Engine.h"
 #include "platform/Material.h"
+#include "platform/Rigidbody.h"
+#include "platform/UiElements.h"
+#include "progression/UnlockPoint.h"
 
 namespace app {
 
 namespace {
+
+using Game::Script::UnlockPoints::UnlockPoint;
 
 constexpr double kDefaultFrameRate = 60.0;
 // A stall (a dragged window, a breakpoint) must not throw the game forward in one step.
@@ -174,6 +180,35 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
     return code;
 }
 
+void DesktopRun::DrawArrowToOpenPoint(platform::Engine& engine, const CameraView& view, double realSeconds) {
+    // Once the player has walked away from the pad that takes its gold, nothing on screen says
+    // where it is: an arrow at the edge does, towards the nearest open one.
+    const UnlockPoint* nearest = nullptr;
+    float best = 0.0f;
+    for (const UnlockPoint* point : engine.FindObjectsOfType<UnlockPoint>()) {
+        if (!point->gameObject().activeInHierarchy() || point->canvas == nullptr || !point->canvas->visible())
+            continue;
+        const float distance = glm::length(point->transform().position() - view.position());
+        if (nearest == nullptr || distance < best) {
+            nearest = point;
+            best = distance;
+        }
+    }
+    if (nearest == nullptr) return;
+    // In from the edges, and below the panels along the top (the gold counter).
+    constexpr float kMargin = 56.0f;
+    const glm::vec2 window = view.viewport();
+    float top = 0.0f;
+    for (const UiItem& item : layout_.items()) {
+        if (!item.worldSpace && item.image != nullptr && item.rect.center().y < window.y * 0.25f)
+            top = std::max(top, item.rect.max().y);
+    }
+    const glm::vec2 frameMin(kMargin, top + kMargin);
+    const glm::vec2 frameMax = window - glm::vec2(kMargin);
+    if (const auto arrow = view.EdgeArrowTowards(nearest->transform().position(), frameMin, frameMax))
+        UiDrawer::DrawEdgeArrow(arrow->tip, arrow->direction, realSeconds);
+}
+
 void DesktopRun::DrawFrame(double realSeconds) {
     platform::Engine& engine = *engine_;
     platform::CameraPose pose = CameraView::Overview();
@@ -185,11 +220,20 @@ void DesktopRun::DrawFrame(double realSeconds) {
     const glm::vec2 points = window_->size();
     renderer_->Draw(drawList_, CameraView(pose, glm::vec2(drawable)), drawable, realSeconds);
 
-    layout_.Build(engine, CameraView(pose, points), points);
+    // Labels keep clear of the player where it is drawn.
+    const OwnerController* player = engine.FindObjectOfType<OwnerController>();
+    glm::vec3 playerAt(0.0f);
+    if (player != nullptr) {
+        const auto* body = player->GetComponent<platform::Rigidbody>();
+        playerAt = body != nullptr ? body->interpolatedPosition() : player->transform().position();
+    }
+    layout_.Build(engine, CameraView(pose, points), points, player ? &player->gameObject() : nullptr,
+                  playerAt);
     ui_->BeginFrame();
     ui_->DrawLayout(layout_, platform::Materials::In(engine.assets()), focusedInput_.get(), pressed_.get(),
                     mouse_, realSeconds);
     ui_->DrawCornerButton(kCornerButton);
+    DrawArrowToOpenPoint(engine, CameraView(pose, points), realSeconds);
     ui_->DrawJoystick(engine.input());
     // Stays up until a save succeeds again: the player must not quit thinking the island is safe.
     if (const std::string warning = SaveWarning(engine); !warning.empty()) ui_->DrawBanner(warning);

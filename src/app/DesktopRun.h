@@ -27,6 +27,7 @@ class NullAudioDevice;
 
 namespace app {
 
+class CameraView;
 class DesktopAudio;
 class Renderer;
 
@@ -80,6 +81,7 @@ private:
     void Later(std::function<void()> action) { actions_.push_back(std::move(action)); }
     void RunActions();
     void DrawFrame(double realSeconds);
+    void DrawArrowToOpenPoint(platform::Engine& engine, const CameraView& view, double realSeconds);
 
     DesktopOptions options_;
     std::ostream& out_;

@@ -68,6 +68,7 @@ void DrawList::Clear() {
     shadows_.clear();
     poses_.clear();
     casters_.clear();
+    shifts_.clear();
     particles_ = 0;
 }
 
@@ -80,6 +81,7 @@ std::size_t DrawList::instanceCount() const {
 
 void DrawList::Collect(platform::Engine& engine) {
     Clear();
+    CollectShifts(engine);
     CollectPoses(engine);
     CollectRenderers(engine);
     CollectParticles(engine);
@@ -149,6 +151,27 @@ const glm::mat4* DrawList::PoseAbove(const GameObject& object) const {
     return nullptr;
 }
 
+void DrawList::CollectShifts(platform::Engine& engine) {
+    for (const platform::Rigidbody* body : engine.FindObjectsOfType<platform::Rigidbody>()) {
+        if (!body->isActiveAndEnabled()) continue;
+        const glm::vec3 shift = body->interpolatedPosition() - body->transform().position();
+        if (shift != glm::vec3(0.0f)) shifts_.emplace_back(&body->gameObject(), shift);
+    }
+    std::sort(shifts_.begin(), shifts_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+glm::vec3 DrawList::ShiftAbove(const GameObject& object) const {
+    if (shifts_.empty()) return glm::vec3(0.0f);
+    for (const platform::Transform* t = &object.transform(); t; t = t->parent()) {
+        const GameObject* key = &t->gameObject();
+        const auto it =
+            std::lower_bound(shifts_.begin(), shifts_.end(), key,
+                             [](const auto& entry, const GameObject* k) { return entry.first < k; });
+        if (it != shifts_.end() && it->first == key) return it->second;
+    }
+    return glm::vec3(0.0f);
+}
+
 void DrawList::CollectRenderers(platform::Engine& engine) {
     for (const platform::MeshRenderer* renderer : engine.FindObjectsOfType<platform::MeshRenderer>()) {
         if (!renderer->visible()) continue;
@@ -157,6 +180,8 @@ void DrawList::CollectRenderers(platform::Engine& engine) {
         const glm::vec3 emission = material ? material->emission : glm::vec3(0.0f);
         glm::mat4 model = renderer->meshToWorld();
         if (const glm::mat4* pose = PoseAbove(renderer->gameObject())) model = *pose * model;
+        const glm::vec3 shift = ShiftAbove(renderer->gameObject());
+        if (shift != glm::vec3(0.0f)) model = glm::translate(glm::mat4(1.0f), shift) * model;
         Add(model, color, emission, renderer->shape);
     }
 }
@@ -201,7 +226,7 @@ void DrawList::CollectShadows(platform::Engine& engine) {
         }
         if (carried) continue;
 
-        const glm::vec3 position = object->transform().position();
+        const glm::vec3 position = object->transform().position() + ShiftAbove(*object);
         const float height = position.y - kGroundHeight;
         if (height < -0.1f) continue;
         const float fade = std::clamp(1.0f - height / kShadowFadeHeight, 0.0f, 1.0f);

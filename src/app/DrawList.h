@@ -33,8 +33,9 @@ struct BlobShadow {
 
 // What one frame shows, gathered from the engine's state without any drawing API: every visible
 // MeshRenderer with its material and the procedural pose of the animator above it, the particles
-// of every effect, and a blob shadow per character and loose item. The renderer draws it; tests
-// read it.
+// of every effect, and a blob shadow per character and loose item. Moving bodies and what they
+// carry are drawn at their interpolated position (see Rigidbody::interpolatedPosition). The
+// renderer draws it; tests read it.
 class DrawList {
 public:
     static constexpr std::size_t kShapeCount = 6;
@@ -75,6 +76,10 @@ private:
              platform::PrimitiveShape shape);
     void CollectPoses(platform::Engine& engine);
     const glm::mat4* PoseAbove(const platform::GameObject& object) const;
+    void CollectShifts(platform::Engine& engine);
+    // How far the nearest moving body above `object` (itself included) is drawn from its
+    // transform: everything a character carries is drawn with it.
+    glm::vec3 ShiftAbove(const platform::GameObject& object) const;
     void CollectRenderers(platform::Engine& engine);
     void CollectParticles(platform::Engine& engine);
     void CollectShadows(platform::Engine& engine);
@@ -88,6 +93,9 @@ private:
     // Posed objects, sorted by address for lookup; world-space pose matrices.
     std::vector<std::pair<const platform::GameObject*, glm::mat4>> poses_;
     std::vector<const platform::GameObject*> casters_;  // sorted by address
+    // Bodies drawn between two physics steps, sorted by address, with their offset from the
+    // transform.
+    std::vector<std::pair<const platform::GameObject*, glm::vec3>> shifts_;
 };
 
 }  // namespace app

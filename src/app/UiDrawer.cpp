@@ -141,6 +141,41 @@ bool DrawItemIcon(ImDrawList& draw, std::string_view name, glm::vec2 o, float s,
         draw.AddRectFilled(P(0.28f, 0.25f), P(0.36f, 0.8f), dark);
         draw.AddRectFilled(P(0.64f, 0.25f), P(0.72f, 0.8f), dark);
         draw.AddRect(P(0.12f, 0.25f), P(0.88f, 0.8f), outline, 0.05f * s, 0, std::max(1.0f, 0.03f * s));
+    } else if (name == "Store") {
+        // A stall: a striped awning over a counter.
+        const glm::vec4 red{0.86f, 0.25f, 0.2f, colour.a};
+        const glm::vec4 white{0.97f, 0.95f, 0.9f, colour.a};
+        const glm::vec4 wood{0.7f, 0.48f, 0.26f, colour.a};
+        draw.AddRectFilled(P(0.16f, 0.5f), P(0.84f, 0.88f), Colour(wood, alpha), 0.04f * s);
+        draw.AddRectFilled(P(0.28f, 0.6f), P(0.72f, 0.88f), Colour(Shade(wood, 0.6f), alpha));
+        for (int i = 0; i < 4; ++i) {
+            const float x = 0.08f + 0.21f * static_cast<float>(i);
+            draw.AddRectFilled(P(x, 0.2f), P(x + 0.21f, 0.46f), Colour(i % 2 == 0 ? red : white, alpha));
+        }
+        draw.AddRect(P(0.08f, 0.2f), P(0.92f, 0.46f), outline, 0.0f, 0, std::max(1.0f, 0.03f * s));
+    } else if (name == "Crew") {
+        const glm::vec4 skin{0.96f, 0.78f, 0.6f, colour.a};
+        const glm::vec4 shirt{0.25f, 0.55f, 0.9f, colour.a};
+        draw.AddCircleFilled(P(0.5f, 0.32f), 0.17f * s, Colour(skin, alpha), 20);
+        Ellipse(draw, P(0.5f, 0.78f), ImVec2(0.3f * s, 0.22f * s), 0.0f, Colour(shirt, alpha));
+        draw.AddText(nullptr, 0.36f * s, P(0.66f, 0.02f), Colour({0.3f, 0.9f, 0.35f, colour.a}, alpha), "+");
+    } else if (name == "Sword") {
+        const glm::vec4 blade{0.85f, 0.88f, 0.95f, colour.a};
+        const glm::vec4 hilt{0.55f, 0.35f, 0.18f, colour.a};
+        const ImVec2 edge[] = {P(0.78f, 0.1f), P(0.9f, 0.22f), P(0.42f, 0.7f), P(0.3f, 0.58f)};
+        draw.AddConvexPolyFilled(edge, 4, Colour(blade, alpha));
+        draw.AddLine(P(0.24f, 0.5f), P(0.5f, 0.76f), Colour(hilt, alpha), std::max(2.0f, 0.09f * s));
+        draw.AddLine(P(0.36f, 0.64f), P(0.14f, 0.86f), Colour(hilt, alpha), std::max(2.0f, 0.08f * s));
+    } else if (name == "Bow") {
+        const glm::vec4 wood{0.62f, 0.4f, 0.2f, colour.a};
+        draw.PathArcTo(P(0.3f, 0.5f), 0.4f * s, -0.42f * kPi, 0.42f * kPi, 16);
+        draw.PathStroke(Colour(wood, alpha), 0, std::max(2.0f, 0.08f * s));
+        draw.AddLine(P(0.42f, 0.12f), P(0.42f, 0.88f), Colour({0.9f, 0.9f, 0.85f, colour.a}, alpha),
+                     std::max(1.0f, 0.025f * s));
+        draw.AddLine(P(0.2f, 0.5f), P(0.9f, 0.5f), Colour({0.4f, 0.3f, 0.2f, colour.a}, alpha),
+                     std::max(1.0f, 0.04f * s));
+        const ImVec2 head[] = {P(0.96f, 0.5f), P(0.84f, 0.42f), P(0.84f, 0.58f)};
+        draw.AddConvexPolyFilled(head, 3, Colour({0.75f, 0.78f, 0.82f, colour.a}, alpha));
     } else if (Contains(name, "done") || Contains(name, "check") || Contains(name, "tick")) {
         draw.AddCircleFilled(P(0.5f, 0.5f), 0.45f * s, Colour({0.2f, 0.72f, 0.3f, colour.a}, alpha), 24);
         const ImVec2 mark[] = {P(0.28f, 0.52f), P(0.44f, 0.68f), P(0.74f, 0.34f)};
@@ -385,6 +420,30 @@ void UiDrawer::DrawCornerButton(const platform::ScreenRect& rect) {
     ImDrawList& draw = *ImGui::GetBackgroundDrawList();
     draw.AddCircleFilled(V(rect.center()), std::min(rect.size.x, rect.size.y) * 0.22f,
                          IM_COL32(255, 255, 255, 36), 16);
+}
+
+void UiDrawer::DrawEdgeArrow(glm::vec2 tip, glm::vec2 direction, double realTime) {
+    ImDrawList& draw = *ImGui::GetBackgroundDrawList();
+    // Nudges towards the target twice a second, so it reads as "go this way".
+    const float nudge = 6.0f * static_cast<float>(std::sin(realTime * 2.0 * 2.0 * kPi) * 0.5 + 0.5);
+    const glm::vec2 d = direction;
+    const glm::vec2 side(-d.y, d.x);
+    const glm::vec2 point = tip + d * (nudge - 6.0f);
+    const glm::vec2 neck = point - d * 30.0f;
+    const glm::vec2 tail = neck - d * 26.0f;
+    const ImU32 fill = IM_COL32(255, 214, 40, 245);
+    const ImU32 edge = IM_COL32(60, 40, 0, 210);
+    const ImVec2 shaft[] = {V(neck + side * 8.0f), V(tail + side * 8.0f), V(tail - side * 8.0f),
+                            V(neck - side * 8.0f)};
+    draw.AddConvexPolyFilled(shaft, 4, fill);
+    draw.AddPolyline(shaft, 4, edge, ImDrawFlags_Closed, 2.5f);
+    const ImVec2 head[] = {V(point), V(neck + side * 20.0f), V(neck - side * 20.0f)};
+    draw.AddConvexPolyFilled(head, 3, fill);
+    draw.AddPolyline(head, 3, edge, ImDrawFlags_Closed, 2.5f);
+    // What it leads to: the coin, behind the arrow.
+    const glm::vec2 coin = tail - d * 20.0f;
+    draw.AddCircleFilled(V(coin), 17.0f, IM_COL32(40, 30, 10, 170), 24);
+    DrawItemIcon(draw, "Gold", coin - glm::vec2(14.0f), 28.0f, {1.0f, 0.84f, 0.05f, 1.0f}, 1.0f);
 }
 
 void UiDrawer::Dim(float alpha) {

@@ -55,6 +55,8 @@ public:
     void DrawJoystick(const platform::Input& input);
     // The small, nearly invisible corner button of the debug console.
     void DrawCornerButton(const platform::ScreenRect& rect);
+    // A pulsing arrow with its tip at `tip`, pointing along `direction` (unit, y down).
+    static void DrawEdgeArrow(glm::vec2 tip, glm::vec2 direction, double realTime);
     // Darkens everything drawn so far (behind the pause menu).
     void Dim(float alpha);
     // A warning strip across the top of the window, over the game's UI.

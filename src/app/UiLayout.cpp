@@ -40,9 +40,25 @@ float UiLayout::ScreenScale(glm::vec2 windowPixels, glm::vec2 referenceSize) {
                      referenceSize.y);
 }
 
-void UiLayout::Build(platform::Engine& engine, const CameraView& camera, glm::vec2 windowPixels) {
+std::optional<ScreenRect> UiLayout::CharacterRect(const CameraView& camera, glm::vec3 feet) {
+    constexpr float kHeight = 2.0f;
+    constexpr float kHalfWidth = 0.5f;
+    const auto bottom = camera.WorldToScreen(feet);
+    const auto top = camera.WorldToScreen(feet + glm::vec3(0.0f, kHeight, 0.0f));
+    if (!bottom || !top) return std::nullopt;
+    const float half = kHalfWidth * camera.PixelsPerMetreAt(bottom->distance);
+    const glm::vec2 min(std::min(bottom->pixels.x, top->pixels.x) - half,
+                        std::min(bottom->pixels.y, top->pixels.y));
+    const glm::vec2 max(std::max(bottom->pixels.x, top->pixels.x) + half,
+                        std::max(bottom->pixels.y, top->pixels.y));
+    return ScreenRect{min, max - min};
+}
+
+void UiLayout::Build(platform::Engine& engine, const CameraView& camera, glm::vec2 windowPixels,
+                     const GameObject* character, glm::vec3 characterAt) {
     items_.clear();
     canvases_.clear();
+    labels_.clear();
     for (const Canvas* canvas : engine.FindObjectsOfType<Canvas>()) {
         if (!canvas->visible()) continue;
         // A canvas inside another canvas's subtree is drawn by that walk.
@@ -79,7 +95,78 @@ void UiLayout::Build(platform::Engine& engine, const CameraView& camera, glm::ve
             mapping.scale = ScreenScale(windowPixels, canvas->referenceSize);
             area = ScreenRect{glm::vec2(0.0f), windowPixels / mapping.scale};
         }
+        const std::size_t begin = items_.size();
         Walk(root, area, mapping, alpha, canvas->space == Canvas::Space::World, true);
+        if (canvas->space == Canvas::Space::World && items_.size() > begin) {
+            bool rides = false;
+            for (const platform::Transform* t = &root.transform(); t && character && !rides; t = t->parent())
+                rides = &t->gameObject() == character;
+            labels_.push_back({begin, items_.size(), rides});
+        }
+    }
+    KeepLabelsClear(windowPixels, character ? CharacterRect(camera, characterAt) : std::nullopt);
+}
+
+namespace {
+
+bool Overlap(const ScreenRect& a, const ScreenRect& b) {
+    return a.min.x < b.max().x && b.min.x < a.max().x && a.min.y < b.max().y && b.min.y < a.max().y;
+}
+
+}  // namespace
+
+void UiLayout::KeepLabelsClear(glm::vec2 windowPixels, const std::optional<ScreenRect>& character) {
+    constexpr float kGap = 6.0f;
+    // The panels of the screen canvases; a cover over most of the window (a fade, a menu) is
+    // no panel to dodge.
+    std::vector<ScreenRect> panels;
+    const float window = windowPixels.x * windowPixels.y;
+    for (const UiItem& item : items_) {
+        if (item.worldSpace || item.image == nullptr || item.alpha <= 0.01f) continue;
+        if (item.rect.size.x * item.rect.size.y > 0.25f * window) continue;
+        panels.push_back(item.rect);
+    }
+    for (const WorldLabel& label : labels_) {
+        const auto bounds = [&] {
+            glm::vec2 min(1e30f), max(-1e30f);
+            for (std::size_t i = label.begin; i < label.end; ++i) {
+                min = glm::min(min, items_[i].rect.min);
+                max = glm::max(max, items_[i].rect.max());
+            }
+            return ScreenRect{min, max - min};
+        };
+        const auto move = [&](int axis, float by) {
+            for (std::size_t i = label.begin; i < label.end; ++i)
+                items_[i].rect.min[axis] += by;
+        };
+        const auto shift = [&](float dy) { move(1, dy); };
+        for (int axis = 0; axis < 2; ++axis) {
+            // A label cut off by an edge of the window comes in; one wholly outside stays out,
+            // with what it names.
+            const ScreenRect area = bounds();
+            const float low = area.min[axis];
+            const float high = area.max()[axis];
+            if (low < 0.0f && high > 0.0f && high < windowPixels[axis]) {
+                move(axis, std::min(-low, windowPixels[axis] - high));
+            } else if (high > windowPixels[axis] && low < windowPixels[axis] && low > 0.0f) {
+                move(axis, -std::min(high - windowPixels[axis], low));
+            }
+        }
+        if (character && !label.ridesOnCharacter) {
+            const ScreenRect area = bounds();
+            if (Overlap(area, *character)) shift(character->min.y - kGap - area.max().y);
+        }
+        for (const ScreenRect& panel : panels) {
+            const ScreenRect area = bounds();
+            // Touching counts: a card squeezed against the counter reads as part of it.
+            const ScreenRect margin{panel.min - glm::vec2(kGap), panel.size + glm::vec2(2 * kGap)};
+            if (!Overlap(area, margin)) continue;
+            if (panel.center().y < windowPixels.y * 0.5f) {
+                shift(panel.max().y + kGap - area.min.y);
+            } else {
+                shift(panel.min.y - kGap - area.max().y);
+            }
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -45,7 +46,14 @@ public:
 
     UiLayout();
 
-    void Build(platform::Engine& engine, const CameraView& camera, glm::vec2 windowPixels);
+    // Labels over the world keep clear of the screen canvases' panels (the gold counter) and of
+    // `character` (the one the camera follows, standing at `characterAt`) unless they ride on it:
+    // a label cut off by an edge of the window comes in, one over the character moves
+    // up above its head, and one under a panel moves off it vertically.
+    void Build(platform::Engine& engine, const CameraView& camera, glm::vec2 windowPixels,
+               const platform::GameObject* character = nullptr, glm::vec3 characterAt = glm::vec3(0.0f));
+    // The window pixels a standing character covers (feet to head, shoulder to shoulder).
+    static std::optional<platform::ScreenRect> CharacterRect(const CameraView& camera, glm::vec3 feet);
     // The items point into the UI model: once a frame has run they may be gone, so the front
     // end forgets them until the next Build.
     void Clear() { items_.clear(); }
@@ -66,6 +74,14 @@ private:
     };
     void Walk(const platform::GameObject& object, const platform::ScreenRect& parentArea, Mapping mapping,
               float alpha, bool worldSpace, bool isRoot);
+    void KeepLabelsClear(glm::vec2 windowPixels, const std::optional<platform::ScreenRect>& character);
+
+    struct WorldLabel {
+        std::size_t begin;
+        std::size_t end;
+        bool ridesOnCharacter;
+    };
+    std::vector<WorldLabel> labels_;
 
     std::vector<UiItem> items_;
     std::vector<std::pair<float, const platform::Canvas*>> canvases_;

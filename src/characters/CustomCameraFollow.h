@@ -7,8 +7,8 @@
 
 class CrewController;
 
-// Eases its object toward the followed character plus an offset after the frame's other work;
-// the follow camera's view hangs below it.
+// Eases its object toward the followed character (where it is drawn) plus an offset after the
+// frame's other work; the follow camera's view hangs below it.
 class CustomCameraFollow : public platform::Component {
 public:
     // The fraction of the remaining way covered per second (clamped to the whole way per frame).

@@ -6,6 +6,7 @@
 #include "core/PlayerDataHandler.h"
 #include "platform/Animator.h"
 #include "platform/Engine.h"
+#include "platform/Rigidbody.h"
 #include "stack/StackController.h"
 #include "stack/StackItem.h"
 
@@ -103,6 +104,9 @@ void OwnerController::Spawn() {
     if (spawnPosition != nullptr) {
         transform().SetPositionAndRotation(spawnPosition->position(), spawnPosition->rotation());
     }
+    // The run that was going on elsewhere (the battle, the way to it) must not carry the
+    // character off the spawn point.
+    if (auto* body = GetComponent<platform::Rigidbody>()) body->SetVelocity(glm::vec3(0.0f));
 }
 
 void OwnerController::Start() {
@@ -135,7 +139,8 @@ void OwnerController::Update() {
     if (_joystick == nullptr) return;
     const glm::vec2 stick = _joystick->direction();
     SetDirection(glm::vec3(stick.x, 0.0f, stick.y));
-    if (_joystick->pointerDownThisFrame()) HandleFirstTimeClick();
+    // Steering with the keys is a first touch too: the intro hint must not outlive it.
+    if (_joystick->pointerDownThisFrame() || stick != glm::vec2(0.0f)) HandleFirstTimeClick();
 }
 
 void OwnerController::OnDestroy() {

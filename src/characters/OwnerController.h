@@ -82,6 +82,7 @@ public:
     // spawn point.
     void OnBattleEnded();
     void Respawn();
+    // Back to the spawn point, standing still, and steerable.
     void Spawn();
 
     bool isFirstTimeClick() const { return _isFirstTimeClick; }

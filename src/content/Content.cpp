@@ -65,6 +65,7 @@ bool Register(platform::Engine& engine, ContentError& error) {
     IslandLayout layout;
     if (!ReadIslandLayout(*island, kIslandFile, layout, error)) return false;
     FillSaveLimits(engine, layout);
+    if (!CheckStoreBarriersReachTheShore(engine, layout, error)) return false;
     RegisterGameScene(engine, std::move(layout));
     return true;
 }

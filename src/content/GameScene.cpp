@@ -17,6 +17,7 @@
 #include "core/IslandSlots.h"
 #include "core/OnBoardingDataHandler.h"
 #include "core/WalkableSurfaceController.h"
+#include "platform/BoxCollider.h"
 #include "platform/Engine.h"
 #include "platform/Material.h"
 #include "platform/MeshRenderer.h"
@@ -57,6 +58,35 @@ void BuildGround(Engine& engine, GameObject& island, const IslandLayout& layout)
     look.shape = platform::PrimitiveShape::Box;
     look.localScale = walkable.size;
     look.SetMaterial(materials.Find("Sand"));
+
+    // The sea is not walkable: the player moves by physics and would run straight off the sand.
+    // Thick walls just outside each edge, long enough to close the corners.
+    GameObject& shore = engine.CreateObject("Shore", &island.transform());
+    const glm::vec2 half = layout.groundSize * 0.5f;
+    constexpr float kThickness = 4.0f;
+    const struct {
+        const char* name;
+        glm::vec3 position;
+        glm::vec3 size;
+    } walls[] = {
+        {"Shore North",
+         {0, 0, half.y + kThickness / 2},
+         {layout.groundSize.x + 2 * kThickness, 2, kThickness}},
+        {"Shore South",
+         {0, 0, -half.y - kThickness / 2},
+         {layout.groundSize.x + 2 * kThickness, 2, kThickness}},
+        {"Shore East",
+         {half.x + kThickness / 2, 0, 0},
+         {kThickness, 2, layout.groundSize.y + 2 * kThickness}},
+        {"Shore West",
+         {-half.x - kThickness / 2, 0, 0},
+         {kThickness, 2, layout.groundSize.y + 2 * kThickness}},
+    };
+    for (const auto& wall : walls) {
+        GameObject& edge = engine.CreateObject(wall.name, &shore.transform());
+        edge.transform().SetLocalPosition(wall.position);
+        edge.AddComponent<platform::BoxCollider>().SetSize(wall.size);
+    }
 }
 
 void BuildGame(Engine& engine, const IslandLayout& layout) {

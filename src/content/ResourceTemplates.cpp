@@ -125,6 +125,12 @@ bool ReadKind(AssetReader& read, const Json& entry, const std::string& path,
             obstacle = read.Fail(AssetReader::Join(path, "obstacle"), "sizes must be above 0");
         }
         if (obstacle) kind.obstacle = size;
+        // Characters stop at the footprint; the zone must reach past it, or nobody could harvest.
+        if (obstacle && zone && std::max(size.x, size.y) / 2 >= kind.zoneRadius) {
+            obstacle = read.Fail(AssetReader::Join(path, "obstacle"),
+                                 "reaches the edge of the node's zone: a character stopped by it could "
+                                 "not stand in the zone");
+        }
     }
 
     if (!read.Vec(entry, path, "botTarget", kind.botTarget)) return false;
@@ -454,9 +460,15 @@ void BuildNode(platform::Engine& e, GameObject& field, const NodeKind& kind, con
     zone.isTrigger = true;
     zone.SetRadius(kind.zoneRadius);
     if (kind.obstacle) {
-        node.AddComponent<platform::NavGeometry>(platform::NavGeometry::Kind::Obstacle,
-                                                 glm::vec3(kind.obstacle->x, 2.0f, kind.obstacle->y),
+        const glm::vec3 footprint(kind.obstacle->x, 2.0f, kind.obstacle->y);
+        node.AddComponent<platform::NavGeometry>(platform::NavGeometry::Kind::Obstacle, footprint,
                                                  glm::vec3(0.0f, 1.0f, 0.0f));
+        // The player walks by physics, not on the walkable surface: a disc across the footprint
+        // stops it (trunks, rocks and the pond are round, and a disc needs no turning each step).
+        // On its own object and the default layer, so the harvest look-up on the node's layer
+        // finds only the zone, which reaches past the disc on every side.
+        GameObject& solid = e.CreateObject("Solid", &node.transform());
+        solid.AddComponent<platform::SphereCollider>().SetRadius(0.5f * std::max(footprint.x, footprint.z));
     }
     BuildBase(e, node, kind);
 

@@ -497,6 +497,33 @@ bool RegisterStores(platform::Engine& engine, ContentError& error) {
     return true;
 }
 
+bool CheckStoreBarriers(const StoreSettings& settings, const IslandLayout& island, ContentError& error) {
+    const glm::vec2 half = island.groundSize * 0.5f;
+    // A hair of overlap is enough: the shore walls start right at the edge.
+    constexpr float kSlack = 1e-3f;
+    for (std::size_t i = 0; i < settings.barriers.size(); ++i) {
+        const StoreBarrierPlacement& b = settings.barriers[i];
+        const bool acrossX =
+            b.position.x - b.size.x / 2 <= -half.x + kSlack && b.position.x + b.size.x / 2 >= half.x - kSlack;
+        const bool acrossZ =
+            b.position.z - b.size.z / 2 <= -half.y + kSlack && b.position.z + b.size.z / 2 >= half.y - kSlack;
+        if (acrossX || acrossZ) continue;
+        error.file = std::string(kStoresFile);
+        error.field = "barriers[" + std::to_string(i) + "]";
+        error.reason = "does not reach from one edge of the island to the other (the island is " +
+                       AssetReader::Format(island.groundSize.x) + " × " +
+                       AssetReader::Format(island.groundSize.y) + " m): the player could walk round it";
+        return false;
+    }
+    return true;
+}
+
+bool CheckStoreBarriersReachTheShore(platform::Engine& engine, const IslandLayout& island,
+                                     ContentError& error) {
+    const StoreSettings* settings = engine.assets().Find<StoreSettings>(kStoreSettingsAsset);
+    return settings == nullptr || CheckStoreBarriers(*settings, island, error);
+}
+
 void BuildStoreBarriersInGame(platform::Engine& engine, platform::Transform& island) {
     const StoreSettings* settings = engine.assets().Find<StoreSettings>(kStoreSettingsAsset);
     const platform::Template* barrierTemplate = engine.templates().Load(kStoreBarrierTemplate);

@@ -71,6 +71,13 @@ bool ReadStoreSettings(const platform::Json& json, std::string_view file, StoreS
 // registered). False, registering nothing, on bad content.
 bool RegisterStores(platform::Engine& engine, ContentError& error);
 
+// A barrier must run across the whole island (from one edge to the opposite one), or the player
+// walks round its end. False with the barrier and the reason in `error`.
+bool CheckStoreBarriers(const StoreSettings& settings, const IslandLayout& island, ContentError& error);
+// The same for the registered stores file; true before RegisterStores has succeeded.
+bool CheckStoreBarriersReachTheShore(platform::Engine& engine, const IslandLayout& island,
+                                     ContentError& error);
+
 // Places the store barriers of the stores file under `island` (inside the "Game" scene's
 // builder). Does nothing before RegisterStores has succeeded.
 void BuildStoreBarriersInGame(platform::Engine& engine, platform::Transform& island);

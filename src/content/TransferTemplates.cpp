@@ -11,7 +11,9 @@
 #include "platform/Engine.h"
 #include "platform/Material.h"
 #include "platform/MeshRenderer.h"
+#include "platform/ParticleEffect.h"
 #include "platform/SphereCollider.h"
+#include "platform/UiElements.h"
 #include "stack/FreeStackController.h"
 #include "stack/ItemReceiver.h"
 #include "stack/ItemVisibilityController.h"
@@ -166,6 +168,44 @@ void BuildTrashBinObject(GameObject& root, const TrashBinSettings& settings,
     arrow.localRotation = platform::EulerDegrees({180.0f, 0.0f, 0.0f});  // points down at the bin
     sign.SetActive(false);
 
+    // A new player must be able to tell what the can is before it eats a bag: a name over it,
+    // and a puff from the mouth for every item it takes.
+    GameObject& labelObject = engine.CreateObject(std::string(kTrashBinLabel), &root.transform());
+    auto& label = labelObject.AddComponent<platform::Canvas>();
+    label.space = platform::Canvas::Space::World;
+    label.worldOffset = {0.0f, height + 0.9f, 0.0f};
+    label.referenceSize = {320.0f, 120.0f};
+    const auto line = [&engine, &labelObject](const char* name, const char* words, float y, float size,
+                                              const glm::vec4& colour) {
+        GameObject& object = engine.CreateObject(name, &labelObject.transform());
+        auto& rect = platform::UiRect::Of(object);
+        rect.anchor = rect.pivot = {0.5f, 0.5f};
+        rect.anchoredPosition = {0.0f, y};
+        rect.size = {320.0f, size * 1.2f};
+        auto& text = object.AddComponent<platform::Text>();
+        text.text = words;
+        text.fontSize = size;
+        text.alignment = platform::TextAlign::Center;
+        text.color = colour;
+    };
+    GameObject& plate = engine.CreateObject("Plate", &labelObject.transform());
+    auto& plateRect = platform::UiRect::Of(plate);
+    plateRect.anchor = plateRect.pivot = {0.5f, 0.5f};
+    plateRect.size = {320.0f, 120.0f};
+    plate.AddComponent<platform::Image>().color = {0.1f, 0.12f, 0.12f, 0.7f};
+    line("Name", "TRASH", -22.0f, 56.0f, {1.0f, 1.0f, 1.0f, 1.0f});
+    line("Hint", "empties your bag", 30.0f, 34.0f, {1.0f, 0.86f, 0.6f, 1.0f});
+
+    auto& puff = mouth.AddComponent<platform::ParticleEffect>();
+    puff.playOnEnable = false;
+    puff.burstCount = 6;
+    puff.speed = 2.0f;
+    puff.lifetime = 0.4f;
+    puff.size = 0.14f;
+    puff.spreadAngle = 50.0f;
+    puff.gravity = 5.0f;
+    puff.color = {0.55f, 0.6f, 0.55f, 1.0f};
+
     auto& bin = model.AddComponent<TrashBinController>();
     bin.warningSignImage = &sign;
     bin.maxScale = settings.squashScale;
@@ -181,6 +221,9 @@ void BuildTrashBinObject(GameObject& root, const TrashBinSettings& settings,
     });
     stack.onAddItem.Add([looks](StackItem*) {
         if (looks) looks->PlayTrashingAnimation();
+    });
+    stack.onAddItem.Add([effect = platform::Handle<platform::ParticleEffect>(puff)](StackItem*) {
+        if (effect) effect->Play();
     });
     stack.onAddItem.Add([looks](StackItem*) {
         if (looks) looks->DisableWarningSign();

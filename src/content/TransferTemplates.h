@@ -19,6 +19,8 @@ inline constexpr std::string_view kTransferFile = "transfer.json";
 // The trash bin, and the loose pile that hands its coins to the player (the stack template of
 // pile generators, such as a won island's treasure).
 inline constexpr const char* kTrashBinTemplate = "TrashBin";
+// The world label over the bin (a Canvas with the texts "Name" and "Hint").
+inline constexpr const char* kTrashBinLabel = "Label";
 inline constexpr const char* kLoosePileTemplate = "LoosePile";
 // Where the designer values of the transfer stations are kept once loaded.
 inline constexpr const char* kTransferSettingsAsset = "TransferSettings";

@@ -176,6 +176,57 @@ struct PadView {
     platform::Image* fill;
 };
 
+// Names the station a pad builds, from its record's unlock key. The record comes with Init, after
+// the pad was built, and a pad is never given another; looked at each frame, it costs a string
+// compare.
+class StationLabel : public platform::Component {
+public:
+    PaymentController* payment = nullptr;
+    platform::Text* name = nullptr;
+    platform::Image* icon = nullptr;
+
+    void LateUpdate() override {
+        if (payment == nullptr || payment->data == nullptr) return;
+        const std::string& key = payment->data->unlockItemKey.value();
+        if (shown_ && key == key_) return;
+        shown_ = true;
+        key_ = key;
+        const StationTitle title = StationTitleOf(key);
+        if (name != nullptr) name->text = std::string(title.name);
+        if (icon != nullptr) {
+            icon->sprite = std::string(title.icon);
+            icon->gameObject().SetActive(!title.icon.empty());
+        }
+    }
+
+private:
+    std::string key_;
+    bool shown_ = false;
+};
+
+struct StationParts {
+    platform::Text* name;
+    platform::Image* icon;
+};
+
+// Over the ring: a dark plate with the station's icon and name, so the price is not all a new
+// player sees.
+StationParts BuildStation(Engine& engine, GameObject& canvas) {
+    GameObject& station = Part(engine, canvas, kPadStation, glm::vec3(0.0f));
+    Rect(station, {236.0f, 60.0f}, {0.5f, 0.0f}, {0.0f, -34.0f});
+    auto& plate = station.AddComponent<platform::Image>();
+    plate.color = {0.08f, 0.1f, 0.16f, 0.72f};
+    GameObject& iconObject = Part(engine, station, kPadStationIcon, glm::vec3(0.0f));
+    Rect(iconObject, {48.0f, 48.0f}, {0.0f, 0.5f}, {8.0f, 0.0f});
+    auto& icon = iconObject.AddComponent<platform::Image>();
+    GameObject& nameObject = Part(engine, station, kPadStationName, glm::vec3(0.0f));
+    Rect(nameObject, {172.0f, 52.0f}, {1.0f, 0.5f}, {-6.0f, 0.0f});
+    auto& name = nameObject.AddComponent<platform::Text>();
+    name.fontSize = 34.0f;
+    name.alignment = platform::TextAlign::Center;
+    return {&name, &icon};
+}
+
 PadView BuildCanvas(Engine& engine, GameObject& root, const UnlockPadSettings& settings) {
     GameObject& canvasObject = Part(engine, root, kPadCanvas, glm::vec3(0.0f));
     auto& canvas = canvasObject.AddComponent<platform::Canvas>();
@@ -262,6 +313,12 @@ void BuildPad(GameObject& root, const UnlockPadSettings& settings) {
     payment.backgroundImages = {&border, &background};
     payment.ownerTriggerEvent = &assets.Chan<>(kOwnerTriggerChannel);
 
+    const StationParts station = BuildStation(engine, view.canvas->gameObject());
+    auto& label = root.AddComponent<StationLabel>();
+    label.payment = &payment;
+    label.name = station.name;
+    label.icon = station.icon;
+
     auto& counter = pileObject.AddComponent<DecreaseViewText>();
     counter.stack = &pile;
     counter.paymentController = &payment;
@@ -301,6 +358,27 @@ void BuildBurst(GameObject& root, const UnlockBurstSettings& settings) {
 }
 
 }  // namespace
+
+StationTitle StationTitleOf(std::string_view unlockKey) {
+    static constexpr struct {
+        std::string_view key;
+        StationTitle title;
+    } kTitles[] = {
+        {"Store", {"Store", "Icons/Store"}},
+        {"Forest", {"Forest", "Icons/Wood"}},
+        {"StoneMine", {"Stone mine", "Icons/Stone"}},
+        {"CornFarm", {"Corn farm", "Icons/Corn"}},
+        {"CrewHR", {"Hire crew", "Icons/Crew"}},
+        {"WeaponGenerator", {"Weapons", "Icons/WeaponBox"}},
+        {"BattleTrigger", {"Battle", "Icons/Sword"}},
+        {"ArcherGenerator", {"Archers", "Icons/Bow"}},
+        {"WarriorGenerator", {"Warriors", "Icons/Sword"}},
+    };
+    for (const auto& entry : kTitles) {
+        if (entry.key == unlockKey) return entry.title;
+    }
+    return {unlockKey, {}};
+}
 
 bool ReadUnlockPadSettings(const Json& json, std::string_view file, UnlockPadSettings& settings,
                            ContentError& error) {

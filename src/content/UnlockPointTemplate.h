@@ -33,6 +33,7 @@ inline constexpr std::string_view kUnlockParticleTemplate = "UnlockParticle";
 //   Canvas/Label/ResourcesText                   the coins still missing
 //   Canvas/Label/CoinIcon                        the coin image next to it (itemImage)
 //   Canvas/Gauge, Canvas/Gauge/Fill              the gauge's ring and its fill image
+//   Canvas/Station, .../StationIcon, .../StationName  what the pad builds, over the gauge
 //   FocusCamera                                  the view on the pad for the pad's first second
 inline constexpr std::string_view kPadBackgrounds = "Backgrounds";
 inline constexpr std::string_view kPadPile = "Pile";
@@ -43,6 +44,17 @@ inline constexpr std::string_view kPadCoinIcon = "CoinIcon";
 inline constexpr std::string_view kPadGauge = "Gauge";
 inline constexpr std::string_view kPadFill = "Fill";
 inline constexpr std::string_view kPadFocusCamera = "FocusCamera";
+inline constexpr std::string_view kPadStation = "Station";
+inline constexpr std::string_view kPadStationIcon = "StationIcon";
+inline constexpr std::string_view kPadStationName = "StationName";
+
+// What a new player reads over a pad for each unlock key: the station's name and the sprite of
+// its icon. Unknown keys show the key itself and no icon.
+struct StationTitle {
+    std::string_view name;
+    std::string_view icon;
+};
+StationTitle StationTitleOf(std::string_view unlockKey);
 // The tag of the pad's root.
 inline constexpr std::string_view kUnlockPointTag = "UnlockPoint";
 

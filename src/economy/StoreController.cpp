@@ -52,6 +52,7 @@ void StoreController::Init(const std::shared_ptr<StoreData>& record) {
     if (storeCount != nullptr) storeCount->Add(1);
     data = record;
     _insideCrews.clear();
+    _insideContacts.clear();
     if (paymentStack != nullptr) paymentStack->Init(data->stack);
     if (!data->clientData) {
         StartAllRoutines();
@@ -189,10 +190,16 @@ void StoreController::OnTriggerEnter(platform::Collider& other) {
     if (!other.gameObject().CompareTag(kPlayerTag)) return;
     CrewController* crew = other.gameObject().GetComponentInParent<CrewController>();
     if (crew == nullptr) return;
-    // A character with a second collider still gives one item per pass.
-    if (std::find(_insideCrews.begin(), _insideCrews.end(), crew) == _insideCrews.end()) {
-        _insideCrews.emplace_back(crew);
+    ForgetDeadCrews();
+    // A second collider of a character already inside is no new arrival: one item per pass, and
+    // no second complaint about the bag.
+    const auto found = std::find(_insideCrews.begin(), _insideCrews.end(), crew);
+    if (found != _insideCrews.end()) {
+        ++_insideContacts[static_cast<std::size_t>(found - _insideCrews.begin())];
+        return;
     }
+    _insideCrews.emplace_back(crew);
+    _insideContacts.push_back(1);
     OwnerController* owner = crew->gameObject().GetComponent<OwnerController>();
     if (owner == nullptr) return;
     const bool trashBinUsed = onBoardingDataHandler != nullptr && onBoardingDataHandler->data.didUsedTrashBin;
@@ -205,10 +212,22 @@ void StoreController::OnTriggerExit(platform::Collider& other) {
     if (!other.gameObject().CompareTag(kPlayerTag)) return;
     CrewController* crew = other.gameObject().GetComponentInParent<CrewController>();
     if (crew == nullptr) return;
-    std::erase_if(_insideCrews, [crew](const platform::Handle<CrewController>& inside) {
-        return !inside || inside.get() == crew;
-    });
+    const auto found = std::find(_insideCrews.begin(), _insideCrews.end(), crew);
+    if (found == _insideCrews.end()) return;
+    const auto index = static_cast<std::size_t>(found - _insideCrews.begin());
+    if (--_insideContacts[index] > 0) return;
+    _insideCrews.erase(found);
+    _insideContacts.erase(_insideContacts.begin() + static_cast<std::ptrdiff_t>(index));
     if (crew->gameObject().GetComponent<OwnerController>() != nullptr) _insideOwner.reset();
+    ForgetDeadCrews();
+}
+
+void StoreController::ForgetDeadCrews() {
+    for (std::size_t i = _insideCrews.size(); i-- > 0;) {
+        if (_insideCrews[i]) continue;
+        _insideCrews.erase(_insideCrews.begin() + static_cast<std::ptrdiff_t>(i));
+        _insideContacts.erase(_insideContacts.begin() + static_cast<std::ptrdiff_t>(i));
+    }
 }
 
 int StoreController::LandedPaymentCount() const {

@@ -67,8 +67,10 @@ public:
     const platform::Template* itemViewTemplate = nullptr;
     // The current client's entries.
     std::vector<platform::Handle<OrderItemView>> _views;
-    // Characters in the zone, in the order they came in.
+    // Characters in the zone, in the order they came in, and how many of each one's colliders
+    // touch it: a character with two colliders is inside until the last one leaves.
     std::vector<platform::Handle<CrewController>> _insideCrews;
+    std::vector<int> _insideContacts;
     platform::Handle<OwnerController> _insideOwner;
     // The player walked in with a full bag that nothing of the order is in (see the trash bin).
     platform::Channel<>* cantSellEvent = nullptr;
@@ -105,6 +107,7 @@ private:
     void StopStoreRoutines();
     int LandedPaymentCount() const;
     bool IsWanted(std::string_view itemType) const;
+    void ForgetDeadCrews();
 
     platform::RoutineHandle spawnRoutine_;
     platform::RoutineHandle orderRoutine_;

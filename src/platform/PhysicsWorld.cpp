@@ -293,6 +293,7 @@ void PhysicsWorld::AddBody(Rigidbody& rigidbody) {
     def.userData.pointer = reinterpret_cast<std::uintptr_t>(&rigidbody);
     rigidbody.body_ = world_->CreateBody(&def);
     rigidbody.syncedPosition_ = {def.position.x, def.position.y};
+    rigidbody.currentStep_ = rigidbody.previousStep_ = rigidbody.syncedPosition_;
     ApplyMass(rigidbody);
 
     // Colliders already standing alone (or on a body further up) in its subtree move onto it.
@@ -420,7 +421,8 @@ void PhysicsWorld::ApplyMass(Rigidbody& rigidbody) {
 void PhysicsWorld::SyncBody(Rigidbody& rigidbody) {
     b2Body* body = rigidbody.body_;
     const b2BodyType type = rigidbody.isKinematic ? b2_kinematicBody : b2_dynamicBody;
-    if (body->GetType() != type) {
+    const bool retyped = body->GetType() != type;
+    if (retyped) {
         const glm::vec3 velocity = rigidbody.velocity();
         body->SetType(type);
         rigidbody.velocity_ = velocity;
@@ -432,11 +434,13 @@ void PhysicsWorld::SyncBody(Rigidbody& rigidbody) {
     const glm::vec3 position = t.position();
     rigidbody.syncedPosition_ = {position.x, position.z};
     rigidbody.syncedRotation_ = PlaneRotation(t.rotation());
-    if (Moved(body->GetPosition(), rigidbody.syncedPosition_) ||
-        Turned(RotationOf(*body), rigidbody.syncedRotation_)) {
+    const bool moved = Moved(body->GetPosition(), rigidbody.syncedPosition_);
+    if (moved || Turned(RotationOf(*body), rigidbody.syncedRotation_)) {
         body->SetTransform(ToB2(rigidbody.syncedPosition_), AngleOf(rigidbody.syncedRotation_));
         body->SetAwake(true);
     }
+    // A teleport is no movement to draw in between; nor is the time a body spent kinematic.
+    if (moved || retyped) rigidbody.currentStep_ = rigidbody.previousStep_ = rigidbody.syncedPosition_;
 }
 
 void PhysicsWorld::SyncCollider(Collider& collider) {
@@ -489,8 +493,10 @@ void PhysicsWorld::WriteBack() {
         if (body->GetType() != b2_dynamicBody) continue;
         // The height part follows Box2D's own damping rule.
         rigidbody->velocity_.y *= 1.0f / (1.0f + dt * rigidbody->linearDamping_);
-        if (!body->IsAwake()) continue;
         const b2Vec2 p = body->GetPosition();
+        rigidbody->previousStep_ = rigidbody->currentStep_;
+        rigidbody->currentStep_ = {p.x, p.y};
+        if (!body->IsAwake()) continue;
         Transform& t = rigidbody->transform();
         glm::vec3 position = t.position();
         if (position.x == p.x && position.z == p.y) continue;

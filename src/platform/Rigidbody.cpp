@@ -2,10 +2,12 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Engine.h"
 #include "platform/PhysicsWorld.h"
+#include "platform/Transform.h"
 
 namespace platform {
 
@@ -44,6 +46,21 @@ bool Rigidbody::AddImpulse(const glm::vec3& impulse) {
         velocity_ += impulse / mass_;
     }
     return true;
+}
+
+glm::vec3 Rigidbody::interpolatedPosition() const {
+    const glm::vec3 at = transform().position();
+    if (!body_ || body_->GetType() != b2_dynamicBody) return at;
+    // Moved by code since the step (beyond the rounding of a parent's matrix): that is where it is.
+    constexpr float kTolerance = 1e-4f;
+    if (std::abs(at.x - currentStep_.x) > kTolerance || std::abs(at.z - currentStep_.y) > kTolerance)
+        return at;
+    const FrameTime& time = engine().time();
+    const double fraction =
+        time.fixedDeltaTime > 0.0 ? (time.time - time.fixedTime) / time.fixedDeltaTime : 1.0;
+    const float t = static_cast<float>(std::clamp(fraction, 0.0, 1.0));
+    const glm::vec2 drawn = previousStep_ + (currentStep_ - previousStep_) * t;
+    return {drawn.x, at.y, drawn.y};
 }
 
 bool Rigidbody::SetMass(float mass) {

@@ -39,6 +39,13 @@ public:
     // Refuses negative, NaN and infinite values.
     bool SetLinearDamping(float damping);
 
+    // Where to draw the body: physics steps come at their own rate (0.02 s against frames of
+    // 1/60 s), so the transform stands still on some frames and jumps on others. This blends the
+    // last two steps by the time since the last one; a body at constant speed is drawn the same
+    // distance further every frame, one step behind. Game logic keeps reading the transform.
+    // Kinematic bodies, and bodies moved by code since the last step, are drawn at the transform.
+    glm::vec3 interpolatedPosition() const;
+
     void OnEnable() final;
     void OnDisable() final;
 
@@ -55,6 +62,9 @@ private:
     // the write-back keeps.
     glm::vec2 syncedPosition_{0.0f};
     glm::vec2 syncedRotation_{1.0f, 0.0f};  // (cos, sin) of the yaw on the plane
+    // The plane position after the last step and after the one before (equal after a teleport).
+    glm::vec2 currentStep_{0.0f};
+    glm::vec2 previousStep_{0.0f};
 };
 
 }  // namespace platform

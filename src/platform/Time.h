@@ -13,7 +13,10 @@ struct FrameTime {
     double deltaTime = 0.0;          // game seconds of this frame
     double unscaledDeltaTime = 0.0;  // real seconds of this frame
     double timeScale = 1.0;
-    double fixedDeltaTime = 0.02;    // the physics step
+    double fixedDeltaTime = 0.02;  // the physics step
+    // The game time the physics steps have reached: at most one step behind `time`. What is drawn
+    // between two steps is blended by (time - fixedTime) / fixedDeltaTime.
+    double fixedTime = 0.0;
     std::uint64_t frameCount = 0;
 
     double Now(Clock clock) const { return clock == Clock::Game ? time : realTime; }
@@ -22,6 +25,8 @@ struct FrameTime {
 // A wait of t seconds ends on the first frame whose elapsed time reaches t, allowing for the
 // rounding of summed frame steps (twelve frames of 1/60 s make 0.2 s).
 inline constexpr double kTimeEpsilon = 1e-6;
-inline bool Elapsed(double start, double duration, double now) { return now - start >= duration - kTimeEpsilon; }
+inline bool Elapsed(double start, double duration, double now) {
+    return now - start >= duration - kTimeEpsilon;
+}
 
 }  // namespace platform

@@ -16,6 +16,44 @@ CameraView Ahead(float fieldOfView = 60.0f) {
     return CameraView(pose, {1280.0f, 720.0f});
 }
 
+TEST(CameraViewTest, AnArrowAtTheEdgePointsTowardsWhatIsOffScreen) {
+    const CameraView view = Ahead();
+    // 40 pixels in from each side, and below a 150-pixel band of panels at the top.
+    const glm::vec2 frameMin(40, 150);
+    const glm::vec2 frameMax(1240, 680);
+    EXPECT_FALSE(view.EdgeArrowTowards({2, 1, 10}, frameMin, frameMax)) << "on screen: no arrow";
+    const struct {
+        const char* name;
+        glm::vec3 world;
+        glm::vec2 direction;
+    } cases[] = {
+        {"far right", {60, 0, 10}, {1, 0}},
+        {"far left", {-60, 0, 10}, {-1, 0}},
+        {"high above", {0, 60, 10}, {0, -1}},
+        {"far below on the left", {-40, -60, 10}, {-0.6f, 0.8f}},
+        {"behind on the right", {5, 0, -10}, {1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto arrow = view.EdgeArrowTowards(c.world, frameMin, frameMax);
+        ASSERT_TRUE(arrow);
+        EXPECT_GT(glm::dot(arrow->direction, glm::normalize(c.direction)), 0.9f);
+        EXPECT_NEAR(glm::length(arrow->direction), 1.0f, 1e-4f);
+        // On the frame, never outside it.
+        const glm::vec2 tip = arrow->tip;
+        EXPECT_GE(tip.x, frameMin.x - 0.01f);
+        EXPECT_GE(tip.y, frameMin.y - 0.01f);
+        EXPECT_LE(tip.x, frameMax.x + 0.01f);
+        EXPECT_LE(tip.y, frameMax.y + 0.01f);
+        const float toEdge =
+            std::min({tip.x - frameMin.x, tip.y - frameMin.y, frameMax.x - tip.x, frameMax.y - tip.y});
+        EXPECT_LT(toEdge, 0.01f);
+        // Along the line from the middle of the view.
+        const glm::vec2 out = glm::normalize(tip - glm::vec2(640, 360));
+        EXPECT_NEAR(glm::dot(out, arrow->direction), 1.0f, 1e-4f);
+    }
+}
+
 TEST(CameraViewTest, KeepsTheEnginesAxesOnScreen) {
     const CameraView view = Ahead();
     const struct {

@@ -144,6 +144,37 @@ TEST_F(DrawListTest, TheAnimatorsStatePosesEverythingBelowIt) {
     EXPECT_EQ(DrawList::PoseFor(platform::Animator()), glm::mat4(1.0f)) << "no controller, no pose";
 }
 
+// A character running at constant speed, with something on its back, in frames of 1/60 s: the
+// physics steps every 0.02 s, yet both are drawn the same distance further every frame, and the
+// shadow goes with them.
+TEST_F(DrawListTest, AMovingBodyAndWhatItCarriesAreDrawnBetweenPhysicsSteps) {
+    GameObject& runner = engine.CreateObject("Runner");
+    runner.AddComponent<platform::SphereCollider>().SetRadius(0.4f);
+    auto& body = runner.AddComponent<platform::Rigidbody>();
+    Mesh(runner, PrimitiveShape::Capsule);
+    GameObject& pack = engine.CreateObject("Pack", &runner.transform());
+    pack.transform().SetLocalPosition({0, 1, -0.5f});
+    Mesh(pack, PrimitiveShape::Box);
+    ASSERT_TRUE(body.SetVelocity({0, 0, 3}));
+    RunFrames(10);
+
+    const auto drawnZ = [&](PrimitiveShape shape) {
+        list.Collect(engine);
+        return list.opaque(shape).at(0).model[3].z;
+    };
+    float runnerZ = drawnZ(PrimitiveShape::Capsule);
+    for (int frame = 0; frame < 30; ++frame) {
+        RunFrames(1);
+        const float nowRunner = drawnZ(PrimitiveShape::Capsule);
+        const float nowPack = drawnZ(PrimitiveShape::Box);
+        EXPECT_NEAR(nowRunner - runnerZ, 3.0f / 60.0f, 1e-3f) << "frame " << frame;
+        EXPECT_NEAR(nowPack - nowRunner, -0.5f, 1e-4f) << "frame " << frame;
+        ASSERT_EQ(list.shadows().size(), 1u);
+        EXPECT_NEAR(list.shadows()[0].position.z, nowRunner, 1e-4f);
+        runnerZ = nowRunner;
+    }
+}
+
 TEST_F(DrawListTest, ParticlesAreDrawnAsSmallChipsThatShrink) {
     engine.BeginBuild();
     auto& effect = engine.CreateObject("Sparks").AddComponent<platform::ParticleEffect>();

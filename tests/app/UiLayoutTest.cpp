@@ -180,4 +180,55 @@ TEST_F(UiLayoutTest, WorldCanvasesSitOnTheirAnchorBelowTheScreenAndTakeOnlyClick
     EXPECT_EQ(layout.items().size(), 1u);
 }
 
+// An order card over a store at the top of the view, the gold counter above it, and the player
+// standing under another label: the labels give way, the one riding on the player does not.
+TEST_F(UiLayoutTest, WorldLabelsKeepClearOfTheScreenPanelsAndOfTheCharacter) {
+    const auto label = [&](const char* name, glm::vec3 at,
+                           platform::Transform* parent = nullptr) -> GameObject& {
+        GameObject& object = engine.CreateObject(name, parent);
+        object.transform().SetPosition(at);
+        auto& canvas = object.AddComponent<platform::Canvas>();
+        canvas.space = platform::Canvas::Space::World;
+        canvas.referenceSize = {200, 100};
+        GameObject& plate = Element("Plate", object, {200, 100}, {0.5f, 0.5f}, {0.5f, 0.5f});
+        plate.AddComponent<platform::Image>();
+        return plate;
+    };
+    GameObject& hud = ScreenCanvas("Hud");
+    hud.GetComponent<platform::Canvas>()->referenceSize = kWindow;
+    GameObject& counter = Element("Counter", hud, {300, 90}, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 40});
+    counter.AddComponent<platform::Image>();
+    // Straight ahead and a little up: its top under the counter (y 40 to 130).
+    GameObject& card = label("Card", {0, 3.4f, 10});
+    GameObject& character = engine.CreateObject("Character");
+    character.transform().SetPosition({-3, -2, 10});
+    GameObject& overHead = label("Over the character", {-3, -1, 10});
+    GameObject& onBack = label("On its back", {-3, -1, 10}, &character.transform());
+    GameObject& cutOff = label("Cut off at the top", {4, 5.6f, 10});
+    GameObject& offLeft = label("Cut off on the left", {-10.8f, -3, 10});
+    GameObject& outside = label("Wholly below", {0, -9, 10});
+
+    counter.SetActive(false);
+    layout.Build(engine, camera, kWindow);
+    const ScreenRect free = Find(card)->rect;
+    ASSERT_LT(free.min.y, 130.0f) << "the case needs an overlap with where the counter goes";
+    const ScreenRect before = Find(overHead)->rect;
+
+    counter.SetActive(true);
+    layout.Build(engine, camera, kWindow, &character, character.transform().position());
+    const ScreenRect counterRect = Find(counter)->rect;
+    const ScreenRect moved = Find(card)->rect;
+    EXPECT_GE(moved.min.y, counterRect.max().y) << "below the counter";
+    EXPECT_NEAR(moved.min.x, free.min.x, 1e-4f);
+    EXPECT_NEAR(moved.size.y, free.size.y, 1e-4f);
+    const auto body = UiLayout::CharacterRect(camera, character.transform().position());
+    ASSERT_TRUE(body);
+    EXPECT_LE(Find(overHead)->rect.max().y, body->min.y) << "above the character's head";
+    EXPECT_NEAR(Find(overHead)->rect.min.x, before.min.x, 1e-4f) << "only up, not aside";
+    EXPECT_NEAR(Find(onBack)->rect.min.y, before.min.y, 1e-4f) << "what rides on it stays";
+    EXPECT_NEAR(Find(cutOff)->rect.min.y, 0.0f, 1e-3f) << "brought in at the top of the window";
+    EXPECT_NEAR(Find(offLeft)->rect.min.x, 0.0f, 1e-3f) << "and at the left";
+    EXPECT_GT(Find(outside)->rect.min.y, 720.0f) << "what is wholly off the window stays off it";
+}
+
 }  // namespace

@@ -6,6 +6,8 @@
 #include "characters/PlayerWorld.h"
 #include "characters/PositionConstraintWithLerp.h"
 #include "platform/Cameras.h"
+#include "platform/Rigidbody.h"
+#include "platform/SphereCollider.h"
 #include "platform/VirtualCamera.h"
 
 namespace {
@@ -54,6 +56,29 @@ TEST_F(CameraFollowTest, EasesTowardTheTargetPlusOffsetByTheFrameShare) {
         RunFrames(5);
         EXPECT_EQ(rig.transform().position(), left) << "a destroyed target is not followed";
         engine.Destroy(&rig);
+    }
+}
+
+// Frames of 1/60 s, physics steps of 0.02 s: a view eased towards where the last step left the
+// character would lurch on the one frame in six without a step. Eased towards where the character
+// is drawn, it moves as evenly as the character.
+TEST_F(CameraFollowTest, FollowsARunningBodyEvenlyFrameByFrame) {
+    GameObject& character = engine.CreateObject("Character");
+    CrewController& crew = character.AddComponent<CrewController>();
+    character.AddComponent<platform::SphereCollider>().SetRadius(0.4f);
+    auto& body = character.AddComponent<platform::Rigidbody>();
+    GameObject& rig = engine.CreateObject("Rig");
+    CustomCameraFollow& follow = rig.AddComponent<CustomCameraFollow>();
+    follow.SetTarget(&crew);
+    ASSERT_TRUE(body.SetVelocity({4, 0, 0}));
+    RunSeconds(3.0);  // the ease settles into following at the character's speed
+
+    float last = rig.transform().position().x;
+    for (int frame = 0; frame < 60; ++frame) {
+        RunFrames(1);
+        const float now = rig.transform().position().x;
+        EXPECT_NEAR(now - last, 4.0f / 60.0f, 0.002f) << "frame " << frame;
+        last = now;
     }
 }
 

@@ -81,10 +81,17 @@ TEST_F(DeathAndRevivalTest, SurvivingABattleOnlyPutsThePlayerBackAtTheSpawnPoint
     ASSERT_NO_FATAL_FAILURE(Start());
     health->health.SetValue(40);
     EXPECT_FALSE(crew->IsDeath);
+    // Still running when the battle ends; without damping the run would go on for ever.
+    engine.input().Release();
+    RunSteps(1);
+    ASSERT_GT(glm::length(body->velocity()), 1.0f);
     EndBattle();
     RunFrames(59);
     EXPECT_GT(DistanceFromSpawn(), 10.0f);
     RunFrames(1);
+    EXPECT_LT(DistanceFromSpawn(), 1e-4f);
+    EXPECT_EQ(body->velocity(), glm::vec3(0.0f)) << "the run does not go on from the spawn point";
+    RunFrames(30);
     EXPECT_LT(DistanceFromSpawn(), 1e-4f);
     EXPECT_EQ(health->health.value(), 40) << "no healing without a death";
     EXPECT_EQ(rebirths, 0);

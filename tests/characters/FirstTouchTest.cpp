@@ -56,6 +56,22 @@ TEST_F(FirstTouchTest, OnlyTheFirstTouchOfEachStartIsReported) {
     EXPECT_EQ(raised, 2) << "a new start reports its first touch again";
 }
 
+TEST_F(FirstTouchTest, SteeringWithTheKeysCountsAsTheFirstTouch) {
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    const platform::Handle<platform::GameObject> intro(engine.Find(content::kIntroScreen));
+    ASSERT_TRUE(intro);
+    engine.input().SetKeys(false, false, true, false);
+    RunFrames(1);
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(GameplayStartedReports(), 1);
+    RunSeconds(2.0);
+    engine.input().SetKeys(false, false, false, false);
+    EXPECT_FALSE(intro) << "the hint is gone";
+    engine.input().Tap();
+    RunFrames(1);
+    EXPECT_EQ(raised, 1);
+}
+
 TEST_F(FirstTouchTest, TheFirstTouchFadesTheIntroScreenOutAndReportsGameplay) {
     ASSERT_NO_FATAL_FAILURE(StartGame());
     platform::GameObject* screen = engine.Find(content::kIntroScreen);

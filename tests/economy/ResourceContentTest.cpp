@@ -72,6 +72,11 @@ TEST_F(ResourceContentCheckTest, BadValuesNameTheFieldAndTheReason) {
              j["kinds"]["Pond"]["obstacle"] = {2.2, 0};
          },
          "kinds.Pond.obstacle", "above 0"},
+        {"obstacle as wide as the zone",
+         [](Json& j) {
+             j["kinds"]["Rock"]["obstacle"] = {0.9, 2.0};
+         },
+         "kinds.Rock.obstacle", "reaches the edge of the node's zone"},
         {"bot outside the zone",
          [](Json& j) {
              j["kinds"]["Tree"]["botTarget"] = {0, 0, -1.2};

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <set>
+#include <string>
 
 #include "economy/ResourceWorld.h"
 #include "platform/ParticleEffect.h"
@@ -368,5 +370,57 @@ TEST_F(ResourceHarvesterTest, AddHarvesterTakesToolsTheCharacterAlreadyHas) {
     EXPECT_FLOAT_EQ(collector->waitBeforeCollect, 0.1f);
     EXPECT_TRUE(collector->resourceLayerMask.Contains(content::ResourceLayer()));
 }
+
+// --- Solid nodes --------------------------------------------------------------------------------
+
+struct SolidNodeCase {
+    const char* field;
+    int node;
+    const char* type;
+    float halfFootprint;  // the test content's obstacle, half of it
+
+    friend void PrintTo(const SolidNodeCase& c, std::ostream* out) { *out << c.type; }
+};
+
+class ResourceSolidNodeTest : public resource_testing::ResourceWorld,
+                              public testing::WithParamInterface<SolidNodeCase> {};
+
+// A character running straight at a node from either side stops at its footprint, yet stands in
+// its zone and harvests it.
+TEST_P(ResourceSolidNodeTest, ACharacterRunningAtANodeStopsAtItsFootprintAndHarvests) {
+    const SolidNodeCase& c = GetParam();
+    ResourceSourceController& field = Field(c.field);
+    RunFrames(1);
+    ResourceGenerator& node = *field.generators[static_cast<std::size_t>(c.node)];
+    const glm::vec3 centre = node.transform().position();
+    constexpr float kCrewRadius = 0.4f;
+    for (const float side : {-1.0f, 1.0f}) {
+        Crew& crew = AddCrew(centre + glm::vec3(0.0f, 0.0f, 3.0f * side));
+        auto* body = crew.object->GetComponent<platform::Rigidbody>();
+        for (int frame = 0; frame < 120; ++frame) {
+            const glm::vec3 at = crew.object->transform().position();
+            body->SetVelocity(glm::vec3(0.0f, 0.0f, centre.z - at.z > 0 ? 4.0f : -4.0f));
+            RunFrames(1);
+        }
+        const glm::vec3 at = crew.object->transform().position();
+        EXPECT_GT(std::abs(at.z - centre.z), c.halfFootprint + kCrewRadius - 0.05f)
+            << "side " << side << ": walked into the footprint";
+        EXPECT_TRUE(node.HasWorker()) << "side " << side;
+        EXPECT_NE(std::find(crew.swings.begin(), crew.swings.end(), c.type), crew.swings.end())
+            << "side " << side;
+        crew.MoveTo(kAway);
+        body->SetVelocity(glm::vec3(0.0f));
+        RunFrames(2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ResourceSolidNodeTest,
+                         testing::Values(SolidNodeCase{"Forest", 0, "Wood", 0.3f},
+                                         SolidNodeCase{"StoneMine", 0, "Stone", 0.45f},
+                                         SolidNodeCase{"StoneMine", 1, "Metal", 0.45f},
+                                         SolidNodeCase{"CornFarm", 1, "Fish", 1.1f}),
+                         [](const testing::TestParamInfo<SolidNodeCase>& info) {
+                             return std::string(info.param.type);
+                         });
 
 }  // namespace

@@ -133,6 +133,34 @@ protected:
     }
 };
 
+// On an island of 64 × 40 m: a barrier closes off a part only if it runs from edge to edge.
+TEST(StoreBarrierReachTest, ABarrierMustRunFromOneEdgeOfTheIslandToTheOther) {
+    content::IslandLayout island;
+    island.groundSize = {64.0f, 40.0f};
+    const struct {
+        const char* what;
+        glm::vec3 position;
+        glm::vec3 size;
+        bool reaches;
+    } cases[] = {
+        {"across the width", {0, 0, 10}, {64, 1.2f, 0.5f}, true},
+        {"across the depth, off centre and long", {5, 0, 0}, {0.5f, 1.2f, 60}, true},
+        {"a metre short of the east edge", {-1, 0, 10}, {64, 1.2f, 0.5f}, false},
+        {"short of both ends", {0, 0, 10}, {40, 1.2f, 0.5f}, false},
+        {"long but across nothing", {0, 0, 10}, {30, 1.2f, 39}, false},
+    };
+    for (const auto& c : cases) {
+        content::StoreSettings settings;
+        settings.barriers = {{2, {0, 0, -5}, {64, 1, 1}}, {3, c.position, c.size}};
+        content::ContentError error;
+        EXPECT_EQ(content::CheckStoreBarriers(settings, island, error), c.reaches) << c.what;
+        if (c.reaches) continue;
+        EXPECT_EQ(error.file, "stores.json") << c.what;
+        EXPECT_EQ(error.field, "barriers[1]") << c.what;
+        EXPECT_NE(error.reason.find("walk round it"), std::string::npos) << error.Describe();
+    }
+}
+
 TEST_F(StoreBarrierTest, ABarrierGoesWhenItsStoreIsBuilt) {
     storeCount().SetValue(0);
     const platform::Handle<platform::GameObject> barrier(MakeBarrier(2));

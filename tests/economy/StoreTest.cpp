@@ -364,6 +364,28 @@ INSTANTIATE_TEST_SUITE_P(
                     CantSellCase{"NotFull", {"Stone", "Stone"}, 3, false, true, 0}),
     [](const testing::TestParamInfo<CantSellCase>& info) { return std::string(info.param.name); });
 
+TEST_F(StoreOrderTest, APlayerWithTwoCollidersIsOneVisitorUntilTheLastOneLeaves) {
+    levels.items = {Level(1, {{"Wood", 2}})};
+    OpenStore();
+    Carrier player = MakeCarrier(true, 3);
+    Fill(player, {"Stone", "Stone", "Stone"});
+    auto& second = player.object->AddComponent<platform::SphereCollider>();
+    second.isTrigger = true;
+    second.SetRadius(0.8f);
+    Enter(player);
+    RunFrames(3);
+    EXPECT_EQ(cantSellRaises, 1) << "one complaint per visit, not one per collider";
+    ASSERT_EQ(store->_insideCrews.size(), 1u);
+
+    second.SetEnabled(false);
+    EXPECT_EQ(store->_insideCrews.size(), 1u) << "its first collider is still in the zone";
+    EXPECT_EQ(store->_insideOwner.get(), player.owner);
+    Leave(player);
+    RunFrames(2);
+    EXPECT_TRUE(store->_insideCrews.empty());
+    EXPECT_EQ(store->_insideOwner.get(), nullptr);
+}
+
 TEST_F(StoreOrderTest, WithoutAClientNothingIsUnsellable) {
     levels.items = {Level(1, {{"Wood", 2}})};
     MakeStore();

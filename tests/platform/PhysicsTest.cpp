@@ -451,6 +451,45 @@ TEST_F(PhysicsTest, VelocityMovesTheTransformOnThePlaneAndKeepsItsHeight) {
     EXPECT_LT(glm::length(body.velocity()), 1e-3f);
 }
 
+// Frames of 1/60 s against steps of 0.02 s: one frame in six has no step, so the transform stands
+// still there and a picture drawn from it judders. The drawn position moves the same every frame.
+TEST_F(PhysicsTest, TheDrawnPositionOfABodyAtConstantSpeedAdvancesEvenlyEveryFrame) {
+    GameObject& walker = Walker("walker", {0, 1, 0});
+    Rigidbody& body = BodyOf(walker);
+    ASSERT_TRUE(body.SetVelocity({6, 0, 0}));
+    RunFrames(10);
+    constexpr float kPerFrame = 6.0f / 60.0f;
+    float lastDrawn = body.interpolatedPosition().x;
+    float lastLogic = walker.transform().position().x;
+    int stillFrames = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        RunFrames(1);
+        const glm::vec3 drawn = body.interpolatedPosition();
+        EXPECT_NEAR(drawn.x - lastDrawn, kPerFrame, 1e-3f) << "frame " << frame;
+        EXPECT_FLOAT_EQ(drawn.y, 1.0f);
+        // One step behind the physics, never ahead of it.
+        EXPECT_LE(drawn.x, walker.transform().position().x + 1e-4f);
+        EXPECT_GE(drawn.x, walker.transform().position().x - 6.0f * 0.02f - 1e-4f);
+        lastDrawn = drawn.x;
+        const float logic = walker.transform().position().x;
+        if (logic == lastLogic) ++stillFrames;
+        lastLogic = logic;
+    }
+    EXPECT_EQ(stillFrames, 10) << "the physics itself still steps at its own rate";
+
+    // Moved by code: drawn there at once, and not blended in from the old place.
+    walker.transform().SetPosition({-5, 1, 2});
+    EXPECT_EQ(body.interpolatedPosition(), glm::vec3(-5, 1, 2));
+    RunFrames(1);
+    EXPECT_NEAR(body.interpolatedPosition().x, -5.0f, 6.0f * 0.02f + 1e-3f);
+    // Kinematic bodies go where their transform goes.
+    body.isKinematic = true;
+    RunFrames(1);
+    walker.transform().SetPosition({3, 1, 3});
+    RunFrames(1);
+    EXPECT_EQ(body.interpolatedPosition(), glm::vec3(3, 1, 3));
+}
+
 TEST_F(PhysicsTest, AnImpulseChangesVelocityByItOverTheMass) {
     GameObject& walker = Walker("walker", {0, 0, 0});
     Rigidbody& body = BodyOf(walker);

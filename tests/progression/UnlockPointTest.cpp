@@ -10,6 +10,7 @@
 #include "content/DataHandlers.h"
 #include "content/ItemTemplates.h"
 #include "content/PlayerTemplate.h"
+#include "content/Progression.h"
 #include "content/UnlockPointTemplate.h"
 #include "core/DataManager.h"
 #include "core/GameManager.h"
@@ -165,6 +166,24 @@ protected:
         return *pad.transform().Find(content::kPadPile)->gameObject().GetComponent<StackController>();
     }
 };
+
+TEST_F(UnlockPointTest, APadNamesTheStationItBuildsWithItsIcon) {
+    const platform::Handle<GameObject> pad = CreatePad();
+    ASSERT_TRUE(pad);
+    RunFrames(1);
+    platform::Transform* station = pad->transform().Find(content::kPadCanvas)->Find(content::kPadStation);
+    ASSERT_NE(station, nullptr);
+    EXPECT_EQ(station->Find(content::kPadStationName)->gameObject().GetComponent<platform::Text>()->text,
+              "Store");
+    EXPECT_EQ(station->Find(content::kPadStationIcon)->gameObject().GetComponent<platform::Image>()->sprite,
+              "Icons/Store");
+    for (const std::string_view key : content::kUnlockKeys) {
+        EXPECT_FALSE(content::StationTitleOf(key).icon.empty()) << key;
+        EXPECT_FALSE(content::StationTitleOf(key).name.empty()) << key;
+    }
+    EXPECT_EQ(content::StationTitleOf("Lighthouse").name, "Lighthouse") << "an unknown key shows itself";
+    EXPECT_TRUE(content::StationTitleOf("Lighthouse").icon.empty());
+}
 
 TEST_F(UnlockPointTest, PaysOneCoinPerIntervalAndUnlocksHalfASecondAfterTheLast) {
     gold().SetValue(20);

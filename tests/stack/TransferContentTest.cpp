@@ -7,8 +7,10 @@
 #include "characters/OwnerController.h"
 #include "content/TransferTemplates.h"
 #include "core/OnBoardingDataHandler.h"
+#include "platform/ParticleEffect.h"
 #include "platform/Rigidbody.h"
 #include "platform/SphereCollider.h"
+#include "platform/UiElements.h"
 #include "stack/FreeStackController.h"
 #include "stack/StackController.h"
 #include "stack/TrashBinController.h"
@@ -95,9 +97,20 @@ TEST_F(TransferContentTest, TheTrashBinDestroysWhatItTakesSquashesAndMarksItself
     std::vector<platform::Handle<StackItem>> landed;
     binStack.onAddItem.Add([&landed](StackItem* item) { landed.emplace_back(item); });
 
+    // Named over the bin, and a puff from its mouth for what it takes.
+    platform::Transform* label = bin->transform().Find(content::kTrashBinLabel);
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(label->gameObject().GetComponent<platform::Canvas>(), nullptr);
+    EXPECT_EQ(label->Find("Name")->gameObject().GetComponent<platform::Text>()->text, "TRASH");
+    auto* puff = bin->GetComponentInChildren<platform::ParticleEffect>();
+    ASSERT_NE(puff, nullptr);
+    EXPECT_EQ(puff->particleCount(), 0u) << "nothing thrown yet";
+
     const content::TrashBinSettings& settings = content::TransferSettingsOf(engine).trashBin;
     RunSeconds(0.2 + settings.moveDuration);
     ASSERT_EQ(landed.size(), 1u);
+    RunFrames(2);
+    EXPECT_GT(puff->particleCount(), 0u);
     EXPECT_TRUE(bag->items.empty());
     // Gone from the scene, but its record stays with the bin.
     EXPECT_FALSE(landed[0]);
