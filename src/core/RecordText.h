@@ -348,7 +348,7 @@ bool FindUnknownMember(const platform::Json& in, T& value, std::vector<std::stri
             if (!in.is_array() || in.size() != value.size()) return false;
             for (std::size_t i = 0; i < value.size(); ++i) {
                 if (FindUnknownMember(in[i], value[i], reversedPath)) {
-                    reversedPath.push_back("[" + std::to_string(i) + "]");
+                    reversedPath.push_back(IndexStep(i));
                     return true;
                 }
             }
