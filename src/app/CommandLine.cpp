@@ -10,6 +10,7 @@
 #include "app/SaveCommands.h"
 #include "content/Content.h"
 #include "platform/Analytics.h"
+#include "platform/AppName.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
 #include "platform/Random.h"
@@ -127,6 +128,7 @@ int Run(const RunOptions& options, const DesktopOptions& desktop, const PlayOpti
 }  // namespace
 
 int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
+    platform::SetAppName(kAppName);
     CLI::App cli{"Isleforge: an island-base arcade game. Harvest, serve, unlock, sail out.", "isleforge"};
     cli.set_version_flag("--version", std::string("isleforge ") + ISLEFORGE_VERSION);
 

@@ -5,8 +5,12 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace app {
+
+// Names the default save folder and starts every line the program writes to stderr.
+inline constexpr std::string_view kAppName = "isleforge";
 
 struct RunOptions {
     bool headless = false;

@@ -15,6 +15,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/AppName.h"
+
 namespace platform {
 
 namespace fs = std::filesystem;
@@ -150,10 +152,13 @@ SqliteKeyValueStore::~SqliteKeyValueStore() {
 }
 
 fs::path SqliteKeyValueStore::DefaultSaveDir() {
+    const std::string& app = AppName();
+    if (app.empty())
+        return {};
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     // Relative values are to be ignored, so a stray setting cannot scatter saves over working folders.
     if (dataHome && *dataHome && fs::path(dataHome).is_absolute())
-        return fs::path(dataHome) / "isleforge";
+        return fs::path(dataHome) / app;
     const char* home = std::getenv("HOME");
     if (!home || !*home) {
         const passwd* entry = ::getpwuid(::getuid());
@@ -161,7 +166,7 @@ fs::path SqliteKeyValueStore::DefaultSaveDir() {
     }
     if (!home || !*home)
         return {};
-    return fs::path(home) / ".local" / "share" / "isleforge";
+    return fs::path(home) / ".local" / "share" / app;
 }
 
 std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& file, std::string* error) {
@@ -206,9 +211,9 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& f
     }
     // The one report engine code makes itself: the player must learn that the old save is gone
     // from the game and where it went.
-    std::fprintf(stderr,
-                 "isleforge: save file %s is damaged (%s); moved it aside to %s and started a new save\n",
-                 name.c_str(), OneLine(reason).c_str(), aside.c_str());
+    const std::string& app = AppName();
+    std::fprintf(stderr, "%s%ssave file %s is damaged (%s); moved it aside to %s and started a new save\n",
+                 app.c_str(), app.empty() ? "" : ": ", name.c_str(), OneLine(reason).c_str(), aside.c_str());
     return store;
 }
 

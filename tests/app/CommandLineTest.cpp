@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -68,6 +69,20 @@ TEST_F(CommandLineTest, SaveDumpListsKeysAndPrintsOneValueAsStored) {
 
     EXPECT_EQ(Isleforge({"save", "reset", "--yes", "--save-dir", dir.string()}).code, 0);
     EXPECT_FALSE(fs::exists(platform::SqliteKeyValueStore::SaveFile(dir)));
+}
+
+TEST_F(CommandLineTest, TheDefaultSaveFolderIsNamedAfterTheProgram) {
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    const Outcome outcome = Isleforge({"save", "dump"});
+    if (old) {
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_DATA_HOME");
+    }
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_EQ(outcome.err, "isleforge: no save in " + (dir / "isleforge").string() + "\n");
 }
 
 TEST_F(CommandLineTest, SaveDumpPrettyShowsTheSnapshotsHandlerTextsAsRecords) {
