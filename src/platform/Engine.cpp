@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <unordered_map>
 
 namespace platform {
 
@@ -25,11 +26,15 @@ bool Dying(const GameObject& object) {
     return false;
 }
 
-// Sibling indices from the root down; comparing two of them compares hierarchy order.
-std::vector<int> HierarchyPath(const Transform& transform) {
+// Sibling indices from the root down; comparing two of them compares hierarchy order. The roots'
+// places come from `rootIndex` (a scene has many roots; looking each one up would be quadratic).
+std::vector<int> HierarchyPath(const Transform& transform,
+                               const std::unordered_map<const Transform*, int>& rootIndex) {
     std::vector<int> path;
-    for (const Transform* t = &transform; t; t = t->parent())
+    const Transform* t = &transform;
+    for (; t->parent(); t = t->parent())
         path.push_back(t->GetSiblingIndex());
+    path.push_back(rootIndex.at(t));
     std::reverse(path.begin(), path.end());
     return path;
 }
@@ -42,6 +47,7 @@ Engine::Engine(Services services) : services_(std::move(services)) {
 }
 
 Engine::~Engine() {
+    assert(walkDepth_ == 0 && "the engine ends inside one of its own walks");
     // Scene end for everything, persistent objects included. An OnDestroy may destroy or create
     // other roots; go on until none is left.
     while (!roots_.empty()) {
@@ -122,10 +128,11 @@ void Engine::OnComponentAttached(Component& component) {
     component.order_ = component.ExecutionOrder();
     pendingComponents_.push_back(&component);
     GameObject& object = component.gameObject();
-    if (object.born_ && object.activeInHierarchy_ && !object.destroying_) {
+    // Nothing awakes on an object that is on its way out (one an OnDestroy hangs on a dying parent).
+    if (object.born_ && object.activeInHierarchy_ && !Dying(object)) {
         const WalkScope walk(*this);
         AwakeComponent(component);
-        if (component.enabled_ && !component.destroying_ && object.activeInHierarchy_ && !object.destroying_)
+        if (component.enabled_ && !component.destroying_ && object.activeInHierarchy_ && !Dying(object))
             EnableComponent(component);
     }
 }
@@ -196,8 +203,12 @@ void Engine::EndBuild() {
             if (!parent || parent->gameObject().born_) tops.emplace_back(std::vector<int>{}, object);
         }
         if (tops.size() > 1) {
+            std::unordered_map<const Transform*, int> rootIndex;
+            rootIndex.reserve(roots_.size());
+            for (std::size_t i = 0; i < roots_.size(); ++i)
+                rootIndex.emplace(roots_[i], static_cast<int>(i));
             for (auto& [path, object] : tops)
-                path = HierarchyPath(object->transform());
+                path = HierarchyPath(object->transform(), rootIndex);
             std::sort(tops.begin(), tops.end(),
                       [](const auto& a, const auto& b) { return a.first < b.first; });
         }
