@@ -81,8 +81,9 @@ public:
     // Deferred: the object lives to the end of the frame (or `delaySeconds` of game time), then its
     // components get OnDisable and OnDestroy, its children go with it, and every handle turns null.
     // Called between frames (start-up code, tests), the end of the frame is now, except while the
-    // engine is in the middle of a build, an activation change, a destroy or its own end: then it
-    // happens as soon as the outermost of those is done, so nothing they walk over is freed.
+    // engine is in the middle of a build, an Awake, an activation change, a destroy or its own
+    // end: then it happens as soon as the outermost of those is done, so nothing they walk over
+    // is freed.
     void Destroy(GameObject* object, double delaySeconds = 0.0);
     void Destroy(Component* component);
     void DontDestroyOnLoad(GameObject& object);

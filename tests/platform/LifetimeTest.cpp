@@ -118,6 +118,17 @@ TEST_F(LifetimeTest, StartRunsOnceBeforeTheFirstUpdateAndWaitsForActivation) {
                                                  "o.OnEnable@4", "o.Update@5"}));
 }
 
+TEST_F(LifetimeTest, ADisabledComponentStartsInTheFrameAfterItIsEnabledInExecutionOrder) {
+    auto& late = engine.CreateObject("late").AddComponent<Hooks>(5);
+    late.SetEnabled(false);
+    RunFrames(3);
+    late.SetEnabled(true);
+    engine.CreateObject("early").AddComponent<Hooks>(-5);
+    journal.clear();
+    RunFrames(2);
+    EXPECT_EQ(journal, (std::vector<std::string>{"early.Start@4", "late.Start@4"}));
+}
+
 TEST_F(LifetimeTest, AnInactiveObjectAwakesOnItsFirstActivation) {
     engine.BeginBuild();
     auto& object = engine.CreateObject("sleeper");
