@@ -34,4 +34,15 @@ void BM_FrameWithIdleComponents(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithIdleComponents)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The frame with 10,000 components that were awoken but are switched off before their first frame
+// (pooled objects waiting to be used): they must cost nothing until they are switched on.
+void BM_FrameWithComponentsWaitingToStart(benchmark::State& state) {
+    platform::Engine engine;
+    for (int i = 0; i < state.range(0); ++i)
+        engine.CreateObject("pooled").AddComponent<platform::Component>().SetEnabled(false);
+    engine.Tick(1.0 / 60.0);
+    for (auto _ : state) engine.Tick(1.0 / 60.0);
+}
+BENCHMARK(BM_FrameWithComponentsWaitingToStart)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "content/AssetFiles.h"
 #include "content/Content.h"
 #include "platform/Analytics.h"
+#include "platform/AppName.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
 #include "platform/Random.h"
@@ -174,6 +175,7 @@ int RunHeadlessGame(platform::Services services, const RunOptions& options, cons
 }
 
 int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
+    platform::SetAppName(kAppName);
     CLI::App cli{"Isleforge: an island-base arcade game. Harvest, serve, unlock, sail out.", "isleforge"};
     std::string assetsError;
     const std::optional<AssetsFolder> assets = FindAssets(AssetsSearch::ForThisProgram(), assetsError);

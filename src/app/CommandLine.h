@@ -5,10 +5,14 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "platform/Services.h"
 
 namespace app {
+
+// Names the default save folder and starts every line the program writes to stderr.
+inline constexpr std::string_view kAppName = "isleforge";
 
 struct RunOptions {
     bool headless = false;

@@ -23,6 +23,10 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
+bool Component::CanRunRoutines() const {
+    return !destroying_ && !gameObject_->destroying() && gameObject_->activeInHierarchy();
+}
+
 RoutineHandle Component::StartRoutine(Routine routine) {
     return engine().routines().Start(std::move(routine), this);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <typeindex>
 #include <vector>
 
@@ -32,7 +34,11 @@ public:
     // Lower runs earlier: Awake across a scene, Start, Update and LateUpdate follow it.
     virtual int ExecutionOrder() const { return 0; }
 
+    // Runs the first segment at once. Refused (an empty handle, the routine never runs) while the
+    // object is inactive or the component or its object is being destroyed: deactivating and
+    // destroying stop routines, so none may start then.
     RoutineHandle StartRoutine(Routine routine);
+    bool CanRunRoutines() const;
     void StopRoutine(const RoutineHandle& routine);
     void StopAllRoutines();
 
@@ -66,6 +72,8 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
     bool destroying_ = false;
+    std::size_t startSlot_ = kNoStartSlot;  // its place in the engine's start queue
+    static constexpr std::size_t kNoStartSlot = static_cast<std::size_t>(-1);
 };
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <unordered_map>
 
 namespace platform {
 
@@ -19,6 +20,27 @@ void CollectSubtree(GameObject& object, std::vector<GameObject*>& out) {
     for (Transform* child : object.transform().children())
         CollectSubtree(child->gameObject(), out);
 }
+
+// Destroyed itself or going with an ancestor.
+bool Dying(const GameObject& object) {
+    for (const Transform* t = &object.transform(); t; t = t->parent()) {
+        if (t->gameObject().destroying()) return true;
+    }
+    return false;
+}
+
+// Sibling indices from the root down; comparing two of them compares hierarchy order. The roots'
+// places come from `rootIndex` (a scene has many roots; looking each one up would be quadratic).
+std::vector<int> HierarchyPath(const Transform& transform,
+                               const std::unordered_map<const Transform*, int>& rootIndex) {
+    std::vector<int> path;
+    const Transform* t = &transform;
+    for (; t->parent(); t = t->parent())
+        path.push_back(t->GetSiblingIndex());
+    path.push_back(rootIndex.at(t));
+    std::reverse(path.begin(), path.end());
+    return path;
+}
 }  // namespace
 
 Engine::Engine(Services services) : services_(std::move(services)) {
@@ -28,10 +50,16 @@ Engine::Engine(Services services) : services_(std::move(services)) {
 }
 
 Engine::~Engine() {
-    // Scene end for everything, persistent objects included.
-    std::vector<Transform*> all = roots_;
-    for (Transform* root : all)
-        DestroyNow(root->gameObject());
+    assert(walkDepth_ == 0 && "the engine ends inside one of its own walks");
+    // Scene end for everything, persistent objects included. An OnDestroy may destroy or create
+    // other roots; go on until none is left.
+    while (!roots_.empty()) {
+        for (Transform* root : roots_) {
+            root->gameObject().destroying_ = true;
+            destroyQueue_.emplace_back(&root->gameObject());
+        }
+        ProcessDestroys();
+    }
     // Systems go after the objects that use them, the latest created first.
     for (auto it = systemOrder_.rbegin(); it != systemOrder_.rend(); ++it)
         systems_.erase(*it);
@@ -52,8 +80,18 @@ void Engine::AddFrameHook(FramePhase phase, std::function<void()> hook) {
 }
 
 void Engine::RunHooks(FramePhase phase) {
-    for (auto& hook : hooks_[static_cast<int>(phase)])
-        hook();
+    // A hook may add hooks to this phase (a system created on first use plugs itself in); they
+    // run from the next pass on.
+    auto& hooks = hooks_[static_cast<int>(phase)];
+    const std::size_t count = hooks.size();
+    for (std::size_t i = 0; i < count; ++i)
+        hooks[i]();
+}
+
+void Engine::LeaveWalk() {
+    assert(walkDepth_ > 0);
+    // Between frames the end of the outermost walk is the end of the frame for destroys.
+    if (--walkDepth_ == 0 && !inFrame_) ProcessDestroys();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -99,22 +137,28 @@ void Engine::OnComponentAttached(Component& component) {
     component.order_ = component.ExecutionOrder();
     pendingComponents_.push_back(&component);
     GameObject& object = component.gameObject();
-    if (object.born_ && object.activeInHierarchy_) {
+    // Nothing awakes on an object that is on its way out (one an OnDestroy hangs on a dying parent).
+    if (object.born_ && object.activeInHierarchy_ && !Dying(object)) {
+        const WalkScope walk(*this);
         AwakeComponent(component);
-        if (component.enabled_) EnableComponent(component);
+        if (component.enabled_ && !component.destroying_ && object.activeInHierarchy_ && !Dying(object))
+            EnableComponent(component);
     }
 }
 
 void Engine::AwakeComponent(Component& component) {
     if (component.awoken_) return;
     component.awoken_ = true;
-    startQueue_.push_back(&component);
     component.Awake();
 }
 
 void Engine::EnableComponent(Component& component) {
     if (component.enabledCalled_) return;
     component.enabledCalled_ = true;
+    if (!component.started_ && component.startSlot_ == Component::kNoStartSlot) {
+        component.startSlot_ = startQueue_.size();
+        startQueue_.push_back(&component);
+    }
     component.OnEnable();
 }
 
@@ -125,6 +169,7 @@ void Engine::DisableComponent(Component& component) {
 }
 
 void Engine::RefreshActivation(GameObject& object) {
+    const WalkScope walk(*this);
     const Transform* parent = object.transform_.parent();
     const bool active = object.activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_);
     if (active == object.activeInHierarchy_) return;
@@ -153,34 +198,57 @@ void Engine::DontDestroyOnLoad(GameObject& object) {
 
 void Engine::EndBuild() {
     assert(buildDepth_ > 0);
+    // The build's own walk scope (opened by BeginBuild) closes last, after the awakening.
+    struct Close {
+        Engine& engine;
+        ~Close() { engine.LeaveWalk(); }
+    } close{*this};
     if (--buildDepth_ > 0) return;
     while (!unborn_.empty()) {
         std::vector<GameObject*> created;
         created.swap(unborn_);
-        // Hierarchy order: walk from each new object whose parent was already there.
-        std::vector<GameObject*> ordered;
-        ordered.reserve(created.size());
+        // Hierarchy order: walk from each new object whose parent was already there, those taken
+        // in hierarchy order too (a sibling index may have been set after creation).
+        std::vector<std::pair<std::vector<int>, GameObject*>> tops;
         for (GameObject* object : created) {
             const Transform* parent = object->transform().parent();
-            if (parent && !parent->gameObject().born_) continue;
+            if (!parent || parent->gameObject().born_) tops.emplace_back(std::vector<int>{}, object);
+        }
+        if (tops.size() > 1) {
+            std::unordered_map<const Transform*, int> rootIndex;
+            rootIndex.reserve(roots_.size());
+            for (std::size_t i = 0; i < roots_.size(); ++i)
+                rootIndex.emplace(roots_[i], static_cast<int>(i));
+            for (auto& [path, object] : tops)
+                path = HierarchyPath(object->transform(), rootIndex);
+            std::sort(tops.begin(), tops.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+        }
+        std::vector<GameObject*> ordered;
+        ordered.reserve(created.size());
+        for (const auto& top : tops) {
             std::vector<GameObject*> subtree;
-            CollectSubtree(*object, subtree);
+            CollectSubtree(*top.second, subtree);
             for (GameObject* o : subtree) {
-                if (!o->born_) ordered.push_back(o);
+                // Born here: an old object moved under a new one may hold a later top.
+                if (!o->born_) {
+                    o->born_ = true;
+                    ordered.push_back(o);
+                }
             }
         }
         std::vector<Component*> toAwake;
         for (GameObject* object : ordered) {
-            object->born_ = true;
-            for (const auto& c : object->components_)
-                toAwake.push_back(c.get());
+            for (const auto& c : object->components_) toAwake.push_back(c.get());
         }
         std::stable_sort(toAwake.begin(), toAwake.end(), AwakesBefore);
+        // An Awake may destroy or deactivate what comes after it: those are skipped.
         for (Component* component : toAwake) {
             GameObject& object = component->gameObject();
-            if (!object.activeInHierarchy_ || object.destroying_ || component->destroying_) continue;
+            if (!object.activeInHierarchy_ || component->destroying_ || Dying(object)) continue;
             AwakeComponent(*component);
-            if (component->enabled_ && object.activeInHierarchy_) EnableComponent(*component);
+            if (component->enabled_ && object.activeInHierarchy_ && !component->destroying_ && !Dying(object))
+                EnableComponent(*component);
         }
     }
 }
@@ -188,19 +256,21 @@ void Engine::EndBuild() {
 GameObject* Engine::Instantiate(const Template& source, Transform* parent) {
     BeginBuild();
     GameObject& root = CreateObject(source.name, parent);
+    const Handle<GameObject> result(root);
     if (source.build) source.build(root);
     EndBuild();
-    return &root;
+    return result.get();
 }
 
 GameObject* Engine::Instantiate(const Template& source, const glm::vec3& position, const glm::quat& rotation,
                                 Transform* parent) {
     BeginBuild();
     GameObject& root = CreateObject(source.name, parent);
+    const Handle<GameObject> result(root);
     if (source.build) source.build(root);
     root.transform().SetPositionAndRotation(position, rotation);
     EndBuild();
-    return &root;
+    return result.get();
 }
 
 GameObject* Engine::Instantiate(std::string_view path, Transform* parent) {
@@ -229,6 +299,10 @@ void Engine::Destroy(Component* component) {
 }
 
 void Engine::ProcessDestroys() {
+    // Inside a walk the destroys wait for its end; inside this loop they join the queue.
+    if (walkDepth_ > 0) return;
+    if (destroyQueue_.empty() && componentDestroyQueue_.empty()) return;
+    ++walkDepth_;
     // Hooks may destroy more; keep going until nothing is left.
     while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
         std::vector<Handle<Component>> components;
@@ -242,36 +316,41 @@ void Engine::ProcessDestroys() {
             if (o) DestroyNow(*o);
         }
     }
+    --walkDepth_;
 }
 
 void Engine::DestroyNow(GameObject& object) {
-    std::vector<GameObject*> subtree;
-    CollectSubtree(object, subtree);
-    for (GameObject* o : subtree)
-        o->destroying_ = true;
-    // OnDisable, then OnDestroy, parent first; the objects still exist during both.
-    for (GameObject* o : subtree) {
-        for (std::size_t i = 0; i < o->components_.size(); ++i) {
-            Component& c = *o->components_[i];
-            DisableComponent(c);
-            routines_.StopAllOf(&c);
+    std::vector<GameObject*> doomed;
+    CollectSubtree(object, doomed);
+    for (GameObject* o : doomed)
+        o->destroying_ = o->doomed_ = true;
+    // The hooks may hang new children on a dying object: those go too, with hooks of their own.
+    std::size_t hooked = 0;
+    while (hooked < doomed.size()) {
+        const std::size_t end = doomed.size();
+        RunDestroyHooks(doomed, hooked, end);
+        hooked = end;
+        for (std::size_t i = 0; i < doomed.size(); ++i) {
+            for (Transform* child : doomed[i]->transform_.children_) {
+                GameObject& c = child->gameObject();
+                if (c.doomed_) continue;
+                c.destroying_ = c.doomed_ = true;
+                doomed.push_back(&c);
+            }
         }
     }
-    for (GameObject* o : subtree) {
-        for (std::size_t i = 0; i < o->components_.size(); ++i) {
-            Component& c = *o->components_[i];
-            routines_.StopAllOf(&c);
-            if (c.awoken_) c.OnDestroy();
+    // Detach what hangs on a survivor (the subtree's root, or one a hook moved away), then free
+    // children first.
+    for (GameObject* o : doomed) {
+        Transform* parent = o->transform_.parent_;
+        if (!parent) {
+            RemoveRoot(o->transform_);
+        } else if (!parent->gameObject().doomed_) {
+            std::erase(parent->children_, &o->transform_);
+            o->transform_.parent_ = nullptr;
         }
     }
-    // Detach the subtree's root, then free it children first.
-    if (Transform* parent = object.transform_.parent_) {
-        std::erase(parent->children_, &object.transform_);
-        object.transform_.parent_ = nullptr;
-    } else {
-        RemoveRoot(object.transform_);
-    }
-    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
         GameObject* o = *it;
         for (const auto& c : o->components_)
             ForgetComponent(*c);
@@ -286,11 +365,30 @@ void Engine::DestroyNow(GameObject& object) {
     }
 }
 
+void Engine::RunDestroyHooks(const std::vector<GameObject*>& doomed, std::size_t from, std::size_t to) {
+    // OnDisable, then OnDestroy, parent first; the objects still exist during both. Index loops:
+    // a hook may add components.
+    for (std::size_t i = from; i < to; ++i) {
+        GameObject& o = *doomed[i];
+        for (std::size_t k = 0; k < o.components_.size(); ++k) {
+            Component& c = *o.components_[k];
+            DisableComponent(c);
+            routines_.StopAllOf(&c);
+        }
+    }
+    for (std::size_t i = from; i < to; ++i) {
+        GameObject& o = *doomed[i];
+        for (std::size_t k = 0; k < o.components_.size(); ++k) {
+            Component& c = *o.components_[k];
+            if (c.awoken_) c.OnDestroy();
+        }
+    }
+}
+
 void Engine::DestroyComponentNow(Component& component) {
     DisableComponent(component);
     routines_.StopAllOf(&component);
     if (component.awoken_) component.OnDestroy();
-    routines_.StopAllOf(&component);
     ForgetComponent(component);
     auto& list = component.gameObject().components_;
     std::erase_if(list, [&](const std::unique_ptr<Component>& c) { return c.get() == &component; });
@@ -298,11 +396,15 @@ void Engine::DestroyComponentNow(Component& component) {
 
 void Engine::ForgetComponent(Component& component) {
     component.destroying_ = true;
-    for (RegistryBase* registry : component.registries_)
-        registry->Remove(&component);
+    // The last word on its routines: none may outlive it, whoever started them.
+    routines_.StopAllOf(&component);
+    for (RegistryBase* registry : component.registries_) registry->Remove(&component);
     component.registries_.clear();
     std::erase(pendingComponents_, &component);
-    std::erase(startQueue_, &component);
+    if (component.startSlot_ != Component::kNoStartSlot) {
+        startQueue_[component.startSlot_] = nullptr;
+        component.startSlot_ = Component::kNoStartSlot;
+    }
     const RunEntry key{component.order_, component.sequence_, nullptr};
     const auto it = std::lower_bound(components_.begin(), components_.end(), key, RunsEarlier);
     if (it != components_.end() && it->component == &component) {
@@ -337,25 +439,23 @@ void Engine::MergePendingComponents() {
 
 void Engine::RunStarts() {
     if (startQueue_.empty()) return;
-    std::vector<Component*> queue;
-    queue.swap(startQueue_);
-    std::stable_sort(queue.begin(), queue.end(), [](const Component* a, const Component* b) {
+    // Components enabled from here on wait for the next frame's Start phase.
+    starting_.swap(startQueue_);
+    std::erase(starting_, nullptr);
+    for (Component* component : starting_)
+        component->startSlot_ = Component::kNoStartSlot;
+    std::sort(starting_.begin(), starting_.end(), [](const Component* a, const Component* b) {
         if (a->order_ != b->order_) return a->order_ < b->order_;
         return a->sequence_ < b->sequence_;
     });
-    std::vector<Component*> waiting;
-    for (Component* component : queue) {
-        // A Start may destroy a later one: skip those the destroy already forgot.
-        if (component->destroying_ || !component->alive()) continue;
-        if (component->started_) continue;
-        if (!component->isActiveAndEnabled()) {
-            waiting.push_back(component);
-            continue;
-        }
+    for (Component* component : starting_) {
+        // Destroys wait for the end of the frame, so every entry is still there. One that went
+        // inactive again comes back with its next OnEnable.
+        if (component->destroying_ || component->started_ || !component->isActiveAndEnabled()) continue;
         component->started_ = true;
         component->Start();
     }
-    startQueue_.insert(startQueue_.begin(), waiting.begin(), waiting.end());
+    starting_.clear();
 }
 
 template <class Hook>

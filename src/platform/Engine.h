@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -79,7 +80,10 @@ public:
     GameObject& CreateObject(std::string name, Transform* parent = nullptr);
     // Deferred: the object lives to the end of the frame (or `delaySeconds` of game time), then its
     // components get OnDisable and OnDestroy, its children go with it, and every handle turns null.
-    // Called between frames (start-up code, tests), the end of the frame is now.
+    // Called between frames (start-up code, tests), the end of the frame is now, except while the
+    // engine is in the middle of a build, an Awake, an activation change, a destroy or its own
+    // end: then it happens as soon as the outermost of those is done, so nothing they walk over
+    // is freed.
     void Destroy(GameObject* object, double delaySeconds = 0.0);
     void Destroy(Component* component);
     void DontDestroyOnLoad(GameObject& object);
@@ -105,10 +109,15 @@ public:
     // --- Building -----------------------------------------------------------------------------
     // Objects created between BeginBuild and the matching EndBuild are awakened together, sorted
     // by (execution order, hierarchy order). Builds nest; the outermost one awakens.
-    void BeginBuild() { ++buildDepth_; }
+    void BeginBuild() {
+        ++buildDepth_;
+        ++walkDepth_;
+    }
     void EndBuild();
 
     Templates& templates() { return templates_; }
+    // Null when the template is missing, or when the new object was destroyed again before this
+    // returns (an Awake that destroys its own object, between frames).
     GameObject* Instantiate(const Template& source, Transform* parent = nullptr);
     GameObject* Instantiate(const Template& source, const glm::vec3& position, const glm::quat& rotation,
                             Transform* parent = nullptr);
@@ -150,6 +159,20 @@ private:
     friend class Component;
     friend class Transform;
 
+    // Marks a stretch in which the engine walks over objects and calls their hooks: destroys
+    // requested meanwhile wait in the queue until the outermost stretch ends.
+    class WalkScope {
+    public:
+        explicit WalkScope(Engine& engine) : engine_(engine) { ++engine_.walkDepth_; }
+        ~WalkScope() { engine_.LeaveWalk(); }
+        WalkScope(const WalkScope&) = delete;
+        WalkScope& operator=(const WalkScope&) = delete;
+
+    private:
+        Engine& engine_;
+    };
+    void LeaveWalk();
+
     RegistryBase& RegistryFor(std::type_index type, RegistryFactory factory);
     void AddRoot(Transform& root) { roots_.push_back(&root); }
     void RemoveRoot(Transform& root);
@@ -170,6 +193,7 @@ private:
     void EndOfFrame();
     void ProcessDestroys();
     void DestroyNow(GameObject& object);
+    void RunDestroyHooks(const std::vector<GameObject*>& doomed, std::size_t from, std::size_t to);
     void DestroyComponentNow(Component& component);
     void ForgetComponent(Component& component);
     void LoadPendingScene();
@@ -185,6 +209,7 @@ private:
     std::vector<Transform*> roots_;
     std::vector<GameObject*> unborn_;
     int buildDepth_ = 0;
+    int walkDepth_ = 0;  // open builds and WalkScopes: destroys wait while above 0
 
     // Components sorted by (execution order, creation order); the component is null where one
     // was destroyed during the frame (swept at the start of the next).
@@ -196,7 +221,11 @@ private:
     static bool RunsEarlier(const RunEntry& a, const RunEntry& b);
     std::vector<RunEntry> components_;
     std::vector<Component*> pendingComponents_;
+    // Components enabled since the last Start phase that have never started; the null entries
+    // are ones destroyed meanwhile. A component that is inactive at the Start phase leaves the
+    // queue and comes back with its next OnEnable, so nothing waits here frame after frame.
     std::vector<Component*> startQueue_;
+    std::vector<Component*> starting_;  // the queue being worked through; kept for its capacity
     bool componentsHaveHoles_ = false;
     std::uint64_t nextSequence_ = 1;
 
@@ -206,7 +235,8 @@ private:
     std::unordered_map<std::type_index, std::unique_ptr<RegistryBase>> registries_;
     std::unordered_map<std::type_index, std::unique_ptr<SystemBase>> systems_;
     std::vector<std::type_index> systemOrder_;
-    std::vector<std::function<void()>> hooks_[static_cast<int>(FramePhase::Count)];
+    // A deque keeps a running hook in place when it adds hooks to its own phase.
+    std::deque<std::function<void()>> hooks_[static_cast<int>(FramePhase::Count)];
 
     RoutineScheduler routines_{time_};
     DelayedCalls delayed_{time_};

@@ -114,6 +114,7 @@ private:
     bool born_ = false;  // false while a template or scene is still being built
     bool persistent_ = false;
     bool destroying_ = false;
+    bool doomed_ = false;    // in the list of a destroy being carried out
     std::size_t index_ = 0;  // place in the engine's object list
 };
 

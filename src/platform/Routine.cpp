@@ -57,6 +57,7 @@ RoutineScheduler::~RoutineScheduler() {
 }
 
 RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner) {
+    if (owner && !owner->CanRunRoutines()) return {};
     Routine::Handle top = routine.Release();
     if (!top) return {};
     auto state = std::make_shared<RoutineState>();

@@ -161,7 +161,8 @@ public:
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
     ~RoutineScheduler();
 
-    // Runs the first segment before it returns. The owner may be null (an engine-level routine).
+    // Runs the first segment before it returns. The owner may be null (an engine-level routine);
+    // an owner that cannot run routines now (see Component::StartRoutine) gets an empty handle.
     RoutineHandle Start(Routine routine, Component* owner);
     void Stop(const RoutineHandle& handle);
     void StopAllOf(const Component* owner);

@@ -16,6 +16,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/AppName.h"
+
 namespace platform {
 
 namespace fs = std::filesystem;
@@ -181,17 +183,29 @@ SqliteKeyValueStore::~SqliteKeyValueStore() {
     Disconnect();
 }
 
+namespace {
+// Who a save belongs to, for messages: the program's name once it has told it.
+std::string SaveOwner() {
+    return AppName().empty() ? std::string("this game") : AppName();
+}
+}  // namespace
+
 fs::path SqliteKeyValueStore::DefaultSaveDir() {
+    const std::string& app = AppName();
+    if (app.empty())
+        return {};
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     // Relative values are to be ignored, so a stray setting cannot scatter saves over working folders.
-    if (dataHome && *dataHome && fs::path(dataHome).is_absolute()) return fs::path(dataHome) / "isleforge";
+    if (dataHome && *dataHome && fs::path(dataHome).is_absolute())
+        return fs::path(dataHome) / app;
     const char* home = std::getenv("HOME");
     if (!home || !*home) {
         const passwd* entry = ::getpwuid(::getuid());
         home = entry ? entry->pw_dir : nullptr;
     }
-    if (!home || !*home) return {};
-    return fs::path(home) / ".local" / "share" / "isleforge";
+    if (!home || !*home)
+        return {};
+    return fs::path(home) / ".local" / "share" / app;
 }
 
 std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& file, std::string* error) {
@@ -229,7 +243,7 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& f
         return nullptr;
     }
     if (result == ConnectResult::Foreign) {
-        *error = "save file " + name + " is not an isleforge save (" + reason +
+        *error = "save file " + name + " is not a save of " + SaveOwner() + " (" + reason +
                  "); it was left as it is: move it away or pick another --save-dir";
         return nullptr;
     }
@@ -250,9 +264,9 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& f
     }
     // The one report engine code makes itself: the player must learn that the old save is gone
     // from the game and where it went.
-    std::fprintf(stderr,
-                 "isleforge: save file %s is damaged (%s); moved it aside to %s and started a new save\n",
-                 name.c_str(), OneLine(reason).c_str(), aside.c_str());
+    const std::string& app = AppName();
+    std::fprintf(stderr, "%s%ssave file %s is damaged (%s); moved it aside to %s and started a new save\n",
+                 app.c_str(), app.empty() ? "" : ": ", name.c_str(), OneLine(reason).c_str(), aside.c_str());
     return store;
 }
 
@@ -281,7 +295,7 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::OpenReadOnly(const fs:
                      "); the game moves it aside at its next start";
             break;
         case ConnectResult::Foreign:
-            *error = "save file " + name + " is not an isleforge save (" + reason + ")";
+            *error = "save file " + name + " is not a save of " + SaveOwner() + " (" + reason + ")";
             break;
         case ConnectResult::Failed:
             *error = "cannot read save file " + name + ": " + reason;

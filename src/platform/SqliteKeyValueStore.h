@@ -41,9 +41,9 @@ public:
     static constexpr std::string_view kFileName = "save.db";
     static constexpr std::string_view kLockFileName = "save.lock";
 
-    // The save folder when none is given: $XDG_DATA_HOME/isleforge, else
-    // $HOME/.local/share/isleforge (HOME from the password database when unset). Empty when no
-    // home folder can be found.
+    // The save folder when none is given, named after the app (see AppName): $XDG_DATA_HOME/<app>,
+    // else $HOME/.local/share/<app> (HOME from the password database when unset). Empty when no
+    // home folder can be found or no app name was set.
     static std::filesystem::path DefaultSaveDir();
     // The store's file in a save folder.
     static std::filesystem::path SaveFile(const std::filesystem::path& dir) { return dir / kFileName; }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -126,6 +127,20 @@ TEST_F(CommandLineTest, SaveDumpListsKeysAndPrintsOneValueAsStored) {
 
     EXPECT_EQ(Isleforge({"save", "reset", "--yes", "--save-dir", dir.string()}).code, 0);
     EXPECT_FALSE(fs::exists(platform::SqliteKeyValueStore::SaveFile(dir)));
+}
+
+TEST_F(CommandLineTest, TheDefaultSaveFolderIsNamedAfterTheProgram) {
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    const Outcome outcome = Isleforge({"save", "dump"});
+    if (old) {
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_DATA_HOME");
+    }
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_EQ(outcome.err, "isleforge: no save in " + (dir / "isleforge").string() + "\n");
 }
 
 TEST_F(CommandLineTest, SaveDumpPrettyShowsTheSnapshotsHandlerTextsAsRecords) {
@@ -279,7 +294,7 @@ TEST_F(CommandLineTest, SaveDumpOpensReadOnlyAndRefusesWhatIsNoSaveOfOurs) {
     } cases[] = {
         {"not a database", [](const fs::path& file) { WriteBytes(file, std::string(4096, 'x')); }, 1, "",
          "is damaged"},
-        {"another program's database", WriteOtherProgramsDatabase, 1, "", "is not an isleforge save"},
+        {"another program's database", WriteOtherProgramsDatabase, 1, "", "is not a save of isleforge"},
         {"an empty file", [](const fs::path& file) { WriteBytes(file, ""); }, 0, "(the save is empty)", ""},
     };
     for (const auto& c : cases) {
@@ -312,7 +327,7 @@ TEST_F(CommandLineTest, TheGameRefusesAnotherProgramsDatabaseAndLeavesItAlone) {
     const auto before = Contents(dir);
     const Outcome outcome = Isleforge({"--headless", "--seconds", "1", "--save-dir", dir.string()});
     EXPECT_EQ(outcome.code, 1);
-    EXPECT_NE(outcome.err.find("is not an isleforge save (it holds the tables notes and no kv table)"),
+    EXPECT_NE(outcome.err.find("is not a save of isleforge (it holds the tables notes and no kv table)"),
               std::string::npos)
         << outcome.err;
     fs::remove(dir / "save.lock");

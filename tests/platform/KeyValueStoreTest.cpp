@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/AppName.h"
 #include "platform/KeyValueStore.h"
 #include "platform/MemoryKeyValueStore.h"
 #include "platform/SqliteKeyValueStore.h"
@@ -439,13 +440,16 @@ TEST_F(SqliteKeyValueStoreTest, ADamagedFileIsMovedAsideAndANewSaveStarted) {
 
         testing::internal::CaptureStderr();
         std::string error;
+        const std::string oldName = AppName();
+        SetAppName("somegame");
         auto store = SqliteKeyValueStore::Open(file, &error);
+        SetAppName(oldName);
         const std::string report = testing::internal::GetCapturedStderr();
         ASSERT_NE(store, nullptr) << error;
         EXPECT_TRUE(store->Entries().empty());
 
         static const std::regex kReport(
-            "isleforge: save file (.*) is damaged \\((.+)\\); moved it aside to (.*) and started a new "
+            "somegame: save file (.*) is damaged \\((.+)\\); moved it aside to (.*) and started a new "
             "save\n");
         std::smatch match;
         ASSERT_TRUE(std::regex_match(report, match, kReport)) << report;
@@ -695,7 +699,7 @@ TEST_F(SqliteKeyValueStoreTest, AnotherProgramsDatabaseIsRefusedAndLeftAsItIs) {
                                         : SqliteKeyValueStore::Open(file, &error);
             EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
             EXPECT_EQ(store, nullptr);
-            EXPECT_NE(error.find("is not an isleforge save (" + c.reason), std::string::npos) << error;
+            EXPECT_NE(error.find("is not a save of this game (" + c.reason), std::string::npos) << error;
             fs::remove(SqliteKeyValueStore::LockFile(file));
             ExpectLeftAlone(before, folder, file);
         }
@@ -812,22 +816,27 @@ private:
     std::optional<std::string> old_;
 };
 
-TEST(SqliteKeyValueStoreDefaultsTest, DefaultSaveDirFollowsXdgThenHome) {
+TEST(SqliteKeyValueStoreDefaultsTest, DefaultSaveDirFollowsXdgThenHomeAndIsNamedAfterTheApp) {
     const struct {
         const char* dataHome;
         const char* expected;
     } cases[] = {
-        {"/data", "/data/isleforge"},
-        {nullptr, "/home/player/.local/share/isleforge"},
-        {"", "/home/player/.local/share/isleforge"},
-        {"relative/data", "/home/player/.local/share/isleforge"},
+        {"/data", "/data/somegame"},
+        {nullptr, "/home/player/.local/share/somegame"},
+        {"", "/home/player/.local/share/somegame"},
+        {"relative/data", "/home/player/.local/share/somegame"},
     };
+    const std::string oldName = AppName();
+    SetAppName("somegame");
     const ScopedEnv home("HOME", "/home/player");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dataHome ? c.dataHome : "(unset)");
         const ScopedEnv dataHome("XDG_DATA_HOME", c.dataHome);
         EXPECT_EQ(SqliteKeyValueStore::DefaultSaveDir(), fs::path(c.expected));
     }
+    SetAppName("");
+    EXPECT_EQ(SqliteKeyValueStore::DefaultSaveDir(), fs::path()) << "no name, no folder of its own";
+    SetAppName(oldName);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,7 @@ public:
     void OnEnable() override { Note("OnEnable"); }
     void Start() override { Note("Start"); }
     void Update() override {
-        if (logUpdates)
-            Note("Update");
+        if (logUpdates) Note("Update");
     }
     void OnDisable() override { Note("OnDisable"); }
     void OnDestroy() override { Note("OnDestroy"); }
@@ -53,8 +53,7 @@ TEST_F(LifetimeTest, DestroyIsDeferredToTheEndOfTheFrameAndTakesTheChildren) {
         GameObject* victim = nullptr;
         bool stillThereAfterDestroy = false;
         void Update() override {
-            if (!victim)
-                return;
+            if (!victim) return;
             engine().Destroy(victim);
             stillThereAfterDestroy = Handle<GameObject>(victim).get() != nullptr;
             victim = nullptr;
@@ -119,6 +118,17 @@ TEST_F(LifetimeTest, StartRunsOnceBeforeTheFirstUpdateAndWaitsForActivation) {
                                                  "o.OnEnable@4", "o.Update@5"}));
 }
 
+TEST_F(LifetimeTest, ADisabledComponentStartsInTheFrameAfterItIsEnabledInExecutionOrder) {
+    auto& late = engine.CreateObject("late").AddComponent<Hooks>(5);
+    late.SetEnabled(false);
+    RunFrames(3);
+    late.SetEnabled(true);
+    engine.CreateObject("early").AddComponent<Hooks>(-5);
+    journal.clear();
+    RunFrames(2);
+    EXPECT_EQ(journal, (std::vector<std::string>{"early.Start@4", "late.Start@4"}));
+}
+
 TEST_F(LifetimeTest, AnInactiveObjectAwakesOnItsFirstActivation) {
     engine.BeginBuild();
     auto& object = engine.CreateObject("sleeper");
@@ -135,8 +145,7 @@ TEST_F(LifetimeTest, ObjectsCreatedDuringUpdateStartNextFrame) {
     struct Spawner : platform::Component {
         bool spawned = false;
         void Update() override {
-            if (spawned)
-                return;
+            if (spawned) return;
             spawned = true;
             engine().CreateObject("spawn").AddComponent<Hooks>().logUpdates = true;
         }
@@ -190,6 +199,168 @@ TEST_F(LifetimeTest, SceneLoadUnloadsAtTheEndOfTheFrameAndKeepsPersistentObjects
     EXPECT_NE(engine.Find("keeper"), nullptr);
     EXPECT_EQ(journal, (std::vector<std::string>{"inA.OnDisable@2", "inA.OnDestroy@2", "inB.Awake@2",
                                                  "inB.OnEnable@2"}));
+}
+
+TEST_F(LifetimeTest, AwakeFollowsTheHierarchyWhereItDiffersFromCreationOrder) {
+    engine.RegisterScene("S", [](platform::Engine& e) {
+        auto& a = e.CreateObject("a");
+        a.AddComponent<Hooks>();
+        e.CreateObject("a1", &a.transform()).AddComponent<Hooks>();
+        auto& a2 = e.CreateObject("a2", &a.transform());
+        a2.AddComponent<Hooks>();
+        a2.transform().SetSiblingIndex(0);
+        e.CreateObject("b").AddComponent<Hooks>();
+        auto& c = e.CreateObject("c");
+        c.AddComponent<Hooks>();
+        c.transform().SetSiblingIndex(0);
+    });
+    ASSERT_TRUE(engine.LoadScene("S"));
+    std::vector<std::string> awakes;
+    for (const std::string& line : journal) {
+        if (line.find(".Awake") != std::string::npos) awakes.push_back(line.substr(0, line.find('.')));
+    }
+    EXPECT_EQ(awakes, (std::vector<std::string>{"c", "a", "a2", "a1", "b"}));
+}
+
+// --- Destroys requested from inside the engine's own walks --------------------------------------
+
+// Destroys its own object (victim null) or another one, if that still exists, from one of its hooks.
+class DestroyFrom : public Hooks {
+public:
+    enum class When { Awake, OnDisable, OnDestroy };
+    DestroyFrom(When when, GameObject* victim) : when_(when), self_(!victim), victim_(victim) {}
+    void Awake() override {
+        Hooks::Awake();
+        if (when_ == When::Awake) Strike();
+    }
+    void OnDisable() override {
+        Hooks::OnDisable();
+        if (when_ == When::OnDisable) Strike();
+    }
+    void OnDestroy() override {
+        Hooks::OnDestroy();
+        if (when_ == When::OnDestroy) Strike();
+    }
+
+private:
+    void Strike() { engine().Destroy(self_ ? &gameObject() : victim_.get()); }
+    When when_;
+    bool self_;
+    Handle<GameObject> victim_;
+};
+
+TEST_F(LifetimeTest, AnAwakeThatDestroysItsOwnObjectDuringInstantiateBetweenFrames) {
+    engine.templates().Register("Doomed", [](GameObject& root) {
+        root.AddComponent<DestroyFrom>(DestroyFrom::When::Awake, nullptr);
+        root.AddComponent<Hooks>();
+        root.engine().CreateObject("part", &root.transform()).AddComponent<Hooks>();
+    });
+    const std::size_t before = engine.objectCount();
+    EXPECT_EQ(engine.Instantiate("Doomed"), nullptr) << "the object is gone when Instantiate returns";
+    EXPECT_EQ(engine.objectCount(), before);
+    EXPECT_EQ(journal, (std::vector<std::string>{"Doomed.Awake@0", "Doomed.OnDestroy@0"}));
+    EXPECT_TRUE(engine.FindObjectsOfType<Hooks>().empty());
+}
+
+TEST_F(LifetimeTest, AChildsOnDestroyThatDestroysItsParent) {
+    for (const bool inFrame : {false, true}) {
+        SCOPED_TRACE(inFrame ? "inside a frame" : "between frames");
+        journal.clear();
+        auto& parent = engine.CreateObject("parent");
+        parent.AddComponent<Hooks>();
+        auto& child = engine.CreateObject("child", &parent.transform());
+        child.AddComponent<DestroyFrom>(DestroyFrom::When::OnDestroy, &parent);
+        Handle<GameObject> parentHandle(parent);
+        const std::size_t before = engine.objectCount();
+        RunFrames(1);
+        const std::uint64_t frame = engine.time().frameCount + (inFrame ? 1 : 0);
+        journal.clear();
+        if (inFrame) {
+            engine.After(0, [&] { engine.Destroy(&child); });
+            RunFrames(1);
+        } else {
+            engine.Destroy(&child);
+        }
+        const std::string at = "@" + std::to_string(frame);
+        EXPECT_FALSE(parentHandle);
+        EXPECT_EQ(engine.objectCount(), before - 2);
+        EXPECT_EQ(journal, (std::vector<std::string>{"child.OnDisable" + at, "child.OnDestroy" + at,
+                                                     "parent.OnDisable" + at, "parent.OnDestroy" + at}));
+    }
+}
+
+TEST_F(LifetimeTest, AnOnDisableThatDestroysASiblingWhileTheParentIsDeactivated) {
+    auto& parent = engine.CreateObject("parent");
+    auto& first = engine.CreateObject("first", &parent.transform());
+    auto& second = engine.CreateObject("second", &parent.transform());
+    first.AddComponent<DestroyFrom>(DestroyFrom::When::OnDisable, &second);
+    second.AddComponent<Hooks>();
+    journal.clear();
+    parent.SetActive(false);
+    EXPECT_EQ(parent.transform().childCount(), 1);
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"first.OnDisable@0", "second.OnDisable@0", "second.OnDestroy@0"}));
+}
+
+TEST_F(LifetimeTest, ObjectsMadeUnderADyingObjectByItsOnDestroyGoWithIt) {
+    struct Mourner : platform::Component {
+        Handle<GameObject>* made = nullptr;
+        void OnDestroy() override {
+            GameObject& wreath = engine().CreateObject("wreath", &transform());
+            wreath.AddComponent<Hooks>();
+            *made = wreath;
+        }
+    };
+    Handle<GameObject> wreath;
+    auto& object = engine.CreateObject("mourned");
+    object.AddComponent<Mourner>().made = &wreath;
+    const std::size_t before = engine.objectCount();
+    engine.Destroy(&object);
+    EXPECT_FALSE(wreath);
+    EXPECT_EQ(engine.objectCount(), before - 1);
+    EXPECT_TRUE(engine.FindObjectsOfType<Hooks>().empty());
+}
+
+TEST(EngineTeardownTest, AnOnDestroyThatDestroysAnotherRootWhileTheEngineEnds) {
+    journal.clear();
+    {
+        platform::Engine engine;
+        auto& first = engine.CreateObject("first");
+        auto& second = engine.CreateObject("second");
+        first.AddComponent<DestroyFrom>(DestroyFrom::When::OnDestroy, &second);
+        second.AddComponent<DestroyFrom>(DestroyFrom::When::OnDestroy, &first);
+        engine.CreateObject("third").AddComponent<Hooks>();
+        journal.clear();
+    }
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"first.OnDisable@0", "first.OnDestroy@0", "second.OnDisable@0",
+                                        "second.OnDestroy@0", "third.OnDisable@0", "third.OnDestroy@0"}));
+}
+
+// --- Frame hooks ----------------------------------------------------------------------------------
+
+TEST_F(LifetimeTest, AFrameHookThatAddsHooksToItsOwnPhase) {
+    // Systems created on first use plug themselves in, possibly from inside another system's hook.
+    struct Counts {
+        platform::Engine* engine;
+        int added = 0;
+        int addedRan = 0;
+        int secondRan = 0;
+    } counts{&engine};
+    // One pointer: small enough to live inside the hook itself, so a moved hook would be noticed.
+    engine.AddFrameHook(platform::FramePhase::Draw, [c = &counts] {
+        while (c->added < 64) {
+            ++c->added;
+            c->engine->AddFrameHook(platform::FramePhase::Draw, [c] { ++c->addedRan; });
+        }
+    });
+    engine.AddFrameHook(platform::FramePhase::Draw, [c = &counts] { ++c->secondRan; });
+    RunFrames(1);
+    EXPECT_EQ(counts.secondRan, 1);
+    EXPECT_EQ(counts.addedRan, 0) << "hooks added during a pass run from the next pass on";
+    RunFrames(1);
+    EXPECT_EQ(counts.secondRan, 2);
+    EXPECT_EQ(counts.addedRan, 64);
 }
 
 TEST_F(LifetimeTest, TransformHierarchyKeepsWorldPlacementAndChildOrder) {

@@ -208,6 +208,84 @@ TEST_F(RoutineTest, DeactivatingOrDestroyingTheOwnerStopsItsRoutines) {
     }
 }
 
+TEST_F(RoutineTest, AWaitOfZeroStartedInUpdateResumesInTheNextFrame) {
+    struct Starter : platform::Component {
+        Log* log = nullptr;
+        bool started = false;
+        void Update() override {
+            if (started) return;
+            started = true;
+            StartRoutine(WaitThenLog(*log, 0));
+        }
+    };
+    engine.CreateObject("Starter").AddComponent<Starter>().log = &log;
+    RunFrames(3);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"begin@1", "end@2"}));
+}
+
+// Tries to start a routine from one of its hooks; the routine names its owner every frame, so a
+// routine that outlives its owner reads freed memory.
+class HookStarter : public platform::Component {
+public:
+    enum class When { Now, OnDisable, OnDestroy };
+    HookStarter(When when, Log& log, RoutineHandle& handle) : when_(when), log_(log), handle_(handle) {}
+    void OnDisable() override {
+        if (when_ == When::OnDisable) Try();
+    }
+    void OnDestroy() override {
+        if (when_ == When::OnDestroy) Try();
+    }
+    void Try() { handle_ = StartRoutine(NameOwner()); }
+
+private:
+    Routine NameOwner() {
+        while (true) {
+            log_.Add(gameObject().name());
+            co_await NextFrame();
+        }
+    }
+    When when_;
+    Log& log_;
+    RoutineHandle& handle_;
+};
+
+TEST_F(RoutineTest, AnOwnerThatIsInactiveOrBeingDestroyedRefusesNewRoutines) {
+    using When = HookStarter::When;
+    const struct {
+        const char* name;
+        When when;
+        std::function<void(platform::Engine&, platform::GameObject&)> act;
+    } cases[] = {
+        {"inactive owner", When::Now, [](platform::Engine&, platform::GameObject& o) { o.SetActive(false); }},
+        {"inactive parent", When::Now,
+         [](platform::Engine& e, platform::GameObject& o) {
+             auto& parent = e.CreateObject("Parent");
+             parent.SetActive(false);
+             o.transform().SetParent(&parent.transform());
+         }},
+        {"deactivation", When::OnDisable,
+         [](platform::Engine&, platform::GameObject& o) { o.SetActive(false); }},
+        {"object destroyed", When::OnDestroy,
+         [](platform::Engine& e, platform::GameObject& o) { e.Destroy(&o); }},
+        {"component destroyed", When::OnDestroy,
+         [](platform::Engine& e, platform::GameObject& o) { e.Destroy(o.GetComponent<HookStarter>()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log local{&engine, {}};
+        RoutineHandle handle;
+        auto& owner = engine.CreateObject("Owner");
+        auto& starter = owner.AddComponent<HookStarter>(c.when, local, handle);
+        RunFrames(1);
+        c.act(engine, owner);
+        if (c.when == When::Now) starter.Try();
+        RunFrames(2);
+        EXPECT_FALSE(handle.IsRunning());
+        EXPECT_TRUE(local.lines.empty());
+        EXPECT_EQ(engine.routines().runningCount(), 0u);
+    }
+}
+
 TEST_F(RoutineTest, StopAllRoutinesStopsNestedChains) {
     runner->StartRoutine(Outer(log));
     RunFrames(1);
