@@ -7,6 +7,13 @@ namespace content {
 
 using platform::Json;
 
+namespace {
+// 1000000, not 1e+06: the designer reads the bound as it would type it.
+std::string WholeNumberText(double value) {
+    return std::to_string(static_cast<long long>(value));
+}
+}  // namespace
+
 AssetReader::AssetReader(std::string_view file, ContentError& error, double largestNumber)
     : file_(file), error_(error), largestNumber_(largestNumber) {}
 
@@ -95,9 +102,11 @@ const Json* AssetReader::Array(const Json& object, const std::string& field, std
 bool AssetReader::Number(const Json& value, const std::string& field, float& out) {
     if (!value.is_number()) return Fail(field, "must be a number");
     const double read = value.get<double>();
-    if (!std::isfinite(read) || std::abs(read) > largestNumber_ ||
-        std::abs(read) > std::numeric_limits<float>::max()) {
-        return Fail(field, "must be a finite number");
+    if (!std::isfinite(read)) return Fail(field, "must be a finite number");
+    if (std::abs(read) > std::numeric_limits<float>::max()) return Fail(field, "is beyond what a float holds");
+    if (std::abs(read) > largestNumber_) {
+        return Fail(field, "must lie between -" + WholeNumberText(largestNumber_) + " and " +
+                               WholeNumberText(largestNumber_));
     }
     out = static_cast<float>(read);
     return true;

@@ -29,9 +29,6 @@ using platform::Json;
 
 // --- Reading the file --------------------------------------------------------------------------
 
-// Larger numbers in this file are typing slips, refused like infinite ones.
-constexpr double kLargestNumber = 1e9;
-
 // How this file words a value that must be above 0.
 constexpr std::string_view kAboveZero = "must be greater than 0";
 
@@ -245,7 +242,7 @@ void BuildLoosePile(GameObject& root, const LoosePileSettings& settings) {
 
 bool ReadTransferSettings(const Json& json, std::string_view file, TransferSettings& settings,
                           ContentError& error) {
-    AssetReader read(file, error, kLargestNumber);
+    AssetReader read(file, error, AssetReader::kLargestNumber);
     TransferSettings result;
     if (!Only(read, json, "", {"trashBin", "groundPile", "loosePile"}) && !json.is_object()) return false;
     if (const Json* bin = read.Member(json, "", "trashBin")) ReadTrashBin(read, *bin, result.trashBin);

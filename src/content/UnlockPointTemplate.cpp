@@ -36,9 +36,6 @@ using platform::Json;
 
 // --- Reading unlock_pad.json -------------------------------------------------------------------
 
-// Larger numbers in this file are typing slips, refused like infinite ones.
-constexpr double kLargestNumber = 1e9;
-
 // How this file words a value that must be above 0.
 constexpr std::string_view kAboveZero = "must be greater than 0";
 template <glm::length_t N>
@@ -382,7 +379,7 @@ StationTitle StationTitleOf(std::string_view unlockKey) {
 
 bool ReadUnlockPadSettings(const Json& json, std::string_view file, UnlockPadSettings& settings,
                            ContentError& error) {
-    AssetReader read(file, error, kLargestNumber);
+    AssetReader read(file, error, AssetReader::kLargestNumber);
     UnlockPadSettings result;
     if (!read.Exactly(json, "",
                       {"itemDeliveryDelay", "fillInterval", "fillAmount", "initialFill", "targetScale",

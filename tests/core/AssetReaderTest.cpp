@@ -38,7 +38,7 @@ TEST(AssetReaderTest, TheBadValueIsNamedByItsPathWithTheReason) {
          "a", "must be greater than 0"},
         {"beyond what a float holds", R"({"a": 1e39})",
          [&](AssetReader& r, const Json& j) { return r.Number(j, "", "a", number); }, "a",
-         "must be a finite number"},
+         "is beyond what a float holds"},
         {"2.0 is no integer", R"({"a": 2.0})",
          [&](AssetReader& r, const Json& j) { return r.Integer(j, "", "a", 1, 3, whole); }, "a",
          "must be a whole number"},
@@ -92,7 +92,7 @@ TEST(AssetReaderTest, ALargestNumberRefusesWhatLiesBeyondIt) {
     EXPECT_FLOAT_EQ(number, 1e9f);
     EXPECT_FALSE(read.Number(json, "", "beyond", number));
     EXPECT_EQ(error.field, "beyond");
-    EXPECT_EQ(error.reason, "must be a finite number");
+    EXPECT_EQ(error.reason, "must lie between -1000000000 and 1000000000");
     EXPECT_FLOAT_EQ(number, 1e9f);
 }
 

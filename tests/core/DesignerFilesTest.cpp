@@ -207,7 +207,7 @@ TEST_F(DesignerFilesTest, EveryProblemOfAFileIsToldAtOnceEachOnce) {
              j["fields"]["Forest"]["nodes"][0]["kind"] = "Palm";
          },
          {"harvester.collectInterval: missing", "kinds.Tree.regrowthDuraton: unknown field",
-          "kinds.Rock.maxResourceLevel: must be a finite number",
+          "kinds.Rock.maxResourceLevel: is beyond what a float holds",
           "fields.Forest.nodes[0].kind: names no kind of \"kinds\""}},
         {content::kSettingsFile,
          [](Json& j) {
@@ -215,14 +215,14 @@ TEST_F(DesignerFilesTest, EveryProblemOfAFileIsToldAtOnceEachOnce) {
              j["playerSpeed"] = 1e40;
              j["MatchTime"] = 0;
          },
-         {"MatchTme: unknown field", "playerSpeed: must be a finite number",
+         {"MatchTme: unknown field", "playerSpeed: is beyond what a float holds",
           "MatchTime: must be from 1 to 3600"}},
         {content::kUnlockPadFile,
          [](Json& j) {
              j["itemDeliveryDelay"] = 1e5;
              j["pile"]["moveDuration"] = 1e10;  // a typing slip for 1e-10
          },
-         {"itemDeliveryDelay: must be at most 3600 seconds", "pile.moveDuration: must be a finite number"}},
+         {"itemDeliveryDelay: must be at most 3600 seconds", "pile.moveDuration: must lie between -1000000 and 1000000"}},
         {content::kStepsFile,
          [](Json& j) {
              j["steps"][2]["conditions"][1]["waitSecond"] = 1e9;

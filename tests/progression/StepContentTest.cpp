@@ -210,7 +210,7 @@ TEST_F(StepContent, BadContentIsRefusedWithFileFieldAndReasonAndRegistersNothing
         {{{true, "/steps/1/conditions/-", Json::parse(R"({"kind": "WaitSeconds", "waitSecond": 1e40})")}},
          "steps.json",
          "steps[1].conditions[1].waitSecond",
-         "must be a finite number"},
+         "is beyond what a float holds"},
         {{{false, "/unlockPoints/4/unlockGoldAmount", 2000000000}},
          "unlock_points.json",
          "unlockPoints[4].unlockGoldAmount",
