@@ -12,8 +12,8 @@
 #include "app/Renderer.h"
 #include "app/SaveWatch.h"
 #include "app/Screenshot.h"
-#include "characters/OwnerController.h"
 #include "app/StopSignals.h"
+#include "characters/OwnerController.h"
 #include "core/DebugConsoleManager.h"
 #include "platform/AudioDevice.h"
 #include "platform/Cameras.h"
@@ -195,18 +195,26 @@ void DesktopRun::DrawArrowToOpenPoint(platform::Engine& engine, const CameraView
         }
     }
     if (nearest == nullptr) return;
-    // In from the edges, and below the panels along the top (the gold counter).
+    // In from the edges of the window. Where that would put it on a panel along the top (the gold
+    // counter), it goes below the panels instead; elsewhere it stays at the edge, so it never
+    // floats in the middle of the island, pointing at whatever stands there.
     constexpr float kMargin = 56.0f;
     const glm::vec2 window = view.viewport();
-    float top = 0.0f;
-    for (const UiItem& item : layout_.items()) {
-        if (!item.worldSpace && item.image != nullptr && item.rect.center().y < window.y * 0.25f)
-            top = std::max(top, item.rect.max().y);
-    }
-    const glm::vec2 frameMin(kMargin, top + kMargin);
+    const glm::vec3 target = nearest->transform().position();
     const glm::vec2 frameMax = window - glm::vec2(kMargin);
-    if (const auto arrow = view.EdgeArrowTowards(nearest->transform().position(), frameMin, frameMax))
-        UiDrawer::DrawEdgeArrow(arrow->tip, arrow->direction, realSeconds);
+    auto arrow = view.EdgeArrowTowards(target, glm::vec2(kMargin), frameMax);
+    if (!arrow) return;
+    float top = 0.0f;
+    bool onPanel = false;
+    for (const UiItem& item : layout_.items()) {
+        if (item.worldSpace || item.image == nullptr || item.rect.center().y >= window.y * 0.25f) continue;
+        top = std::max(top, item.rect.max().y);
+        onPanel = onPanel ||
+                  (arrow->tip.x >= item.rect.min.x - kMargin && arrow->tip.x <= item.rect.max().x + kMargin &&
+                   arrow->tip.y <= item.rect.max().y + kMargin);
+    }
+    if (onPanel) arrow = view.EdgeArrowTowards(target, glm::vec2(kMargin, top + kMargin), frameMax);
+    if (arrow) UiDrawer::DrawEdgeArrow(arrow->tip, arrow->direction, realSeconds);
 }
 
 void DesktopRun::DrawFrame(double realSeconds) {
