@@ -14,6 +14,7 @@
 #include "app/Screenshot.h"
 #include "app/StopSignals.h"
 #include "characters/OwnerController.h"
+#include "content/DataHandlers.h"
 #include "core/DebugConsoleManager.h"
 #include "platform/AudioDevice.h"
 #include "platform/Cameras.h"
@@ -195,26 +196,48 @@ void DesktopRun::DrawArrowToOpenPoint(platform::Engine& engine, const CameraView
         }
     }
     if (nearest == nullptr) return;
-    // In from the edges of the window. Where that would put it on a panel along the top (the gold
-    // counter), it goes below the panels instead; elsewhere it stays at the edge, so it never
-    // floats in the middle of the island, pointing at whatever stands there.
+    // In from the edges of the window, so it never floats in the middle of the island pointing at
+    // whatever stands there. Where that would put it on a panel along the top (the gold counter),
+    // it moves along the edge to the panel's side that it points towards.
     constexpr float kMargin = 56.0f;
     const glm::vec2 window = view.viewport();
-    const glm::vec3 target = nearest->transform().position();
-    const glm::vec2 frameMax = window - glm::vec2(kMargin);
-    auto arrow = view.EdgeArrowTowards(target, glm::vec2(kMargin), frameMax);
+    auto arrow = view.EdgeArrowTowards(nearest->transform().position(), glm::vec2(kMargin),
+                                       window - glm::vec2(kMargin));
     if (!arrow) return;
-    float top = 0.0f;
-    bool onPanel = false;
     for (const UiItem& item : layout_.items()) {
         if (item.worldSpace || item.image == nullptr || item.rect.center().y >= window.y * 0.25f) continue;
-        top = std::max(top, item.rect.max().y);
-        onPanel = onPanel ||
-                  (arrow->tip.x >= item.rect.min.x - kMargin && arrow->tip.x <= item.rect.max().x + kMargin &&
-                   arrow->tip.y <= item.rect.max().y + kMargin);
+        const glm::vec2 low = item.rect.min - glm::vec2(kMargin);
+        const glm::vec2 high = item.rect.max() + glm::vec2(kMargin);
+        if (arrow->tip.x < low.x || arrow->tip.x > high.x || arrow->tip.y > high.y) continue;
+        arrow->tip.x = arrow->direction.x < 0.0f ? low.x : high.x;
     }
-    if (onPanel) arrow = view.EdgeArrowTowards(target, glm::vec2(kMargin, top + kMargin), frameMax);
-    if (arrow) UiDrawer::DrawEdgeArrow(arrow->tip, arrow->direction, realSeconds);
+    UiDrawer::DrawEdgeArrow(arrow->tip, arrow->direction, realSeconds);
+}
+
+void DesktopRun::DrawSaveNotice(platform::Engine& engine, double realSeconds) {
+    // A damaged save that was kept aside and mended is told on stderr and in the debug console;
+    // a player sees neither, only gold or stations gone. Say it on screen for a while too.
+    constexpr double kNoticeSeconds = 12.0;
+    constexpr std::size_t kLongestShown = 180;
+    const auto* messages = engine.assets().Find<std::vector<std::string>>(content::kDebugConsoleAsset);
+    if (messages == nullptr) return;
+    if (messages->size() < saveMessagesSeen_) saveMessagesSeen_ = 0;  // a new list
+    if (messages->size() > saveMessagesSeen_) {
+        // The first of the new lines says what happened (a damaged part kept aside); the ones
+        // after it say what was mended.
+        const std::string& first = (*messages)[saveMessagesSeen_];
+        const std::size_t more = messages->size() - saveMessagesSeen_ - 1;
+        saveMessagesSeen_ = messages->size();
+        saveNotice_ = "Save: ";
+        saveNotice_.append(first, 0, std::min(first.size(), kLongestShown));
+        if (first.size() > kLongestShown) saveNotice_ += "...";
+        saveNotice_ += more > 0
+                           ? "  (" + std::to_string(more) + " more in the debug console: six taps top left)"
+                           : "  (the debug console has it too: six taps top left)";
+        saveNoticeUntil_ = realSeconds + kNoticeSeconds;
+    }
+    if (realSeconds < saveNoticeUntil_)
+        ui_->DrawBanner(saveNotice_, false, SaveWarning(engine).empty() ? 0 : 1);
 }
 
 void DesktopRun::DrawFrame(double realSeconds) {
@@ -244,7 +267,9 @@ void DesktopRun::DrawFrame(double realSeconds) {
     DrawArrowToOpenPoint(engine, CameraView(pose, points), realSeconds);
     ui_->DrawJoystick(engine.input());
     // Stays up until a save succeeds again: the player must not quit thinking the island is safe.
-    if (const std::string warning = SaveWarning(engine); !warning.empty()) ui_->DrawBanner(warning);
+    const std::string warning = SaveWarning(engine);
+    if (!warning.empty()) ui_->DrawBanner(warning);
+    DrawSaveNotice(engine, realSeconds);
 
     DebugConsoleManager* manager = engine.FindObjectOfType<DebugConsoleManager>();
     platform::GameObject* overlay = manager ? manager->canvas : nullptr;

@@ -82,6 +82,7 @@ private:
     void RunActions();
     void DrawFrame(double realSeconds);
     void DrawArrowToOpenPoint(platform::Engine& engine, const CameraView& view, double realSeconds);
+    void DrawSaveNotice(platform::Engine& engine, double realSeconds);
 
     DesktopOptions options_;
     std::ostream& out_;
@@ -111,6 +112,10 @@ private:
     platform::Handle<platform::Button> pressed_;
     platform::Handle<platform::TextInput> focusedInput_;
     glm::vec2 mouse_{0.0f};
+    // What the save last said about the island (damage kept, parts mended), shown for a while.
+    std::size_t saveMessagesSeen_ = 0;
+    std::string saveNotice_;
+    double saveNoticeUntil_ = 0.0;
 };
 
 }  // namespace app

@@ -452,7 +452,7 @@ void UiDrawer::Dim(float alpha) {
                                                   Colour({0.0f, 0.0f, 0.05f, 1.0f}, alpha));
 }
 
-void UiDrawer::DrawBanner(std::string_view text) {
+void UiDrawer::DrawBanner(std::string_view text, bool warning, int row) {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const float pixels = kSmallFontPixels;
     const float margin = 8.0f;
@@ -461,11 +461,12 @@ void UiDrawer::DrawBanner(std::string_view text) {
     const char* const last = text.data() + text.size();
     const ImVec2 size = small_->CalcTextSizeA(pixels, FLT_MAX, wrap, first, last);
     ImDrawList& draw = *ImGui::GetForegroundDrawList();
-    const ImVec2 from(margin, margin);
-    const ImVec2 to(display.x - margin, margin + size.y + 2.0f * margin);
-    draw.AddRectFilled(from, to, IM_COL32(170, 24, 24, 235), 6.0f);
+    const float top = margin + static_cast<float>(row) * (size.y + 3.0f * margin);
+    const ImVec2 from(margin, top);
+    const ImVec2 to(display.x - margin, top + size.y + 2.0f * margin);
+    draw.AddRectFilled(from, to, warning ? IM_COL32(170, 24, 24, 235) : IM_COL32(150, 96, 10, 235), 6.0f);
     draw.AddRect(from, to, IM_COL32(255, 210, 200, 255), 6.0f, 0, 2.0f);
-    const ImVec2 at(std::max(2.0f * margin, (display.x - size.x) * 0.5f), 2.0f * margin);
+    const ImVec2 at(std::max(2.0f * margin, (display.x - size.x) * 0.5f), top + margin);
     draw.AddText(small_, pixels, at, IM_COL32(255, 255, 255, 255), first, last, wrap);
 }
 

@@ -60,7 +60,8 @@ public:
     // Darkens everything drawn so far (behind the pause menu).
     void Dim(float alpha);
     // A warning strip across the top of the window, over the game's UI.
-    void DrawBanner(std::string_view text);
+    // A strip across the top of the window; `row` 1 stands below a strip of row 0.
+    void DrawBanner(std::string_view text, bool warning = true, int row = 0);
     // Renders ImGui's draw data into the current framebuffer.
     void EndFrame();
 
