@@ -11,7 +11,9 @@ std::string ContentError::Describe() const {
     return text + ": " + reason;
 }
 
-std::filesystem::path AssetsDir() { return ISLEFORGE_ASSETS_DIR; }
+std::filesystem::path AssetsDir() {
+    return ISLEFORGE_ASSETS_DIR;
+}
 
 std::optional<platform::Json> ReadAssetFile(std::string_view name, ContentError& error) {
     const std::filesystem::path path = AssetsDir() / name;
@@ -22,7 +24,12 @@ std::optional<platform::Json> ReadAssetFile(std::string_view name, ContentError&
     }
     std::ostringstream text;
     text << in.rdbuf();
-    platform::Json json = platform::Json::parse(text.str(), nullptr, false);
+    return ParseAssetText(name, text.str(), error);
+}
+
+std::optional<platform::Json> ParseAssetText(std::string_view name, std::string_view text,
+                                             ContentError& error) {
+    platform::Json json = platform::Json::parse(text, nullptr, false);
     if (json.is_discarded()) {
         error = {std::string(name), "", "not valid JSON"};
         return std::nullopt;

@@ -25,5 +25,8 @@ std::filesystem::path AssetsDir();
 // Reads and parses assets/<name>. Fills `error` and returns none when the file is missing or is
 // not JSON.
 std::optional<platform::Json> ReadAssetFile(std::string_view name, ContentError& error);
+// Parses the text of the designer file `name` as ReadAssetFile does once it has read it.
+std::optional<platform::Json> ParseAssetText(std::string_view name, std::string_view text,
+                                             ContentError& error);
 
 }  // namespace content

@@ -24,20 +24,28 @@ bool LoadSettings(platform::Engine& engine, ContentError& error) {
     const auto json = ReadAssetFile(kSettingsFile, error);
     if (!json) return false;
     GameSettings settings;
-    std::string reason;
-    if (!platform::FromJson(*json, settings, &reason)) {
-        error = {std::string(kSettingsFile), "", reason};
-        return false;
-    }
-    if (settings.MatchTime <= 0) {
-        error = {std::string(kSettingsFile), "MatchTime", "must be a positive number of seconds"};
-        return false;
-    }
+    if (!ReadGameSettings(*json, kSettingsFile, settings, error)) return false;
     engine.assets().Object<GameSettings>("GameSettings") = settings;
     return true;
 }
 
 }  // namespace
+
+bool ReadGameSettings(const platform::Json& json, std::string_view file, GameSettings& settings,
+                      ContentError& error) {
+    GameSettings read;
+    std::string reason;
+    if (!platform::FromJson(json, read, &reason)) {
+        error = {std::string(file), "", reason};
+        return false;
+    }
+    if (read.MatchTime <= 0) {
+        error = {std::string(file), "MatchTime", "must be a positive number of seconds"};
+        return false;
+    }
+    settings = read;
+    return true;
+}
 
 bool Register(platform::Engine& engine, ContentError& error) {
     engine.RegisterScene("Empty", BuildEmpty);
@@ -59,6 +67,8 @@ bool Register(platform::Engine& engine, ContentError& error) {
     return true;
 }
 
-std::vector<std::string> SceneNames() { return {"Empty", kGameScene}; }
+std::vector<std::string> SceneNames() {
+    return {"Empty", kGameScene};
+}
 
 }  // namespace content
