@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "content/AssetFiles.h"
+#include "core/GameSettings.h"
 
 struct GameSettings;
 
@@ -28,6 +29,11 @@ bool ReadGameSettings(const platform::Json& json, std::string_view file, GameSet
 // with the engine. False, with the file, field and reason, on bad content: the game then must
 // not start.
 bool Register(platform::Engine& engine, ContentError& error);
+
+// Reads and checks the match settings file's content; false with the field and the reason in
+// `error`, `settings` untouched.
+bool ReadGameSettings(const platform::Json& json, std::string_view file, GameSettings& settings,
+                      ContentError& error);
 
 // The scene a run starts in when none is asked for.
 inline constexpr const char* kFirstScene = "Game";

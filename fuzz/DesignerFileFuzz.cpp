@@ -1,0 +1,158 @@
+// One designer file of assets/, parsed and checked by the content loader as at start-up, with the
+// other files as shipped. The file is picked at build time (ISLEFORGE_FUZZ_FILE), so each keeps a
+// corpus of its own.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "content/Content.h"
+#include "content/DataHandlers.h"
+#include "content/IslandLayout.h"
+#include "content/ItemTemplates.h"
+#include "content/PlayerTemplate.h"
+#include "content/Progression.h"
+#include "content/ResourceTemplates.h"
+#include "content/StoreTemplates.h"
+#include "content/TransferTemplates.h"
+#include "content/UnlockPointTemplate.h"
+#include "platform/Engine.h"
+
+namespace {
+
+using content::ContentError;
+using platform::Json;
+
+[[noreturn]] void Fail(const ContentError& error) {
+    std::fprintf(stderr, "fuzz: the shipped files do not load: %s\n", error.Describe().c_str());
+    std::abort();
+}
+
+const Json& Shipped(std::string_view file) {
+    static std::unordered_map<std::string, Json> files;
+    auto [at, added] = files.try_emplace(std::string(file));
+    if (added) {
+        ContentError error;
+        auto json = content::ReadAssetFile(file, error);
+        if (!json) Fail(error);
+        at->second = std::move(*json);
+    }
+    return at->second;
+}
+
+int ShippedSlotCount() {
+    static const int count = [] {
+        content::IslandLayout layout;
+        ContentError error;
+        if (!content::ReadIslandLayout(Shipped(content::kIslandFile), content::kIslandFile, layout, error))
+            Fail(error);
+        return static_cast<int>(layout.slots.size());
+    }();
+    return count;
+}
+
+const content::StoreSettings& ShippedStores() {
+    static const content::StoreSettings settings = [] {
+        content::StoreSettings read;
+        ContentError error;
+        if (!content::ReadStoreSettings(Shipped(content::kStoresFile), content::kStoresFile, read, error))
+            Fail(error);
+        return read;
+    }();
+    return settings;
+}
+
+// The progression is checked against the handlers, the island's slots and the order tables.
+bool LoadProgression(platform::Engine& engine, const Json& unlockPoints, const Json& steps,
+                     ContentError& error) {
+    if (content::BuildDataHandlers(engine, error) == nullptr) Fail(error);
+    return content::RegisterProgression(engine, unlockPoints, steps, ShippedSlotCount(),
+                                        ShippedStores().orderLevelData, error);
+}
+
+using Loader = std::function<bool(platform::Engine&, const Json&, ContentError&)>;
+
+// Every designer file and the loader that checks it. A new file needs its line here: its fuzz
+// target stops at start otherwise.
+const std::unordered_map<std::string_view, Loader>& Loaders() {
+    static const std::unordered_map<std::string_view, Loader> loaders{
+        {content::kIslandFile,
+         [](platform::Engine&, const Json& json, ContentError& error) {
+             content::IslandLayout layout;
+             return content::ReadIslandLayout(json, content::kIslandFile, layout, error);
+         }},
+        {content::kSettingsFile,
+         [](platform::Engine&, const Json& json, ContentError& error) {
+             GameSettings settings;
+             return content::ReadGameSettings(json, content::kSettingsFile, settings, error);
+         }},
+        {content::kPlayerFile,
+         [](platform::Engine& engine, const Json& json, ContentError& error) {
+             return content::RegisterPlayer(engine, json, content::kPlayerFile, error);
+         }},
+        {content::kResourcesFile,
+         [](platform::Engine& engine, const Json& json, ContentError& error) {
+             content::RegisterItemTemplates(engine);
+             return content::RegisterResourceSources(engine, json, content::kResourcesFile, error);
+         }},
+        {content::kStoresFile,
+         [](platform::Engine&, const Json& json, ContentError& error) {
+             content::StoreSettings settings;
+             return content::ReadStoreSettings(json, content::kStoresFile, settings, error);
+         }},
+        {content::kTransferFile,
+         [](platform::Engine&, const Json& json, ContentError& error) {
+             content::TransferSettings settings;
+             return content::ReadTransferSettings(json, content::kTransferFile, settings, error);
+         }},
+        {content::kUnlockPadFile,
+         [](platform::Engine& engine, const Json& json, ContentError& error) {
+             return content::RegisterUnlockPoints(engine, json, content::kUnlockPadFile, error);
+         }},
+        {content::kDataHandlersFile,
+         [](platform::Engine& engine, const Json& json, ContentError& error) {
+             return content::BuildDataHandlers(engine, json, content::kDataHandlersFile, error) != nullptr;
+         }},
+        {content::kUnlockPointsFile,
+         [](platform::Engine& engine, const Json& json, ContentError& error) {
+             return LoadProgression(engine, json, Shipped(content::kStepsFile), error);
+         }},
+        {content::kStepsFile,
+         [](platform::Engine& engine, const Json& json, ContentError& error) {
+             return LoadProgression(engine, Shipped(content::kUnlockPointsFile), json, error);
+         }},
+    };
+    return loaders;
+}
+
+const Loader& Target() {
+    static const Loader* const loader = [] {
+        const auto at = Loaders().find(ISLEFORGE_FUZZ_FILE);
+        if (at == Loaders().end()) {
+            std::fprintf(stderr, "fuzz: no loader for assets/%s\n", ISLEFORGE_FUZZ_FILE);
+            std::abort();
+        }
+        return &at->second;
+    }();
+    return *loader;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const Loader& load = Target();
+    ContentError error;
+    const auto json = content::ParseAssetText(std::string_view(reinterpret_cast<const char*>(data), size),
+                                              ISLEFORGE_FUZZ_FILE, error);
+    if (!json) return 0;
+    platform::Engine engine;
+    if (!load(engine, *json, error) && error.reason.empty()) {
+        // Refused files must say why: the designer only gets this line.
+        std::fprintf(stderr, "fuzz: refused without a reason: %s\n", error.Describe().c_str());
+        std::abort();
+    }
+    return 0;
+}
