@@ -1,5 +1,6 @@
 #pragma once
 
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -67,5 +68,20 @@ private:
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
     bool destroying_ = false;
 };
+
+// Whether component type T has trigger hooks of its own (its own OnTriggerEnter or OnTriggerExit,
+// or a base's other than Component's). The physics world looks for trigger pairs only where
+// somebody hears them. A hook T keeps out of reach counts as its own.
+template <class T>
+constexpr bool HasTriggerHooks() {
+    using Hook = void (Component::*)(Collider&);
+    if constexpr (
+        requires { &T::OnTriggerEnter; } && requires { &T::OnTriggerExit; }) {
+        return !std::is_same_v<decltype(&T::OnTriggerEnter), Hook> ||
+               !std::is_same_v<decltype(&T::OnTriggerExit), Hook>;
+    } else {
+        return true;
+    }
+}
 
 }  // namespace platform

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 
 #include "platform/Component.h"
+#include "platform/WatchedFlag.h"
 
 class b2Body;
 
@@ -23,7 +25,7 @@ public:
 
     // A kinematic body is not simulated: it follows its transform and pushes dynamic bodies out
     // of its way. Picked up on the next step or query.
-    bool isKinematic = false;
+    WatchedFlag<Rigidbody> isKinematic{*this};
 
     glm::vec3 velocity() const;
     // Refuses a NaN or an infinity. A kinematic body keeps the value but does not move by it.
@@ -44,6 +46,8 @@ public:
 
 private:
     friend class PhysicsWorld;
+    friend class WatchedFlag<Rigidbody>;
+    void FlagChanged();
 
     float mass_ = 1.0f;
     float linearDamping_ = 0.0f;
@@ -55,6 +59,8 @@ private:
     // the write-back keeps.
     glm::vec2 syncedPosition_{0.0f};
     glm::vec2 syncedRotation_{1.0f, 0.0f};  // (cos, sin) of the yaw on the plane
+    std::uint64_t serial_ = 0;              // order of joining the world: the order of syncing
+    bool syncPending_ = false;              // waits in the world's list of bodies to bring up to date
 };
 
 }  // namespace platform
