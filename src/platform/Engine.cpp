@@ -9,27 +9,33 @@ namespace {
 Engine* current = nullptr;
 
 // Awake order across a build: execution order; ties keep hierarchy order (stable sort).
-bool AwakesBefore(const Component* a, const Component* b) { return a->ExecutionOrder() < b->ExecutionOrder(); }
+bool AwakesBefore(const Component* a, const Component* b) {
+    return a->ExecutionOrder() < b->ExecutionOrder();
+}
 
 // Pre-order walk: the hierarchy order of objects.
 void CollectSubtree(GameObject& object, std::vector<GameObject*>& out) {
     out.push_back(&object);
-    for (Transform* child : object.transform().children()) CollectSubtree(child->gameObject(), out);
+    for (Transform* child : object.transform().children())
+        CollectSubtree(child->gameObject(), out);
 }
 }  // namespace
 
 Engine::Engine(Services services) : services_(std::move(services)) {
     current = this;
     objects_.reserve(1024);
-    components_.reserve(4096);
+    for (auto& list : running_)
+        list.reserve(1024);
 }
 
 Engine::~Engine() {
     // Scene end for everything, persistent objects included.
     std::vector<Transform*> all = roots_;
-    for (Transform* root : all) DestroyNow(root->gameObject());
+    for (Transform* root : all)
+        DestroyNow(root->gameObject());
     // Systems go after the objects that use them, the latest created first.
-    for (auto it = systemOrder_.rbegin(); it != systemOrder_.rend(); ++it) systems_.erase(*it);
+    for (auto it = systemOrder_.rbegin(); it != systemOrder_.rend(); ++it)
+        systems_.erase(*it);
     if (current == this) current = nullptr;
 }
 
@@ -38,14 +44,17 @@ Engine& Engine::Current() {
     return *current;
 }
 
-bool Engine::HasCurrent() { return current != nullptr; }
+bool Engine::HasCurrent() {
+    return current != nullptr;
+}
 
 void Engine::AddFrameHook(FramePhase phase, std::function<void()> hook) {
     hooks_[static_cast<int>(phase)].push_back(std::move(hook));
 }
 
 void Engine::RunHooks(FramePhase phase) {
-    for (auto& hook : hooks_[static_cast<int>(phase)]) hook();
+    for (auto& hook : hooks_[static_cast<int>(phase)])
+        hook();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -68,11 +77,14 @@ GameObject& Engine::CreateObject(std::string name, Transform* parent) {
     return object;
 }
 
-void Engine::RemoveRoot(Transform& root) { std::erase(roots_, &root); }
+void Engine::RemoveRoot(Transform& root) {
+    std::erase(roots_, &root);
+}
 
 GameObject* Engine::Find(std::string_view name) const {
     for (const auto& object : objects_) {
-        if (object->activeInHierarchy() && !object->destroying_ && object->name() == name) return object.get();
+        if (object->activeInHierarchy() && !object->destroying_ && object->name() == name)
+            return object.get();
     }
     return nullptr;
 }
@@ -132,10 +144,13 @@ void Engine::RefreshActivation(GameObject& object) {
         }
     }
     const std::vector<Transform*> children = object.transform_.children();
-    for (Transform* child : children) RefreshActivation(child->gameObject());
+    for (Transform* child : children)
+        RefreshActivation(child->gameObject());
 }
 
-void Engine::DontDestroyOnLoad(GameObject& object) { object.transform().root().gameObject().persistent_ = true; }
+void Engine::DontDestroyOnLoad(GameObject& object) {
+    object.transform().root().gameObject().persistent_ = true;
+}
 
 void Engine::EndBuild() {
     assert(buildDepth_ > 0);
@@ -158,7 +173,8 @@ void Engine::EndBuild() {
         std::vector<Component*> toAwake;
         for (GameObject* object : ordered) {
             object->born_ = true;
-            for (const auto& c : object->components_) toAwake.push_back(c.get());
+            for (const auto& c : object->components_)
+                toAwake.push_back(c.get());
         }
         std::stable_sort(toAwake.begin(), toAwake.end(), AwakesBefore);
         for (Component* component : toAwake) {
@@ -197,7 +213,8 @@ void Engine::Destroy(GameObject* object, double delaySeconds) {
     if (!object || object->destroying_) return;
     if (delaySeconds > 0.0) {
         Handle<GameObject> target(object);
-        delayed_.After(delaySeconds, [this, target] { Destroy(target.get()); }, Clock::Game, object);
+        delayed_.After(
+            delaySeconds, [this, target] { Destroy(target.get()); }, Clock::Game, object);
         return;
     }
     object->destroying_ = true;
@@ -231,7 +248,8 @@ void Engine::ProcessDestroys() {
 void Engine::DestroyNow(GameObject& object) {
     std::vector<GameObject*> subtree;
     CollectSubtree(object, subtree);
-    for (GameObject* o : subtree) o->destroying_ = true;
+    for (GameObject* o : subtree)
+        o->destroying_ = true;
     // OnDisable, then OnDestroy, parent first; the objects still exist during both.
     for (GameObject* o : subtree) {
         for (std::size_t i = 0; i < o->components_.size(); ++i) {
@@ -256,7 +274,8 @@ void Engine::DestroyNow(GameObject& object) {
     }
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         GameObject* o = *it;
-        for (const auto& c : o->components_) ForgetComponent(*c);
+        for (const auto& c : o->components_)
+            ForgetComponent(*c);
         std::erase(unborn_, o);
         o->EndLife();
         const std::size_t index = o->index_;
@@ -280,15 +299,20 @@ void Engine::DestroyComponentNow(Component& component) {
 
 void Engine::ForgetComponent(Component& component) {
     component.destroying_ = true;
-    for (RegistryBase* registry : component.registries_) registry->Remove(&component);
+    for (RegistryBase* registry : component.registries_)
+        registry->Remove(&component);
     component.registries_.clear();
     std::erase(pendingComponents_, &component);
     std::erase(startQueue_, &component);
     const RunEntry key{component.order_, component.sequence_, nullptr};
-    const auto it = std::lower_bound(components_.begin(), components_.end(), key, RunsEarlier);
-    if (it != components_.end() && it->component == &component) {
-        it->component = nullptr;
-        componentsHaveHoles_ = true;
+    for (int phase = 0; phase < kFrameHooks; ++phase) {
+        if ((component.frameHooks_ & (1u << phase)) == 0) continue;
+        auto& list = running_[phase];
+        const auto it = std::lower_bound(list.begin(), list.end(), key, RunsEarlier);
+        if (it != list.end() && it->component == &component) {
+            it->component = nullptr;
+            componentsHaveHoles_ = true;
+        }
     }
     component.EndLife();
 }
@@ -303,16 +327,23 @@ bool Engine::RunsEarlier(const RunEntry& a, const RunEntry& b) {
 
 void Engine::MergePendingComponents() {
     if (componentsHaveHoles_) {
-        std::erase_if(components_, [](const RunEntry& e) { return e.component == nullptr; });
+        for (auto& list : running_)
+            std::erase_if(list, [](const RunEntry& e) { return e.component == nullptr; });
         componentsHaveHoles_ = false;
     }
     if (pendingComponents_.empty()) return;
-    const std::size_t middle = components_.size();
-    for (Component* c : pendingComponents_) components_.push_back({c->order_, c->sequence_, c});
+    for (int phase = 0; phase < kFrameHooks; ++phase) {
+        auto& list = running_[phase];
+        const std::size_t middle = list.size();
+        for (Component* c : pendingComponents_) {
+            if (c->frameHooks_ & (1u << phase)) list.push_back({c->order_, c->sequence_, c});
+        }
+        if (list.size() == middle) continue;
+        std::sort(list.begin() + static_cast<std::ptrdiff_t>(middle), list.end(), RunsEarlier);
+        std::inplace_merge(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(middle), list.end(),
+                           RunsEarlier);
+    }
     pendingComponents_.clear();
-    std::sort(components_.begin() + static_cast<std::ptrdiff_t>(middle), components_.end(), RunsEarlier);
-    std::inplace_merge(components_.begin(), components_.begin() + static_cast<std::ptrdiff_t>(middle),
-                       components_.end(), RunsEarlier);
 }
 
 void Engine::RunStarts() {
@@ -339,11 +370,13 @@ void Engine::RunStarts() {
 }
 
 template <class Hook>
-void Engine::ForEachRunning(Hook hook) {
+void Engine::ForEachRunning(int phase, Hook hook) {
     // Components attached during the loop wait in the pending list for the next frame.
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i].component;
-        if (!c || !c->started_ || c->destroying_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_) continue;
+    const std::vector<RunEntry>& list = running_[phase];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i].component;
+        if (!c || !c->started_ || c->destroying_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_)
+            continue;
         hook(*c);
     }
 }
@@ -363,7 +396,7 @@ void Engine::Tick(double realSeconds) {
     fixedAccumulator_ += time_.deltaTime;
     while (fixedAccumulator_ >= time_.fixedDeltaTime - kTimeEpsilon) {
         fixedAccumulator_ -= time_.fixedDeltaTime;
-        ForEachRunning([](Component& c) { c.FixedUpdate(); });
+        ForEachRunning(0, [](Component& c) { c.FixedUpdate(); });
         RunHooks(FramePhase::FixedStep);
     }
 
@@ -373,7 +406,7 @@ void Engine::Tick(double realSeconds) {
 
     // 4. Start, 5. Update.
     RunStarts();
-    ForEachRunning([](Component& c) { c.Update(); });
+    ForEachRunning(1, [](Component& c) { c.Update(); });
     RunHooks(FramePhase::Navigation);
 
     // 6. Routines, then delayed calls.
@@ -386,7 +419,7 @@ void Engine::Tick(double realSeconds) {
     RunHooks(FramePhase::Animation);
 
     // 9. LateUpdate, 10. draw.
-    ForEachRunning([](Component& c) { c.LateUpdate(); });
+    ForEachRunning(2, [](Component& c) { c.LateUpdate(); });
     RunHooks(FramePhase::Camera);
     RunHooks(FramePhase::Draw);
 
@@ -407,7 +440,9 @@ void Engine::RegisterScene(std::string name, SceneBuilder builder) {
     sceneBuilders_.insert_or_assign(std::move(name), std::move(builder));
 }
 
-bool Engine::HasScene(std::string_view name) const { return sceneBuilders_.contains(std::string(name)); }
+bool Engine::HasScene(std::string_view name) const {
+    return sceneBuilders_.contains(std::string(name));
+}
 
 bool Engine::LoadSceneAsync(std::string_view name, std::function<void()> done) {
     if (!HasScene(name)) return false;

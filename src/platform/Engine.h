@@ -164,7 +164,7 @@ private:
     void MergePendingComponents();
     void RunStarts();
     template <class Hook>
-    void ForEachRunning(Hook hook);
+    void ForEachRunning(int phase, Hook hook);
     void RunHooks(FramePhase phase);
 
     void EndOfFrame();
@@ -186,15 +186,17 @@ private:
     std::vector<GameObject*> unborn_;
     int buildDepth_ = 0;
 
-    // Components sorted by (execution order, creation order); the component is null where one
-    // was destroyed during the frame (swept at the start of the next).
+    // Per frame hook (FixedUpdate, Update, LateUpdate), the components that have it, sorted by
+    // (execution order, creation order); the component is null where one was destroyed during
+    // the frame (swept at the start of the next).
     struct RunEntry {
         int order;
         std::uint64_t sequence;
         Component* component;
     };
     static bool RunsEarlier(const RunEntry& a, const RunEntry& b);
-    std::vector<RunEntry> components_;
+    static constexpr int kFrameHooks = 3;
+    std::vector<RunEntry> running_[kFrameHooks];
     std::vector<Component*> pendingComponents_;
     std::vector<Component*> startQueue_;
     bool componentsHaveHoles_ = false;

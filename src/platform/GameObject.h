@@ -46,6 +46,7 @@ public:
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T& result = *component;
         if constexpr (HasTriggerHooks<T>()) NoteTriggerListener();
+        result.frameHooks_ = FrameHooksOf<T>();
         AttachComponent(std::move(component), typeid(T), &Registry<T>::Make);
         return result;
     }
