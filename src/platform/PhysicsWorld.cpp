@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/Collider.h"
@@ -234,7 +235,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
 PhysicsWorld::~PhysicsWorld() {
     // Normally every component has left already; whatever has not must not reach a dead world.
     for (Collider* collider : colliders_) {
-        collider->transform().Unwatch();
+        collider->transform().Watch(nullptr);
         collider->world_ = nullptr;
         collider->registered_ = false;
         collider->fixture_ = nullptr;
@@ -242,7 +243,7 @@ PhysicsWorld::~PhysicsWorld() {
         collider->attached_ = nullptr;
     }
     for (Rigidbody* body : bodies_) {
-        body->transform().Unwatch();
+        body->transform().Watch(nullptr);
         body->world_ = nullptr;
         body->body_ = nullptr;
     }
@@ -260,14 +261,14 @@ void PhysicsWorld::Register(Collider& collider) {
                          [](const Collider* c, std::uint64_t serial) { return c->serial_ < serial; });
     colliders_.insert(at, &collider);
     Attach(collider);
-    WatchTransform(collider.transform());
+    WatchTransform(collider.transform()).colliders.push_back(&collider);
 }
 
 void PhysicsWorld::Unregister(Collider& collider) {
     if (!collider.registered_) return;
     std::erase(colliders_, &collider);
     Detach(collider);
-    UnwatchTransform(collider.transform());
+    UnwatchTransform(collider.transform(), &collider);
     if (collider.syncPending_) std::erase(pendingColliders_, &collider);
     collider.syncPending_ = false;
     collider.registered_ = false;
@@ -295,7 +296,7 @@ void PhysicsWorld::Forget(Collider& collider) {
     std::erase(colliders_, &collider);
     std::erase_if(pairs_, [&](const Pair& pair) { return pair.a == &collider || pair.b == &collider; });
     Detach(collider);
-    if (collider.registered_) UnwatchTransform(collider.transform());
+    if (collider.registered_) UnwatchTransform(collider.transform(), &collider);
     if (collider.syncPending_) std::erase(pendingColliders_, &collider);
     collider.syncPending_ = false;
     collider.registered_ = false;
@@ -324,7 +325,7 @@ void PhysicsWorld::AddBody(Rigidbody& rigidbody) {
     rigidbody.syncedPosition_ = {def.position.x, def.position.y};
     ApplyMass(rigidbody);
     if (def.type == b2_dynamicBody) dynamic_.push_back(&rigidbody);  // the newest joins last
-    WatchTransform(rigidbody.transform());
+    WatchTransform(rigidbody.transform()).body = &rigidbody;
 
     // Colliders already standing alone (or on a body further up) in its subtree move onto it.
     scratch_.clear();
@@ -361,7 +362,7 @@ void PhysicsWorld::ForgetBody(Rigidbody& rigidbody) {
         }
         world_->DestroyBody(rigidbody.body_);
         rigidbody.body_ = nullptr;
-        UnwatchTransform(rigidbody.transform());
+        UnwatchTransform(rigidbody.transform(), &rigidbody);
     }
     std::erase(bodies_, &rigidbody);
     std::erase(dynamic_, &rigidbody);
@@ -543,14 +544,37 @@ void PhysicsWorld::TransformChanged(Transform& transform) {
     changed_.push_back(&transform);
 }
 
-void PhysicsWorld::WatchTransform(Transform& transform) {
-    transform.Watch(*this);
+PhysicsWorld::TransformUsers& PhysicsWorld::WatchTransform(Transform& transform) {
+    if (transform.watcher() == this) return *static_cast<TransformUsers*>(transform.watchData());
+    std::unique_ptr<TransformUsers> users;
+    if (spareUsers_.empty()) {
+        users = std::make_unique<TransformUsers>();
+    } else {
+        users = std::move(spareUsers_.back());
+        spareUsers_.pop_back();
+    }
+    TransformUsers& result = *users;
+    users_.push_back(std::move(users));
+    transform.Watch(this, &result);
     // Heard as a change, so the watch starts from a placement read back.
     changed_.push_back(&transform);
+    return result;
 }
 
-void PhysicsWorld::UnwatchTransform(Transform& transform) {
-    if (transform.Unwatch()) std::erase(changed_, &transform);
+void PhysicsWorld::UnwatchTransform(Transform& transform, const void* user) {
+    if (transform.watcher() != this) return;
+    auto& users = *static_cast<TransformUsers*>(transform.watchData());
+    if (users.body == user) users.body = nullptr;
+    std::erase_if(users.colliders, [user](const Collider* c) { return c == user; });
+    if (users.body || !users.colliders.empty()) return;
+    transform.Watch(nullptr);
+    std::erase(changed_, &transform);
+    const auto it =
+        std::find_if(users_.begin(), users_.end(), [&](const auto& u) { return u.get() == &users; });
+    if (it == users_.end()) return;
+    spareUsers_.push_back(std::move(*it));
+    *it = std::move(users_.back());
+    users_.pop_back();
 }
 
 void PhysicsWorld::QueueCollider(Collider& collider) {
@@ -568,18 +592,24 @@ void PhysicsWorld::QueueBody(Rigidbody& rigidbody) {
 void PhysicsWorld::CollectChanged() {
     for (std::size_t i = 0; i < changed_.size(); ++i) {
         Transform& transform = *changed_[i];
-        for (const auto& component : transform.gameObject().components()) {
-            if (auto* collider = dynamic_cast<Collider*>(component.get())) {
-                if (collider->world_ == this) QueueCollider(*collider);
-            } else if (auto* rigidbody = dynamic_cast<Rigidbody*>(component.get())) {
-                if (rigidbody->world_ == this) QueueBody(*rigidbody);
-            }
-        }
+        const auto& users = *static_cast<const TransformUsers*>(transform.watchData());
+        if (users.body) QueueBody(*users.body);
+        for (Collider* collider : users.colliders)
+            QueueCollider(*collider);
         // Read back, so the next change is heard again.
         (void)transform.position();
     }
     changed_.clear();
 }
+
+namespace {
+
+// Whether walking the whole ordered list is cheaper than sorting the pending part of it.
+bool CheaperToWalk(std::size_t pending, std::size_t all) {
+    return pending * static_cast<std::size_t>(std::bit_width(pending)) >= all;
+}
+
+}  // namespace
 
 void PhysicsWorld::SyncTransforms() {
     CollectChanged();
@@ -587,8 +617,15 @@ void PhysicsWorld::SyncTransforms() {
     // Box2D sees the same calls in the same order.
     if (!pendingBodies_.empty()) {
         syncingBodies_.swap(pendingBodies_);
-        std::sort(syncingBodies_.begin(), syncingBodies_.end(),
-                  [](const Rigidbody* a, const Rigidbody* b) { return a->serial_ < b->serial_; });
+        if (CheaperToWalk(syncingBodies_.size(), bodies_.size())) {
+            syncingBodies_.clear();
+            for (Rigidbody* rigidbody : bodies_) {
+                if (rigidbody->syncPending_) syncingBodies_.push_back(rigidbody);
+            }
+        } else {
+            std::sort(syncingBodies_.begin(), syncingBodies_.end(),
+                      [](const Rigidbody* a, const Rigidbody* b) { return a->serial_ < b->serial_; });
+        }
         for (Rigidbody* rigidbody : syncingBodies_) {
             rigidbody->syncPending_ = false;
             SyncBody(*rigidbody);
@@ -597,8 +634,15 @@ void PhysicsWorld::SyncTransforms() {
     }
     if (!pendingColliders_.empty()) {
         syncingColliders_.swap(pendingColliders_);
-        std::sort(syncingColliders_.begin(), syncingColliders_.end(),
-                  [](const Collider* a, const Collider* b) { return a->serial_ < b->serial_; });
+        if (CheaperToWalk(syncingColliders_.size(), colliders_.size())) {
+            syncingColliders_.clear();
+            for (Collider* collider : colliders_) {
+                if (collider->syncPending_) syncingColliders_.push_back(collider);
+            }
+        } else {
+            std::sort(syncingColliders_.begin(), syncingColliders_.end(),
+                      [](const Collider* a, const Collider* b) { return a->serial_ < b->serial_; });
+        }
         for (Collider* collider : syncingColliders_) {
             collider->syncPending_ = false;
             SyncCollider(*collider);

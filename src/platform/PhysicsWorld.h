@@ -105,8 +105,13 @@ private:
     enum SearchSet { kTriggers, kOnBodies, kListeners, kSearchSets };
 
     void TransformChanged(Transform& transform) override;
-    void WatchTransform(Transform& transform);
-    void UnwatchTransform(Transform& transform);
+    // What sits on a watched transform, so a change reaches it without a look at every component.
+    struct TransformUsers {
+        Rigidbody* body = nullptr;
+        std::vector<Collider*> colliders;
+    };
+    TransformUsers& WatchTransform(Transform& transform);
+    void UnwatchTransform(Transform& transform, const void* user);
     void QueueCollider(Collider& collider);
     void QueueBody(Rigidbody& body);
     void CollectChanged();
@@ -146,7 +151,9 @@ private:
     std::vector<Notification> notes_;    // this step's enters and leaves
     std::vector<Notification> leaving_;  // immediate leaves, a stack for nested deactivations
     std::vector<Collider*> scratch_;
-    std::vector<Transform*> changed_;          // watched transforms changed since their last sync
+    std::vector<Transform*> changed_;                     // watched transforms changed since their last sync
+    std::vector<std::unique_ptr<TransformUsers>> users_;  // handed out to watched transforms
+    std::vector<std::unique_ptr<TransformUsers>> spareUsers_;
     std::vector<Collider*> pendingColliders_;  // to bring up to date, in no particular order
     std::vector<Rigidbody*> pendingBodies_;
     std::vector<Collider*> syncingColliders_;

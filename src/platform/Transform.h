@@ -104,16 +104,13 @@ public:
     protected:
         ~Watcher() = default;
     };
-    // Counted: one watcher, for as many of its parts as need it.
-    void Watch(Watcher& watcher) {
-        watcher_ = &watcher;
-        ++watchUses_;
+    // One watcher at a time (null: none), with what it keeps about this transform.
+    void Watch(Watcher* watcher, void* data = nullptr) {
+        watcher_ = watcher;
+        watchData_ = watcher ? data : nullptr;
     }
-    // True when nothing watches any more.
-    bool Unwatch() {
-        if (watchUses_ > 0 && --watchUses_ == 0) watcher_ = nullptr;
-        return watchUses_ == 0;
-    }
+    Watcher* watcher() const { return watcher_; }
+    void* watchData() const { return watchData_; }
 
 private:
     friend class Engine;
@@ -145,7 +142,7 @@ private:
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
     Watcher* watcher_ = nullptr;
-    int watchUses_ = 0;
+    void* watchData_ = nullptr;
 
     mutable glm::mat4 worldMatrix_{1.0f};
     mutable glm::mat4 inverseWorldMatrix_{1.0f};
