@@ -19,8 +19,7 @@ public:
     void OnEnable() override { Note("OnEnable"); }
     void Start() override { Note("Start"); }
     void Update() override {
-        if (logUpdates)
-            Note("Update");
+        if (logUpdates) Note("Update");
     }
     void OnDisable() override { Note("OnDisable"); }
     void OnDestroy() override { Note("OnDestroy"); }
@@ -53,8 +52,7 @@ TEST_F(LifetimeTest, DestroyIsDeferredToTheEndOfTheFrameAndTakesTheChildren) {
         GameObject* victim = nullptr;
         bool stillThereAfterDestroy = false;
         void Update() override {
-            if (!victim)
-                return;
+            if (!victim) return;
             engine().Destroy(victim);
             stillThereAfterDestroy = Handle<GameObject>(victim).get() != nullptr;
             victim = nullptr;
@@ -135,8 +133,7 @@ TEST_F(LifetimeTest, ObjectsCreatedDuringUpdateStartNextFrame) {
     struct Spawner : platform::Component {
         bool spawned = false;
         void Update() override {
-            if (spawned)
-                return;
+            if (spawned) return;
             spawned = true;
             engine().CreateObject("spawn").AddComponent<Hooks>().logUpdates = true;
         }
@@ -210,6 +207,35 @@ TEST_F(LifetimeTest, TransformHierarchyKeepsWorldPlacementAndChildOrder) {
     EXPECT_EQ(child.transform().GetSiblingIndex(), 1);
     child.transform().LookAt(glm::vec3(1, 0, 5));
     EXPECT_NEAR(child.transform().forward().z, 1, 1e-5);
+}
+
+// The frame calls each per-frame hook only on the component types that have it; a hook declared
+// out of reach or inherited from a base in between must still be called.
+class HiddenHooks : public platform::Component {
+public:
+    std::string calls;
+
+private:
+    void FixedUpdate() override { calls += "F"; }
+    void Update() override { calls += "U"; }
+    void LateUpdate() override { calls += "L"; }
+};
+class InheritedHooks : public HiddenHooks {};
+class OnlyLate : public platform::Component {
+public:
+    std::string calls;
+    void LateUpdate() override { calls += "L"; }
+};
+
+TEST_F(LifetimeTest, EveryPerFrameHookAComponentHasIsCalledHoweverItIsDeclared) {
+    auto& object = engine.CreateObject("hooks");
+    auto& hidden = object.AddComponent<HiddenHooks>();
+    auto& inherited = object.AddComponent<InheritedHooks>();
+    auto& late = object.AddComponent<OnlyLate>();
+    RunFrames(2, 0.02);  // one fixed step a frame; the first comes before Start
+    EXPECT_EQ(hidden.calls, "ULFUL");
+    EXPECT_EQ(inherited.calls, "ULFUL");
+    EXPECT_EQ(late.calls, "LL");
 }
 
 }  // namespace

@@ -646,6 +646,28 @@ TEST_F(PhysicsTest, PairsThatNobodyHearsAreNotKept) {
     EXPECT_EQ(journal, (Journal{"lower +upper"}));
 }
 
+// Trigger hooks declared out of reach still make their object one that hears.
+class HiddenListener : public platform::Component {
+public:
+    int heard = 0;
+
+private:
+    void OnTriggerEnter(Collider&) override { ++heard; }
+};
+
+TEST_F(PhysicsTest, AnObjectWithHiddenTriggerHooksStillHears) {
+    GameObject& zone = engine.CreateObject("zone");
+    auto& collider = zone.AddComponent<SphereCollider>();
+    collider.isTrigger = true;
+    collider.SetRadius(2.0f);
+    auto& listener = zone.AddComponent<HiddenListener>();
+    GameObject& walker = engine.CreateObject("walker");
+    walker.AddComponent<Rigidbody>();
+    walker.AddComponent<SphereCollider>();
+    Steps(1);
+    EXPECT_EQ(listener.heard, 1);
+}
+
 TEST_F(PhysicsTest, LayersKeptApartMeetNeitherAsTriggersNorAsSolids) {
     std::string error;
     ASSERT_TRUE(Layers::Define(20, "ApartA", &error)) << error;
