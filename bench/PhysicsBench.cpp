@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
 
 #include <vector>
 
@@ -109,5 +110,169 @@ void BM_OverlapSphere(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OverlapSphere)->Unit(benchmark::kMicrosecond);
+
+// Characters carrying stacks as the game does: each item a child of the one below, six deep,
+// a trigger on the carrier's body. Only the zones listen.
+constexpr int kStackDepth = 6;
+constexpr float kItemRadius = 0.25f;
+constexpr float kCarrierRadius = 0.5f;
+constexpr float kZoneRadius = 3.0f;
+constexpr glm::vec2 kBackOffset{0.0f, -0.5f};
+
+struct CarrierScene {
+    platform::Engine engine;
+    std::vector<platform::Rigidbody*> carriers;
+    std::vector<InsideList*> zones;
+
+    CarrierScene(int carrierCount, int zoneCount) {
+        platform::Random random(11);
+        auto anywhere = [&] {
+            return glm::vec3(random.Range(-kHalfIsland, kHalfIsland), 0.0f,
+                             random.Range(-kHalfIsland, kHalfIsland));
+        };
+        for (int i = 0; i < zoneCount; ++i) {
+            auto& zone = engine.CreateObject("zone");
+            zone.transform().SetPosition(anywhere());
+            auto& collider = zone.AddComponent<platform::SphereCollider>();
+            collider.SetRadius(kZoneRadius);
+            collider.isTrigger = true;
+            zones.push_back(&zone.AddComponent<InsideList>());
+        }
+        for (int i = 0; i < carrierCount; ++i) {
+            auto& carrier = engine.CreateObject("carrier");
+            carrier.SetTag("Player");
+            carrier.transform().SetPosition(anywhere());
+            auto& body = carrier.AddComponent<platform::Rigidbody>();
+            carrier.AddComponent<platform::SphereCollider>().SetRadius(kCarrierRadius);
+            platform::Transform* below = &carrier.transform();
+            for (int level = 0; level < kStackDepth; ++level) {
+                auto& item = engine.CreateObject("item", below);
+                item.transform().SetLocalPosition(level == 0 ? glm::vec3(kBackOffset.x, 0.5f, kBackOffset.y)
+                                                             : glm::vec3(0.0f, 0.3f, 0.0f));
+                auto& collider = item.AddComponent<platform::SphereCollider>();
+                collider.SetRadius(kItemRadius);
+                collider.isTrigger = true;
+                below = &item.transform();
+            }
+            body.SetVelocity({random.Range(-5.0f, 5.0f), 0.0f, random.Range(-5.0f, 5.0f)});
+            carriers.push_back(&body);
+        }
+    }
+
+    void Steer() {
+        for (platform::Rigidbody* body : carriers) {
+            const glm::vec3 p = body->transform().position();
+            glm::vec3 v = body->velocity();
+            if ((p.x > kHalfIsland && v.x > 0) || (p.x < -kHalfIsland && v.x < 0)) v.x = -v.x;
+            if ((p.z > kHalfIsland && v.z > 0) || (p.z < -kHalfIsland && v.z < 0)) v.z = -v.z;
+            body->SetVelocity(v);
+        }
+    }
+};
+
+// One physics step of 200 characters with stacks six items deep among 100 listening zones.
+void BM_PhysicsStepWithCarriedStacks(benchmark::State& state) {
+    CarrierScene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    auto& world = scene.engine.System<platform::PhysicsWorld>();
+    for (int i = 0; i < 50; ++i)
+        world.Step();
+    long events = 0;
+    for (auto& zone : scene.zones)
+        events -= zone->events;
+    for (auto _ : state) {
+        scene.Steer();
+        world.Step();
+    }
+    for (auto& zone : scene.zones)
+        events += zone->events;
+    state.counters["zone events/step"] =
+        benchmark::Counter(static_cast<double>(events) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_PhysicsStepWithCarriedStacks)->Args({200, 100})->Unit(benchmark::kMicrosecond);
+
+// The same scene in Box2D alone: each carrier one dynamic body with its solid circle and its six
+// item sensors, the zones static sensors, a contact listener counting the zone events. What the
+// engine adds on top of this is its overhead.
+class ZoneListener final : public b2ContactListener {
+public:
+    long events = 0;
+    void BeginContact(b2Contact* contact) override { Count(contact); }
+    void EndContact(b2Contact* contact) override { Count(contact); }
+
+private:
+    void Count(b2Contact* contact) {
+        // Each side of a pair hears it in the engine; zones alone listen here, so count once.
+        if (contact->GetFixtureA()->GetBody()->GetType() == b2_staticBody ||
+            contact->GetFixtureB()->GetBody()->GetType() == b2_staticBody)
+            ++events;
+    }
+};
+
+void BM_RawBox2DStepWithCarriedStacks(benchmark::State& state) {
+    b2World world(b2Vec2(0.0f, 0.0f));
+    ZoneListener listener;
+    world.SetContactListener(&listener);
+    platform::Random random(11);
+    auto anywhere = [&] {
+        return b2Vec2(random.Range(-kHalfIsland, kHalfIsland), random.Range(-kHalfIsland, kHalfIsland));
+    };
+    for (int i = 0; i < state.range(1); ++i) {
+        b2BodyDef def;
+        def.position = anywhere();
+        b2Body* zone = world.CreateBody(&def);
+        b2CircleShape circle;
+        circle.m_radius = kZoneRadius;
+        b2FixtureDef fixture;
+        fixture.shape = &circle;
+        fixture.isSensor = true;
+        zone->CreateFixture(&fixture);
+    }
+    std::vector<b2Body*> carriers;
+    for (int i = 0; i < state.range(0); ++i) {
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.fixedRotation = true;
+        def.position = anywhere();
+        b2Body* carrier = world.CreateBody(&def);
+        b2CircleShape solid;
+        solid.m_radius = kCarrierRadius;
+        b2FixtureDef fixture;
+        fixture.shape = &solid;
+        fixture.friction = 0.0f;
+        carrier->CreateFixture(&fixture);
+        for (int level = 0; level < kStackDepth; ++level) {
+            b2CircleShape item;
+            item.m_radius = kItemRadius;
+            item.m_p = {kBackOffset.x, kBackOffset.y};
+            b2FixtureDef sensor;
+            sensor.shape = &item;
+            sensor.isSensor = true;
+            carrier->CreateFixture(&sensor);
+        }
+        b2MassData mass{1.0f, {0.0f, 0.0f}, 0.0f};
+        carrier->SetMassData(&mass);
+        carrier->SetLinearVelocity({random.Range(-5.0f, 5.0f), random.Range(-5.0f, 5.0f)});
+        carriers.push_back(carrier);
+    }
+    auto steer = [&] {
+        for (b2Body* body : carriers) {
+            const b2Vec2 p = body->GetPosition();
+            b2Vec2 v = body->GetLinearVelocity();
+            if ((p.x > kHalfIsland && v.x > 0) || (p.x < -kHalfIsland && v.x < 0)) v.x = -v.x;
+            if ((p.y > kHalfIsland && v.y > 0) || (p.y < -kHalfIsland && v.y < 0)) v.y = -v.y;
+            body->SetLinearVelocity(v);
+        }
+    };
+    for (int i = 0; i < 50; ++i)
+        world.Step(0.02f, 8, 3);
+    const long before = listener.events;
+    for (auto _ : state) {
+        steer();
+        world.Step(0.02f, 8, 3);
+    }
+    state.counters["zone events/step"] = benchmark::Counter(static_cast<double>(listener.events - before) /
+                                                            static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_RawBox2DStepWithCarriedStacks)->Args({200, 100})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

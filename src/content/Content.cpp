@@ -5,6 +5,7 @@
 #include "content/GameScene.h"
 #include "content/IslandLayout.h"
 #include "content/ItemTemplates.h"
+#include "content/PhysicsSettings.h"
 #include "content/PlayerTemplate.h"
 #include "content/Progression.h"
 #include "content/ResourceTemplates.h"
@@ -54,6 +55,7 @@ bool Register(platform::Engine& engine, ContentError& error) {
     if (!RegisterResourceSources(engine, error)) return false;
     if (!RegisterStores(engine, error)) return false;
     if (!RegisterPlayer(engine, error)) return false;
+    if (!LoadPhysicsSettings(engine, error)) return false;  // after the templates named their layers
     if (!LoadSettings(engine, error)) return false;
     if (!BuildDataHandlers(engine, error)) return false;
     if (!RegisterTransfer(engine, error)) return false;

@@ -11,6 +11,7 @@ bool BoxCollider::SetSize(const glm::vec3& size) {
         if (!std::isfinite(size[i]) || size[i] < 0.0f) return false;
     }
     size_ = size;
+    ShapeChanged();
     return true;
 }
 

@@ -22,7 +22,12 @@ Collider::~Collider() {
 bool Collider::SetCenter(const glm::vec3& center) {
     if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(center.z)) return false;
     center_ = center;
+    ShapeChanged();
     return true;
+}
+
+void Collider::ShapeChanged() {
+    if (world_) world_->QueueCollider(*this);
 }
 
 int Collider::layer() const {

@@ -4,6 +4,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/Component.h"
+#include "platform/WatchedFlag.h"
 
 class b2Body;
 class b2Fixture;
@@ -35,7 +36,7 @@ public:
     ~Collider() override;
 
     // Picked up on the next step or query.
-    bool isTrigger = false;
+    WatchedFlag<Collider> isTrigger{*this};
 
     // Offset from the object's origin, in its local space (scaled and turned with it).
     const glm::vec3& center() const { return center_; }
@@ -52,8 +53,14 @@ public:
     void OnEnable() final;
     void OnDisable() final;
 
+protected:
+    // The outline changed (a size setter): the world rebuilds it on the next step or query.
+    void ShapeChanged();
+
 private:
     friend class PhysicsWorld;
+    friend class WatchedFlag<Collider>;
+    void FlagChanged() { ShapeChanged(); }
 
     glm::vec3 center_{0.0f};
 
@@ -71,6 +78,9 @@ private:
     glm::vec2 builtRotation_{1.0f, 0.0f};
     bool builtTrigger_ = false;
     std::uintptr_t builtChain_ = 0;  // the parents it was attached under
+    bool syncPending_ = false;       // waits in the world's list of colliders to bring up to date
+    // Places in the world's lists of colliders to search for trigger pairs from, -1 when absent.
+    int searchSlots_[3] = {-1, -1, -1};
 };
 
 }  // namespace platform

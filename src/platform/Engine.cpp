@@ -46,7 +46,8 @@ std::vector<int> HierarchyPath(const Transform& transform,
 Engine::Engine(Services services) : services_(std::move(services)) {
     current = this;
     objects_.reserve(1024);
-    components_.reserve(4096);
+    for (auto& list : running_)
+        list.reserve(1024);
 }
 
 Engine::~Engine() {
@@ -406,10 +407,14 @@ void Engine::ForgetComponent(Component& component) {
         component.startSlot_ = Component::kNoStartSlot;
     }
     const RunEntry key{component.order_, component.sequence_, nullptr};
-    const auto it = std::lower_bound(components_.begin(), components_.end(), key, RunsEarlier);
-    if (it != components_.end() && it->component == &component) {
-        it->component = nullptr;
-        componentsHaveHoles_ = true;
+    for (int phase = 0; phase < kFrameHooks; ++phase) {
+        if ((component.frameHooks_ & (1u << phase)) == 0) continue;
+        auto& list = running_[phase];
+        const auto it = std::lower_bound(list.begin(), list.end(), key, RunsEarlier);
+        if (it != list.end() && it->component == &component) {
+            it->component = nullptr;
+            componentsHaveHoles_ = true;
+        }
     }
     component.EndLife();
 }
@@ -424,17 +429,23 @@ bool Engine::RunsEarlier(const RunEntry& a, const RunEntry& b) {
 
 void Engine::MergePendingComponents() {
     if (componentsHaveHoles_) {
-        std::erase_if(components_, [](const RunEntry& e) { return e.component == nullptr; });
+        for (auto& list : running_)
+            std::erase_if(list, [](const RunEntry& e) { return e.component == nullptr; });
         componentsHaveHoles_ = false;
     }
     if (pendingComponents_.empty()) return;
-    const std::size_t middle = components_.size();
-    for (Component* c : pendingComponents_)
-        components_.push_back({c->order_, c->sequence_, c});
+    for (int phase = 0; phase < kFrameHooks; ++phase) {
+        auto& list = running_[phase];
+        const std::size_t middle = list.size();
+        for (Component* c : pendingComponents_) {
+            if (c->frameHooks_ & (1u << phase)) list.push_back({c->order_, c->sequence_, c});
+        }
+        if (list.size() == middle) continue;
+        std::sort(list.begin() + static_cast<std::ptrdiff_t>(middle), list.end(), RunsEarlier);
+        std::inplace_merge(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(middle), list.end(),
+                           RunsEarlier);
+    }
     pendingComponents_.clear();
-    std::sort(components_.begin() + static_cast<std::ptrdiff_t>(middle), components_.end(), RunsEarlier);
-    std::inplace_merge(components_.begin(), components_.begin() + static_cast<std::ptrdiff_t>(middle),
-                       components_.end(), RunsEarlier);
 }
 
 void Engine::RunStarts() {
@@ -459,10 +470,11 @@ void Engine::RunStarts() {
 }
 
 template <class Hook>
-void Engine::ForEachRunning(Hook hook) {
+void Engine::ForEachRunning(int phase, Hook hook) {
     // Components attached during the loop wait in the pending list for the next frame.
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i].component;
+    const std::vector<RunEntry>& list = running_[phase];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i].component;
         if (!c || !c->started_ || c->destroying_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_)
             continue;
         hook(*c);
@@ -485,7 +497,7 @@ void Engine::Tick(double realSeconds) {
     while (fixedAccumulator_ >= time_.fixedDeltaTime - kTimeEpsilon) {
         fixedAccumulator_ -= time_.fixedDeltaTime;
         time_.fixedTime += time_.fixedDeltaTime;
-        ForEachRunning([](Component& c) { c.FixedUpdate(); });
+        ForEachRunning(0, [](Component& c) { c.FixedUpdate(); });
         RunHooks(FramePhase::FixedStep);
     }
 
@@ -495,7 +507,7 @@ void Engine::Tick(double realSeconds) {
 
     // 4. Start, 5. Update.
     RunStarts();
-    ForEachRunning([](Component& c) { c.Update(); });
+    ForEachRunning(1, [](Component& c) { c.Update(); });
     RunHooks(FramePhase::Navigation);
 
     // 6. Routines, then delayed calls.
@@ -508,7 +520,7 @@ void Engine::Tick(double realSeconds) {
     RunHooks(FramePhase::Animation);
 
     // 9. LateUpdate, 10. draw.
-    ForEachRunning([](Component& c) { c.LateUpdate(); });
+    ForEachRunning(2, [](Component& c) { c.LateUpdate(); });
     RunHooks(FramePhase::Camera);
     RunHooks(FramePhase::Draw);
 

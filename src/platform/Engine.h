@@ -187,7 +187,7 @@ private:
     void MergePendingComponents();
     void RunStarts();
     template <class Hook>
-    void ForEachRunning(Hook hook);
+    void ForEachRunning(int phase, Hook hook);
     void RunHooks(FramePhase phase);
 
     void EndOfFrame();
@@ -211,15 +211,17 @@ private:
     int buildDepth_ = 0;
     int walkDepth_ = 0;  // open builds and WalkScopes: destroys wait while above 0
 
-    // Components sorted by (execution order, creation order); the component is null where one
-    // was destroyed during the frame (swept at the start of the next).
+    // Per frame hook (FixedUpdate, Update, LateUpdate), the components that have it, sorted by
+    // (execution order, creation order); the component is null where one was destroyed during
+    // the frame (swept at the start of the next).
     struct RunEntry {
         int order;
         std::uint64_t sequence;
         Component* component;
     };
     static bool RunsEarlier(const RunEntry& a, const RunEntry& b);
-    std::vector<RunEntry> components_;
+    static constexpr int kFrameHooks = 3;
+    std::vector<RunEntry> running_[kFrameHooks];
     std::vector<Component*> pendingComponents_;
     // Components enabled since the last Start phase that have never started; the null entries
     // are ones destroyed meanwhile. A component that is inactive at the Start phase leaves the

@@ -1,6 +1,7 @@
 #include "platform/GameObject.h"
 
 #include "platform/Engine.h"
+#include "platform/PhysicsWorld.h"
 
 namespace platform {
 
@@ -22,6 +23,13 @@ void GameObject::AttachComponent(std::unique_ptr<Component> component, std::type
     components_.push_back(std::move(component));
     RegisterComponentAs(c, type, factory);
     engine_->OnComponentAttached(c);
+}
+
+void GameObject::NoteTriggerListener() {
+    if (hearsTriggers_) return;
+    hearsTriggers_ = true;
+    // Colliders already in the world start looking for the pairs this object can hear now.
+    if (PhysicsWorld* world = engine_->FindSystem<PhysicsWorld>()) world->ListenerAdded(*this);
 }
 
 void GameObject::RegisterComponentAs(Component& component, std::type_index type, RegistryFactory factory) {

@@ -45,6 +45,8 @@ public:
     T& AddComponent(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T& result = *component;
+        if constexpr (HasTriggerHooks<T>()) NoteTriggerListener();
+        result.frameHooks_ = FrameHooksOf<T>();
         AttachComponent(std::move(component), typeid(T), &Registry<T>::Make);
         return result;
     }
@@ -82,7 +84,8 @@ public:
     template <class T>
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) {
         if (!includeInactive && !activeInHierarchy_) return;
-        for (T* own : GetComponents<T>()) out.push_back(own);
+        for (T* own : GetComponents<T>())
+            out.push_back(own);
         for (Transform* child : transform_.children()) {
             child->gameObject().GetComponentsInChildren<T>(out, includeInactive);
         }
@@ -97,11 +100,14 @@ public:
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     bool destroying() const { return destroying_; }
+    // Whether a component with trigger hooks was ever added: only then can it hear a trigger pair.
+    bool hearsTriggers() const { return hearsTriggers_; }
 
 private:
     friend class Engine;
     void AttachComponent(std::unique_ptr<Component> component, std::type_index type, RegistryFactory factory);
     void RegisterComponentAs(Component& component, std::type_index type, RegistryFactory factory);
+    void NoteTriggerListener();
 
     Engine* engine_;
     std::string name_;
@@ -115,6 +121,7 @@ private:
     bool persistent_ = false;
     bool destroying_ = false;
     bool doomed_ = false;    // in the list of a destroy being carried out
+    bool hearsTriggers_ = false;
     std::size_t index_ = 0;  // place in the engine's object list
 };
 

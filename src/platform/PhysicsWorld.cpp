@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/Collider.h"
@@ -118,10 +119,18 @@ Collider* ColliderOf(b2Fixture* fixture) {
 
 }  // namespace
 
-// Box2D solves solid contacts only; trigger overlaps are found by PairFinder after the step.
+// Box2D solves solid contacts only, between layers that meet; trigger overlaps are found by
+// PairFinder after the step.
 class PhysicsWorld::SensorFilter final : public b2ContactFilter {
 public:
-    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override { return !a->IsSensor() && !b->IsSensor(); }
+    explicit SensorFilter(const PhysicsWorld& world) : world_(world) {}
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
+        return !a->IsSensor() && !b->IsSensor() &&
+               world_.LayersCollide(ColliderOf(a)->layer(), ColliderOf(b)->layer());
+    }
+
+private:
+    const PhysicsWorld& world_;
 };
 
 // Collects the touching pairs of one collider with its neighbours in the broad phase. A pair that
@@ -129,12 +138,10 @@ public:
 // the world searches from the fewer.
 class PhysicsWorld::PairFinder final : public b2QueryCallback {
 public:
-    PairFinder(std::vector<Pair>& out, bool fromTriggers) : out_(out), fromTriggers_(fromTriggers) {}
+    PairFinder(const PhysicsWorld& world, std::vector<Pair>& out, SearchSet from)
+        : world_(world), out_(out), from_(from) {}
 
-    bool Searches(const Collider& collider) const {
-        return collider.fixture_ &&
-               (fromTriggers_ ? collider.fixture_->IsSensor() : collider.attached_ != nullptr);
-    }
+    bool Searches(const Collider& collider) const { return collider.searchSlots_[from_] >= 0; }
 
     void Search(const b2World& world, Collider& self) {
         self_ = &self;
@@ -147,6 +154,8 @@ public:
         if (other == self_ || fixture->GetBody() == own->GetBody()) return true;
         if (!own->IsSensor() && !fixture->IsSensor()) return true;
         if (!self_->attached_ && !other->attached_) return true;
+        if (!self_->gameObject().hearsTriggers() && !other->gameObject().hearsTriggers()) return true;
+        if (!world_.LayersCollide(self_->layer(), other->layer())) return true;
         // Two searched colliders meet twice: keep the meeting seen from the earlier one.
         if (Searches(*other) && other->serial_ < self_->serial_) return true;
         if (!b2TestOverlap(own->GetShape(), 0, fixture->GetShape(), 0, own->GetBody()->GetTransform(),
@@ -162,8 +171,9 @@ public:
     }
 
 private:
+    const PhysicsWorld& world_;
     std::vector<Pair>& out_;
-    bool fromTriggers_;
+    SearchSet from_;
     Collider* self_ = nullptr;
 };
 
@@ -200,9 +210,18 @@ bool PairBefore(const auto& x, const auto& y) {
 
 PhysicsWorld::PhysicsWorld(Engine& engine)
     : engine_(engine),
-      filter_(std::make_unique<SensorFilter>()),
+      filter_(std::make_unique<SensorFilter>(*this)),
       world_(std::make_unique<b2World>(b2Vec2(0, 0))) {
     world_->SetContactFilter(filter_.get());
+    std::fill(std::begin(layerCollisions_), std::end(layerCollisions_), 0xFFFFFFFFu);
+    changed_.reserve(256);
+    pendingColliders_.reserve(256);
+    pendingBodies_.reserve(256);
+    syncingColliders_.reserve(256);
+    syncingBodies_.reserve(256);
+    dynamic_.reserve(64);
+    for (auto& set : searchSets_)
+        set.reserve(1024);
     colliders_.reserve(1024);
     bodies_.reserve(1024);
     pairs_.reserve(1024);
@@ -216,6 +235,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
 PhysicsWorld::~PhysicsWorld() {
     // Normally every component has left already; whatever has not must not reach a dead world.
     for (Collider* collider : colliders_) {
+        collider->transform().Watch(nullptr);
         collider->world_ = nullptr;
         collider->registered_ = false;
         collider->fixture_ = nullptr;
@@ -223,6 +243,7 @@ PhysicsWorld::~PhysicsWorld() {
         collider->attached_ = nullptr;
     }
     for (Rigidbody* body : bodies_) {
+        body->transform().Watch(nullptr);
         body->world_ = nullptr;
         body->body_ = nullptr;
     }
@@ -240,12 +261,16 @@ void PhysicsWorld::Register(Collider& collider) {
                          [](const Collider* c, std::uint64_t serial) { return c->serial_ < serial; });
     colliders_.insert(at, &collider);
     Attach(collider);
+    WatchTransform(collider.transform()).colliders.push_back(&collider);
 }
 
 void PhysicsWorld::Unregister(Collider& collider) {
     if (!collider.registered_) return;
     std::erase(colliders_, &collider);
     Detach(collider);
+    UnwatchTransform(collider.transform(), &collider);
+    if (collider.syncPending_) std::erase(pendingColliders_, &collider);
+    collider.syncPending_ = false;
     collider.registered_ = false;
     collider.world_ = nullptr;
 
@@ -271,6 +296,9 @@ void PhysicsWorld::Forget(Collider& collider) {
     std::erase(colliders_, &collider);
     std::erase_if(pairs_, [&](const Pair& pair) { return pair.a == &collider || pair.b == &collider; });
     Detach(collider);
+    if (collider.registered_) UnwatchTransform(collider.transform(), &collider);
+    if (collider.syncPending_) std::erase(pendingColliders_, &collider);
+    collider.syncPending_ = false;
     collider.registered_ = false;
     collider.world_ = nullptr;
 }
@@ -278,12 +306,14 @@ void PhysicsWorld::Forget(Collider& collider) {
 void PhysicsWorld::AddBody(Rigidbody& rigidbody) {
     if (rigidbody.body_) return;
     rigidbody.world_ = this;
+    rigidbody.serial_ = nextBodySerial_++;
     bodies_.push_back(&rigidbody);
 
     const Transform& t = rigidbody.transform();
     const glm::vec3 position = t.position();
     b2BodyDef def;
-    def.type = rigidbody.isKinematic ? b2_kinematicBody : b2_dynamicBody;
+    // Kinematic bodies start out of the solver; a solid shape brings them in (UpdateBodyType).
+    def.type = rigidbody.isKinematic ? b2_staticBody : b2_dynamicBody;
     def.position = {position.x, position.z};
     rigidbody.syncedRotation_ = PlaneRotation(t.rotation());
     def.angle = AngleOf(rigidbody.syncedRotation_);
@@ -295,6 +325,8 @@ void PhysicsWorld::AddBody(Rigidbody& rigidbody) {
     rigidbody.syncedPosition_ = {def.position.x, def.position.y};
     rigidbody.currentStep_ = rigidbody.previousStep_ = rigidbody.syncedPosition_;
     ApplyMass(rigidbody);
+    if (def.type == b2_dynamicBody) dynamic_.push_back(&rigidbody);  // the newest joins last
+    WatchTransform(rigidbody.transform()).body = &rigidbody;
 
     // Colliders already standing alone (or on a body further up) in its subtree move onto it.
     scratch_.clear();
@@ -326,11 +358,17 @@ void PhysicsWorld::ForgetBody(Rigidbody& rigidbody) {
             Collider* collider = ColliderOf(f);
             collider->fixture_ = nullptr;  // SyncTransforms attaches it again
             collider->attached_ = nullptr;
+            LeaveSearchSets(*collider);
+            QueueCollider(*collider);
         }
         world_->DestroyBody(rigidbody.body_);
         rigidbody.body_ = nullptr;
+        UnwatchTransform(rigidbody.transform(), &rigidbody);
     }
     std::erase(bodies_, &rigidbody);
+    std::erase(dynamic_, &rigidbody);
+    if (rigidbody.syncPending_) std::erase(pendingBodies_, &rigidbody);
+    rigidbody.syncPending_ = false;
     rigidbody.world_ = nullptr;
 }
 
@@ -390,19 +428,28 @@ void PhysicsWorld::Attach(Collider& collider) {
     collider.builtRotation_ = local.rotation;
     collider.builtTrigger_ = collider.isTrigger;
     collider.builtChain_ = ChainOf(collider);
-    if (rigidbody) ApplyMass(*rigidbody);
+    UpdateSearchSets(collider);
+    if (rigidbody) {
+        ApplyMass(*rigidbody);
+        UpdateBodyType(*rigidbody);
+    }
 }
 
 void PhysicsWorld::Detach(Collider& collider) {
+    Rigidbody* rigidbody = collider.ownBody_ ? nullptr : collider.attached_;
     if (collider.ownBody_) {
         world_->DestroyBody(collider.ownBody_);
     } else if (collider.fixture_) {
         collider.fixture_->GetBody()->DestroyFixture(collider.fixture_);
-        if (collider.attached_) ApplyMass(*collider.attached_);
     }
     collider.ownBody_ = nullptr;
     collider.fixture_ = nullptr;
     collider.attached_ = nullptr;
+    LeaveSearchSets(collider);
+    if (rigidbody && rigidbody->body_) {
+        ApplyMass(*rigidbody);
+        UpdateBodyType(*rigidbody);
+    }
 }
 
 void PhysicsWorld::ApplyMass(Rigidbody& rigidbody) {
@@ -420,16 +467,7 @@ void PhysicsWorld::ApplyMass(Rigidbody& rigidbody) {
 
 void PhysicsWorld::SyncBody(Rigidbody& rigidbody) {
     b2Body* body = rigidbody.body_;
-    const b2BodyType type = rigidbody.isKinematic ? b2_kinematicBody : b2_dynamicBody;
-    const bool retyped = body->GetType() != type;
-    if (retyped) {
-        const glm::vec3 velocity = rigidbody.velocity();
-        body->SetType(type);
-        rigidbody.velocity_ = velocity;
-        // A kinematic body moves by its transform only; a dynamic one carries on where it was.
-        body->SetLinearVelocity(rigidbody.isKinematic ? b2Vec2(0, 0) : b2Vec2(velocity.x, velocity.z));
-        ApplyMass(rigidbody);
-    }
+    const bool retyped = UpdateBodyType(rigidbody);
     const Transform& t = rigidbody.transform();
     const glm::vec3 position = t.position();
     rigidbody.syncedPosition_ = {position.x, position.z};
@@ -478,19 +516,151 @@ void PhysicsWorld::SyncCollider(Collider& collider) {
     }
 }
 
+bool PhysicsWorld::UpdateBodyType(Rigidbody& rigidbody) {
+    b2Body* body = rigidbody.body_;
+    b2BodyType type = b2_dynamicBody;
+    if (rigidbody.isKinematic) {
+        type = b2_staticBody;
+        for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+            if (!f->IsSensor()) type = b2_kinematicBody;
+        }
+    }
+    const b2BodyType was = body->GetType();
+    if (was == type) return false;
+    const glm::vec3 velocity = rigidbody.velocity();
+    body->SetType(type);
+    rigidbody.velocity_ = velocity;
+    // A kinematic body moves by its transform only; a dynamic one carries on where it was.
+    body->SetLinearVelocity(rigidbody.isKinematic ? b2Vec2(0, 0) : b2Vec2(velocity.x, velocity.z));
+    ApplyMass(rigidbody);
+    if (type == b2_dynamicBody) {
+        const auto at =
+            std::lower_bound(dynamic_.begin(), dynamic_.end(), rigidbody.serial_,
+                             [](const Rigidbody* b, std::uint64_t serial) { return b->serial_ < serial; });
+        dynamic_.insert(at, &rigidbody);
+    } else if (was == b2_dynamicBody) {
+        std::erase(dynamic_, &rigidbody);
+    }
+    return true;
+}
+
+void PhysicsWorld::TransformChanged(Transform& transform) {
+    changed_.push_back(&transform);
+}
+
+PhysicsWorld::TransformUsers& PhysicsWorld::WatchTransform(Transform& transform) {
+    if (transform.watcher() == this) return *static_cast<TransformUsers*>(transform.watchData());
+    std::unique_ptr<TransformUsers> users;
+    if (spareUsers_.empty()) {
+        users = std::make_unique<TransformUsers>();
+    } else {
+        users = std::move(spareUsers_.back());
+        spareUsers_.pop_back();
+    }
+    TransformUsers& result = *users;
+    users_.push_back(std::move(users));
+    transform.Watch(this, &result);
+    // Heard as a change, so the watch starts from a placement read back.
+    changed_.push_back(&transform);
+    return result;
+}
+
+void PhysicsWorld::UnwatchTransform(Transform& transform, const void* user) {
+    if (transform.watcher() != this) return;
+    auto& users = *static_cast<TransformUsers*>(transform.watchData());
+    if (users.body == user) users.body = nullptr;
+    std::erase_if(users.colliders, [user](const Collider* c) { return c == user; });
+    if (users.body || !users.colliders.empty()) return;
+    transform.Watch(nullptr);
+    std::erase(changed_, &transform);
+    const auto it =
+        std::find_if(users_.begin(), users_.end(), [&](const auto& u) { return u.get() == &users; });
+    if (it == users_.end()) return;
+    spareUsers_.push_back(std::move(*it));
+    *it = std::move(users_.back());
+    users_.pop_back();
+}
+
+void PhysicsWorld::QueueCollider(Collider& collider) {
+    if (collider.syncPending_ || !collider.registered_) return;
+    collider.syncPending_ = true;
+    pendingColliders_.push_back(&collider);
+}
+
+void PhysicsWorld::QueueBody(Rigidbody& rigidbody) {
+    if (rigidbody.syncPending_ || !rigidbody.body_) return;
+    rigidbody.syncPending_ = true;
+    pendingBodies_.push_back(&rigidbody);
+}
+
+void PhysicsWorld::CollectChanged() {
+    for (std::size_t i = 0; i < changed_.size(); ++i) {
+        Transform& transform = *changed_[i];
+        const auto& users = *static_cast<const TransformUsers*>(transform.watchData());
+        if (users.body) QueueBody(*users.body);
+        for (Collider* collider : users.colliders)
+            QueueCollider(*collider);
+        // Read back, so the next change is heard again.
+        (void)transform.position();
+    }
+    changed_.clear();
+}
+
+namespace {
+
+// Whether walking the whole ordered list is cheaper than sorting the pending part of it.
+bool CheaperToWalk(std::size_t pending, std::size_t all) {
+    return pending * static_cast<std::size_t>(std::bit_width(pending)) >= all;
+}
+
+}  // namespace
+
 void PhysicsWorld::SyncTransforms() {
-    for (Rigidbody* rigidbody : bodies_)
-        SyncBody(*rigidbody);
-    // Index loop: attaching never registers or removes colliders, but stay safe against it.
-    for (std::size_t i = 0; i < colliders_.size(); ++i)
-        SyncCollider(*colliders_[i]);
+    CollectChanged();
+    // The order of a sync of everything: bodies in joining order, then colliders by serial, so
+    // Box2D sees the same calls in the same order.
+    if (!pendingBodies_.empty()) {
+        syncingBodies_.swap(pendingBodies_);
+        if (CheaperToWalk(syncingBodies_.size(), bodies_.size())) {
+            syncingBodies_.clear();
+            for (Rigidbody* rigidbody : bodies_) {
+                if (rigidbody->syncPending_) syncingBodies_.push_back(rigidbody);
+            }
+        } else {
+            std::sort(syncingBodies_.begin(), syncingBodies_.end(),
+                      [](const Rigidbody* a, const Rigidbody* b) { return a->serial_ < b->serial_; });
+        }
+        for (Rigidbody* rigidbody : syncingBodies_) {
+            rigidbody->syncPending_ = false;
+            SyncBody(*rigidbody);
+        }
+        syncingBodies_.clear();
+    }
+    if (!pendingColliders_.empty()) {
+        syncingColliders_.swap(pendingColliders_);
+        if (CheaperToWalk(syncingColliders_.size(), colliders_.size())) {
+            syncingColliders_.clear();
+            for (Collider* collider : colliders_) {
+                if (collider->syncPending_) syncingColliders_.push_back(collider);
+            }
+        } else {
+            std::sort(syncingColliders_.begin(), syncingColliders_.end(),
+                      [](const Collider* a, const Collider* b) { return a->serial_ < b->serial_; });
+        }
+        for (Collider* collider : syncingColliders_) {
+            collider->syncPending_ = false;
+            SyncCollider(*collider);
+        }
+        syncingColliders_.clear();
+    }
 }
 
 void PhysicsWorld::WriteBack() {
     const float dt = static_cast<float>(engine_.time().fixedDeltaTime);
-    for (Rigidbody* rigidbody : bodies_) {
+    for (Rigidbody* rigidbody : dynamic_) {
         b2Body* body = rigidbody->body_;
-        if (body->GetType() != b2_dynamicBody) continue;
+        // Box2D moved it (or put it to sleep short of where its transform is): compare again.
+        QueueBody(*rigidbody);
         // The height part follows Box2D's own damping rule.
         rigidbody->velocity_.y *= 1.0f / (1.0f + dt * rigidbody->linearDamping_);
         const b2Vec2 p = body->GetPosition();
@@ -504,6 +674,75 @@ void PhysicsWorld::WriteBack() {
         position.z = p.y;
         t.SetPosition(position);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Where trigger pairs are looked for
+
+void PhysicsWorld::UpdateSearchSets(Collider& collider) {
+    const bool in[kSearchSets] = {
+        collider.fixture_ && collider.fixture_->IsSensor(),
+        collider.fixture_ && collider.attached_ != nullptr,
+        collider.fixture_ && collider.gameObject().hearsTriggers(),
+    };
+    for (int set = 0; set < kSearchSets; ++set) {
+        int& slot = collider.searchSlots_[set];
+        std::vector<Collider*>& list = searchSets_[set];
+        if (in[set] && slot < 0) {
+            slot = static_cast<int>(list.size());
+            list.push_back(&collider);
+        } else if (!in[set] && slot >= 0) {
+            // Order does not matter: the pairs found are sorted.
+            Collider* last = list.back();
+            list[static_cast<std::size_t>(slot)] = last;
+            last->searchSlots_[set] = slot;
+            list.pop_back();
+            slot = -1;
+        }
+    }
+}
+
+void PhysicsWorld::LeaveSearchSets(Collider& collider) {
+    for (int set = 0; set < kSearchSets; ++set) {
+        int& slot = collider.searchSlots_[set];
+        if (slot < 0) continue;
+        std::vector<Collider*>& list = searchSets_[set];
+        Collider* last = list.back();
+        list[static_cast<std::size_t>(slot)] = last;
+        last->searchSlots_[set] = slot;
+        list.pop_back();
+        slot = -1;
+    }
+}
+
+void PhysicsWorld::ListenerAdded(GameObject& object) {
+    for (const auto& component : object.components()) {
+        if (auto* collider = dynamic_cast<Collider*>(component.get()); collider && collider->world_ == this)
+            UpdateSearchSets(*collider);
+    }
+}
+
+void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
+    if (a < 0 || b < 0 || a >= Layers::kCount || b >= Layers::kCount) return;
+    const std::uint32_t bitA = 1u << static_cast<unsigned>(a);
+    const std::uint32_t bitB = 1u << static_cast<unsigned>(b);
+    if (collide) {
+        layerCollisions_[a] |= bitB;
+        layerCollisions_[b] |= bitA;
+    } else {
+        layerCollisions_[a] &= ~bitB;
+        layerCollisions_[b] &= ~bitA;
+    }
+    // Solid contacts already made on those layers are checked again.
+    for (Collider* collider : colliders_) {
+        if (collider->fixture_ && (collider->layer() == a || collider->layer() == b))
+            collider->fixture_->Refilter();
+    }
+}
+
+bool PhysicsWorld::LayersCollide(int a, int b) const {
+    if (a < 0 || b < 0 || a >= Layers::kCount || b >= Layers::kCount) return true;
+    return (layerCollisions_[a] >> static_cast<unsigned>(b) & 1u) != 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -552,17 +791,13 @@ void PhysicsWorld::Step() {
 
 void PhysicsWorld::FindPairs() {
     found_.clear();
-    std::size_t triggers = 0;
-    std::size_t onBodies = 0;
-    for (const Collider* collider : colliders_) {
-        if (!collider->fixture_) continue;
-        triggers += collider->fixture_->IsSensor() ? 1 : 0;
-        onBodies += collider->attached_ ? 1 : 0;
+    SearchSet from = kTriggers;
+    for (const SearchSet set : {kOnBodies, kListeners}) {
+        if (searchSets_[set].size() < searchSets_[from].size()) from = set;
     }
-    PairFinder finder(found_, triggers <= onBodies);
-    for (Collider* collider : colliders_) {
-        if (finder.Searches(*collider)) finder.Search(*world_, *collider);
-    }
+    PairFinder finder(*this, found_, from);
+    for (Collider* collider : searchSets_[from])
+        finder.Search(*world_, *collider);
     std::sort(found_.begin(), found_.end(), [](const Pair& x, const Pair& y) { return PairBefore(x, y); });
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/Handle.h"
 #include "platform/Layers.h"
+#include "platform/Transform.h"
 
 class b2World;
 
@@ -15,6 +16,7 @@ namespace platform {
 
 class Collider;
 class Engine;
+class GameObject;
 class Rigidbody;
 
 // The Box2D world of the island plane (world x -> Box2D x, world z -> Box2D y, metres, no
@@ -31,7 +33,17 @@ class Rigidbody;
 // Notifications go to every enabled component of an active object. When a collider is switched
 // off (disabled, deactivated, destroyed) its contacts end at once, from its OnDisable: both sides
 // hear the leave then, its own side even though its object is already inactive.
-class PhysicsWorld {
+//
+// Pairs nobody can hear are not looked for: a pair counts only when one of the two objects has a
+// component with trigger hooks, and when the layer collision matrix lets the two layers meet.
+// The search starts from the fewest of triggers, colliders on bodies and colliders that can hear.
+//
+// Only what changed is brought into Box2D: the transforms of colliders and bodies report their
+// changes, and size and flag setters theirs, so a step or a query syncs those alone, in the same
+// order a sync of everything would. A kinematic body with nothing but triggers stays out of
+// Box2D's solver altogether (a static body that moves by teleporting): it never touches anything
+// Box2D solves, so it need not be an island of its own that Box2D integrates and times every step.
+class PhysicsWorld : private Transform::Watcher {
 public:
     explicit PhysicsWorld(Engine& engine);
     ~PhysicsWorld();
@@ -51,6 +63,12 @@ public:
     std::size_t OverlapSphere(const glm::vec3& centre, float radius, std::vector<Collider*>& results,
                               LayerMask mask = LayerMask::All());
 
+    // The layer collision matrix: whether colliders on layers a and b meet at all, as trigger
+    // pairs and as solid contacts. Every pair of layers meets until told otherwise. A pair of
+    // layers told apart ends its touching trigger pairs on the next step.
+    void SetLayerCollision(int a, int b, bool collide);
+    bool LayersCollide(int a, int b) const;
+
     // The enabled colliders, in creation order.
     const std::vector<Collider*>& colliders() const { return colliders_; }
     // Pairs currently touching (for tools and tests).
@@ -58,6 +76,7 @@ public:
 
 private:
     friend class Collider;
+    friend class GameObject;
     friend class Rigidbody;
 
     struct Pair {
@@ -81,6 +100,25 @@ private:
     };
     class PairFinder;
     class SensorFilter;
+    // The lists a trigger-pair search can start from: every pair that can notify has a trigger,
+    // a collider on a body, and a side that hears it.
+    enum SearchSet { kTriggers, kOnBodies, kListeners, kSearchSets };
+
+    void TransformChanged(Transform& transform) override;
+    // What sits on a watched transform, so a change reaches it without a look at every component.
+    struct TransformUsers {
+        Rigidbody* body = nullptr;
+        std::vector<Collider*> colliders;
+    };
+    TransformUsers& WatchTransform(Transform& transform);
+    void UnwatchTransform(Transform& transform, const void* user);
+    void QueueCollider(Collider& collider);
+    void QueueBody(Rigidbody& body);
+    void CollectChanged();
+    void UpdateSearchSets(Collider& collider);
+    void LeaveSearchSets(Collider& collider);
+    void ListenerAdded(GameObject& object);
+    bool UpdateBodyType(Rigidbody& body);  // true when the body changed its type
 
     void Register(Collider& collider);
     void Unregister(Collider& collider);
@@ -113,6 +151,17 @@ private:
     std::vector<Notification> notes_;    // this step's enters and leaves
     std::vector<Notification> leaving_;  // immediate leaves, a stack for nested deactivations
     std::vector<Collider*> scratch_;
+    std::vector<Transform*> changed_;                     // watched transforms changed since their last sync
+    std::vector<std::unique_ptr<TransformUsers>> users_;  // handed out to watched transforms
+    std::vector<std::unique_ptr<TransformUsers>> spareUsers_;
+    std::vector<Collider*> pendingColliders_;  // to bring up to date, in no particular order
+    std::vector<Rigidbody*> pendingBodies_;
+    std::vector<Collider*> syncingColliders_;
+    std::vector<Rigidbody*> syncingBodies_;
+    std::vector<Rigidbody*> dynamic_;  // the bodies Box2D moves, in joining order
+    std::vector<Collider*> searchSets_[kSearchSets];
+    std::uint32_t layerCollisions_[Layers::kCount];  // bit b of entry a: layers a and b meet
+    std::uint64_t nextBodySerial_ = 1;
     bool delivering_ = false;
 };
 

@@ -77,6 +77,10 @@ bool Rigidbody::SetLinearDamping(float damping) {
     return true;
 }
 
+void Rigidbody::FlagChanged() {
+    if (world_) world_->QueueBody(*this);
+}
+
 void Rigidbody::OnEnable() {
     engine().System<PhysicsWorld>().AddBody(*this);
 }

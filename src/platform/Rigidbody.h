@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 
 #include "platform/Component.h"
+#include "platform/WatchedFlag.h"
 
 class b2Body;
 
@@ -23,7 +25,7 @@ public:
 
     // A kinematic body is not simulated: it follows its transform and pushes dynamic bodies out
     // of its way. Picked up on the next step or query.
-    bool isKinematic = false;
+    WatchedFlag<Rigidbody> isKinematic{*this};
 
     glm::vec3 velocity() const;
     // Refuses a NaN or an infinity. A kinematic body keeps the value but does not move by it.
@@ -51,6 +53,8 @@ public:
 
 private:
     friend class PhysicsWorld;
+    friend class WatchedFlag<Rigidbody>;
+    void FlagChanged();
 
     float mass_ = 1.0f;
     float linearDamping_ = 0.0f;
@@ -65,6 +69,8 @@ private:
     // The plane position after the last step and after the one before (equal after a teleport).
     glm::vec2 currentStep_{0.0f};
     glm::vec2 previousStep_{0.0f};
+    std::uint64_t serial_ = 0;              // order of joining the world: the order of syncing
+    bool syncPending_ = false;              // waits in the world's list of bodies to bring up to date
 };
 
 }  // namespace platform

@@ -10,6 +10,7 @@ namespace platform {
 bool SphereCollider::SetRadius(float radius) {
     if (!std::isfinite(radius) || radius < 0.0f) return false;
     radius_ = radius;
+    ShapeChanged();
     return true;
 }
 

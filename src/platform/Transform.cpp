@@ -74,12 +74,13 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     } else {
         engine.AddRoot(*this);
     }
+    Invalidate();
     if (keepWorld) {
         SetPositionAndRotation(worldPosition, worldRotation);
         const glm::vec3 parentScale = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
         auto divide = [](float a, float b) { return std::abs(b) < 1e-9f ? a : a / b; };
-        localScale_ = {divide(worldScale.x, parentScale.x), divide(worldScale.y, parentScale.y),
-                       divide(worldScale.z, parentScale.z)};
+        SetLocalScale({divide(worldScale.x, parentScale.x), divide(worldScale.y, parentScale.y),
+                       divide(worldScale.z, parentScale.z)});
     }
     engine.RefreshActivation(*gameObject_);
 }
@@ -102,7 +103,9 @@ void Transform::SetSiblingIndex(int index) {
     siblings.insert(siblings.begin() + index, this);
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
 
 Transform* Transform::Find(std::string_view childName) const {
     for (Transform* child : children_) {
@@ -120,12 +123,18 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 
 Transform& Transform::root() {
     Transform* t = this;
-    while (t->parent_) t = t->parent_;
+    while (t->parent_)
+        t = t->parent_;
     return *t;
 }
 
-glm::vec3 Transform::localEulerAngles() const { return ToEulerDegrees(localRotation_); }
-void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { localRotation_ = EulerDegrees(degrees); }
+glm::vec3 Transform::localEulerAngles() const {
+    return ToEulerDegrees(localRotation_);
+}
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
+    localRotation_ = EulerDegrees(degrees);
+    Invalidate();
+}
 
 glm::mat4 Transform::localMatrix() const {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
@@ -133,44 +142,75 @@ glm::mat4 Transform::localMatrix() const {
     return glm::scale(m, localScale_);
 }
 
-glm::mat4 Transform::localToWorldMatrix() const {
-    return parent_ ? parent_->localToWorldMatrix() * localMatrix() : localMatrix();
+void Transform::InvalidateSubtree() {
+    worldDirty_ = true;
+    inverseDirty_ = true;
+    if (watcher_) watcher_->TransformChanged(*this);
+    for (Transform* child : children_) {
+        if (!child->worldDirty_) child->InvalidateSubtree();
+    }
 }
 
-glm::vec3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+void Transform::UpdateWorld() const {
+    // The same products, in the same order, as the walk up the parents these values replace, so
+    // cached and uncached results agree to the last bit.
+    if (parent_) {
+        const glm::mat4& parentMatrix = parent_->localToWorldMatrixRef();
+        worldMatrix_ = parentMatrix * localMatrix();
+        worldPosition_ = glm::vec3(parentMatrix * glm::vec4(localPosition_, 1.0f));
+        worldRotation_ = parent_->rotationRef() * localRotation_;
+        worldScale_ = parent_->lossyScaleRef() * localScale_;
+    } else {
+        worldMatrix_ = localMatrix();
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    worldDirty_ = false;
+}
+
+glm::mat4 Transform::worldToLocalMatrix() const {
+    if (worldDirty_) UpdateWorld();
+    if (inverseDirty_) {
+        inverseWorldMatrix_ = glm::inverse(worldMatrix_);
+        inverseDirty_ = false;
+    }
+    return inverseWorldMatrix_;
 }
 
 void Transform::SetPosition(const glm::vec3& world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
-}
-
-glm::quat Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    Invalidate();
 }
 
 void Transform::SetRotation(const glm::quat& world) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+    Invalidate();
 }
 
-glm::vec3 Transform::eulerAngles() const { return ToEulerDegrees(rotation()); }
-void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(EulerDegrees(degrees)); }
-
-glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+glm::vec3 Transform::eulerAngles() const {
+    return ToEulerDegrees(rotation());
+}
+void Transform::SetEulerAngles(const glm::vec3& degrees) {
+    SetRotation(EulerDegrees(degrees));
+}
 
 void Transform::SetPositionAndRotation(const glm::vec3& worldPosition, const glm::quat& worldRotation) {
     SetPosition(worldPosition);
     SetRotation(worldRotation);
 }
 
-void Transform::SetForward(const glm::vec3& direction) { SetRotation(LookRotation(direction)); }
+void Transform::SetForward(const glm::vec3& direction) {
+    SetRotation(LookRotation(direction));
+}
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
-    return glm::vec3(localToWorldMatrix() * glm::vec4(local, 1.0f));
+    return glm::vec3(localToWorldMatrixRef() * glm::vec4(local, 1.0f));
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
-    return glm::vec3(worldToLocalMatrix() * glm::vec4(world, 1.0f));
+    worldToLocalMatrix();
+    return glm::vec3(inverseWorldMatrix_ * glm::vec4(world, 1.0f));
 }
 
 glm::vec3 Transform::InverseTransformDirection(const glm::vec3& world) const {

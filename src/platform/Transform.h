@@ -37,20 +37,39 @@ public:
     const glm::vec3& localPosition() const { return localPosition_; }
     const glm::quat& localRotation() const { return localRotation_; }
     const glm::vec3& localScale() const { return localScale_; }
-    void SetLocalPosition(const glm::vec3& value) { localPosition_ = value; }
-    void SetLocalRotation(const glm::quat& value) { localRotation_ = glm::normalize(value); }
-    void SetLocalScale(const glm::vec3& value) { localScale_ = value; }
+    void SetLocalPosition(const glm::vec3& value) {
+        localPosition_ = value;
+        Invalidate();
+    }
+    void SetLocalRotation(const glm::quat& value) {
+        localRotation_ = glm::normalize(value);
+        Invalidate();
+    }
+    void SetLocalScale(const glm::vec3& value) {
+        localScale_ = value;
+        Invalidate();
+    }
     glm::vec3 localEulerAngles() const;
     void SetLocalEulerAngles(const glm::vec3& degrees);
 
-    // World placement.
-    glm::vec3 position() const;
+    // World placement. Cached, and worked out again only after this transform or one of its
+    // parents changed, with the same arithmetic as walking the parents every time.
+    glm::vec3 position() const {
+        if (worldDirty_) UpdateWorld();
+        return worldPosition_;
+    }
     void SetPosition(const glm::vec3& world);
-    glm::quat rotation() const;
+    glm::quat rotation() const {
+        if (worldDirty_) UpdateWorld();
+        return worldRotation_;
+    }
     void SetRotation(const glm::quat& world);
     glm::vec3 eulerAngles() const;
     void SetEulerAngles(const glm::vec3& degrees);
-    glm::vec3 lossyScale() const;
+    glm::vec3 lossyScale() const {
+        if (worldDirty_) UpdateWorld();
+        return worldScale_;
+    }
     void SetPositionAndRotation(const glm::vec3& position, const glm::quat& rotation);
 
     glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
@@ -58,8 +77,11 @@ public:
     glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
     void SetForward(const glm::vec3& direction);
 
-    glm::mat4 localToWorldMatrix() const;
-    glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+    glm::mat4 localToWorldMatrix() const {
+        if (worldDirty_) UpdateWorld();
+        return worldMatrix_;
+    }
+    glm::mat4 worldToLocalMatrix() const;
     glm::vec3 TransformPoint(const glm::vec3& local) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
     glm::vec3 TransformDirection(const glm::vec3& local) const { return rotation() * local; }
@@ -72,9 +94,46 @@ public:
     }
     void Translate(const glm::vec3& worldOffset) { SetPosition(position() + worldOffset); }
 
+    // Whoever must hear that the world placement of this transform changed (the physics world,
+    // for transforms that carry colliders or bodies). Told once per change of a clean placement:
+    // the watcher reads the placement back, which makes it clean again.
+    class Watcher {
+    public:
+        virtual void TransformChanged(Transform& transform) = 0;
+
+    protected:
+        ~Watcher() = default;
+    };
+    // One watcher at a time (null: none), with what it keeps about this transform.
+    void Watch(Watcher* watcher, void* data = nullptr) {
+        watcher_ = watcher;
+        watchData_ = watcher ? data : nullptr;
+    }
+    Watcher* watcher() const { return watcher_; }
+    void* watchData() const { return watchData_; }
+
 private:
     friend class Engine;
     glm::mat4 localMatrix() const;
+    // Marks this placement and every child's as stale. A stale transform's children are stale
+    // already, so the walk stops there.
+    void Invalidate() {
+        if (!worldDirty_) InvalidateSubtree();
+    }
+    void InvalidateSubtree();
+    void UpdateWorld() const;
+    const glm::mat4& localToWorldMatrixRef() const {
+        if (worldDirty_) UpdateWorld();
+        return worldMatrix_;
+    }
+    const glm::quat& rotationRef() const {
+        if (worldDirty_) UpdateWorld();
+        return worldRotation_;
+    }
+    const glm::vec3& lossyScaleRef() const {
+        if (worldDirty_) UpdateWorld();
+        return worldScale_;
+    }
 
     GameObject* gameObject_;
     Transform* parent_ = nullptr;
@@ -82,6 +141,16 @@ private:
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
+    Watcher* watcher_ = nullptr;
+    void* watchData_ = nullptr;
+
+    mutable glm::mat4 worldMatrix_{1.0f};
+    mutable glm::mat4 inverseWorldMatrix_{1.0f};
+    mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable glm::vec3 worldPosition_{0.0f};
+    mutable glm::vec3 worldScale_{1.0f};
+    mutable bool worldDirty_ = true;
+    mutable bool inverseDirty_ = true;
 };
 
 // Rotation that turns +z toward direction with the given up; identity for a zero direction.

@@ -51,6 +51,8 @@ public:
     // the new surface) and their destinations.
     BuildResult Build();
     bool hasSurface() const { return navMesh_ != nullptr; }
+    // The Detour mesh of the surface, or null: for benchmarks that drive Detour alongside.
+    const dtNavMesh* navMesh() const { return navMesh_.get(); }
 
     // Settings for the next Build.
     Settings settings;

@@ -383,4 +383,33 @@ TEST_F(LifetimeTest, TransformHierarchyKeepsWorldPlacementAndChildOrder) {
     EXPECT_NEAR(child.transform().forward().z, 1, 1e-5);
 }
 
+// The frame calls each per-frame hook only on the component types that have it; a hook declared
+// out of reach or inherited from a base in between must still be called.
+class HiddenHooks : public platform::Component {
+public:
+    std::string calls;
+
+private:
+    void FixedUpdate() override { calls += "F"; }
+    void Update() override { calls += "U"; }
+    void LateUpdate() override { calls += "L"; }
+};
+class InheritedHooks : public HiddenHooks {};
+class OnlyLate : public platform::Component {
+public:
+    std::string calls;
+    void LateUpdate() override { calls += "L"; }
+};
+
+TEST_F(LifetimeTest, EveryPerFrameHookAComponentHasIsCalledHoweverItIsDeclared) {
+    auto& object = engine.CreateObject("hooks");
+    auto& hidden = object.AddComponent<HiddenHooks>();
+    auto& inherited = object.AddComponent<InheritedHooks>();
+    auto& late = object.AddComponent<OnlyLate>();
+    RunFrames(2, 0.02);  // one fixed step a frame; the first comes before Start
+    EXPECT_EQ(hidden.calls, "ULFUL");
+    EXPECT_EQ(inherited.calls, "ULFUL");
+    EXPECT_EQ(late.calls, "LL");
+}
+
 }  // namespace

@@ -573,4 +573,176 @@ TEST_F(PhysicsTest, CollidersJoinTheNearestBodyUpTheirParents) {
     EXPECT_EQ(Overlap({1, 0, 5}, 0.1f), (std::vector<std::string>{"hand"}));
 }
 
+// --- What the world brings up to date, and which pairs it looks for -------------------------
+
+// Only changed transforms, sizes and flags are synced; each kind of change must still be seen.
+TEST_F(PhysicsTest, EveryKindOfChangeIsSeenOnTheNextStep) {
+    struct Case {
+        const char* what;
+        std::function<void(GameObject& holder, GameObject& zone)> change;
+    };
+    const Case cases[] = {
+        {"the zone's parent moved",
+         [](GameObject& holder, GameObject&) {
+             holder.transform().SetLocalPosition({10, 0, 0});
+         }},
+        {"the zone's parent scaled",
+         [](GameObject& holder, GameObject&) {
+             holder.transform().SetLocalScale({6, 1, 6});
+         }},
+        {"the zone moved under its parent",
+         [](GameObject&, GameObject& zone) {
+             zone.transform().SetLocalPosition({10, 0, 0});
+         }},
+        {"the zone grew",
+         [](GameObject&, GameObject& zone) { zone.GetComponent<SphereCollider>()->SetRadius(12.0f); }},
+        {"the zone's centre moved",
+         [](GameObject&, GameObject& zone) {
+             zone.GetComponent<SphereCollider>()->SetCenter({10, 0, 0});
+         }},
+        {"the zone was put under another parent",
+         [](GameObject& holder, GameObject& zone) {
+             GameObject& other = holder.engine().CreateObject("other");
+             other.transform().SetPosition({10, 0, 0});
+             zone.transform().SetParent(&other.transform(), false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        journal.clear();
+        GameObject& holder = engine.CreateObject("holder");
+        GameObject& zone = engine.CreateObject("zone", &holder.transform());
+        zone.AddComponent<SphereCollider>().SetRadius(2.0f);
+        zone.GetComponent<SphereCollider>()->isTrigger = true;
+        zone.AddComponent<Recorder>();
+        GameObject& walker = Walker("walker", {10, 0, 0});
+        Steps(2);
+        ASSERT_TRUE(journal.empty());
+        c.change(holder, zone);
+        Steps(1);
+        EXPECT_EQ(journal, (Journal{"zone +walker", "walker +zone"}));
+        engine.Destroy(&holder);
+        engine.Destroy(&walker);
+        for (GameObject* other = engine.Find("other"); other; other = engine.Find("other"))
+            engine.Destroy(other);
+    }
+}
+
+TEST_F(PhysicsTest, FlagsSetAfterJoiningTheWorldTakeEffect) {
+    // A solid wall turned into a trigger lets the walker through and tells both sides.
+    GameObject& wall = engine.CreateObject("wall");
+    auto& box = wall.AddComponent<BoxCollider>();
+    box.SetSize({1, 2, 10});
+    wall.AddComponent<Recorder>();
+    GameObject& walker = Walker("walker", {-3, 0, 0});
+    Steps(1);
+    box.isTrigger = true;
+    BodyOf(walker).SetVelocity({5, 0, 0});
+    Steps(100);
+    EXPECT_NEAR(walker.transform().position().x, 7.0f, 1e-3f);
+    EXPECT_EQ(journal, (Journal{"wall +walker", "walker +wall", "wall -walker", "walker -wall"}));
+
+    // A dynamic body made kinematic stops moving by its velocity.
+    BodyOf(walker).SetVelocity({5, 0, 0});
+    BodyOf(walker).isKinematic = true;
+    Steps(10);
+    EXPECT_NEAR(walker.transform().position().x, 7.0f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, AKinematicBodyWithOnlyTriggersGetsASolidShapeAndPushesAgain) {
+    // A carried item: a kinematic body with a trigger. Given a solid shape later, it must shove a
+    // standing body out of its way like any kinematic body.
+    GameObject& carrier = Sphere("carrier", {-3, 0, 0}, 0.3f, true, Body::Kinematic);
+    GameObject& standing = Walker("standing", {0, 0, 0});
+    GameObject& shield = engine.CreateObject("shield", &carrier.transform());
+    shield.AddComponent<SphereCollider>().SetRadius(0.5f);
+    carrier.AddComponent<TransformMover>().speed = 2.0f;
+    Steps(100);  // 4 m: through where the standing body was
+    EXPECT_GT(standing.transform().position().x, carrier.transform().position().x + 0.9f);
+}
+
+TEST_F(PhysicsTest, PairsThatNobodyHearsAreNotKept) {
+    // Two carried items in a stack: neither has anything that listens.
+    auto item = [&](const std::string& name, glm::vec3 at) -> GameObject& {
+        GameObject& object = engine.CreateObject(name);
+        object.transform().SetPosition(at);
+        object.AddComponent<Rigidbody>().isKinematic = true;
+        auto& collider = object.AddComponent<SphereCollider>();
+        collider.isTrigger = true;
+        collider.SetRadius(0.5f);
+        return object;
+    };
+    GameObject& lower = item("lower", {0, 0, 0});
+    item("upper", {0.2f, 0, 0});
+    Steps(2);
+    auto& world = engine.System<platform::PhysicsWorld>();
+    EXPECT_EQ(world.touchingPairCount(), 0u);
+
+    // Someone who listens comes along: from the next step on the pair is heard, enter first.
+    lower.AddComponent<Recorder>();
+    Steps(1);
+    EXPECT_EQ(world.touchingPairCount(), 1u);
+    EXPECT_EQ(journal, (Journal{"lower +upper"}));
+}
+
+// Trigger hooks declared out of reach still make their object one that hears.
+class HiddenListener : public platform::Component {
+public:
+    int heard = 0;
+
+private:
+    void OnTriggerEnter(Collider&) override { ++heard; }
+};
+
+TEST_F(PhysicsTest, AnObjectWithHiddenTriggerHooksStillHears) {
+    GameObject& zone = engine.CreateObject("zone");
+    auto& collider = zone.AddComponent<SphereCollider>();
+    collider.isTrigger = true;
+    collider.SetRadius(2.0f);
+    auto& listener = zone.AddComponent<HiddenListener>();
+    GameObject& walker = engine.CreateObject("walker");
+    walker.AddComponent<Rigidbody>();
+    walker.AddComponent<SphereCollider>();
+    Steps(1);
+    EXPECT_EQ(listener.heard, 1);
+}
+
+TEST_F(PhysicsTest, LayersKeptApartMeetNeitherAsTriggersNorAsSolids) {
+    std::string error;
+    ASSERT_TRUE(Layers::Define(20, "ApartA", &error)) << error;
+    ASSERT_TRUE(Layers::Define(21, "ApartB", &error)) << error;
+    auto& world = engine.System<platform::PhysicsWorld>();
+    EXPECT_TRUE(world.LayersCollide(20, 21));
+
+    GameObject& zone = Zone("zone", {0, 0, 0});
+    zone.SetLayer(20);
+    GameObject& walker = Walker("walker", {0, 0, 0});
+    walker.SetLayer(21);
+    Steps(1);
+    EXPECT_EQ(journal, (Journal{"zone +walker", "walker +zone"}));
+
+    // Told apart while touching: the pair ends on the next step, and both hear the leave.
+    journal.clear();
+    world.SetLayerCollision(21, 20, false);
+    EXPECT_FALSE(world.LayersCollide(20, 21));
+    EXPECT_TRUE(world.LayersCollide(20, 20));
+    Steps(1);
+    EXPECT_EQ(journal, (Journal{"zone -walker", "walker -zone"}));
+
+    // A solid wall on a layer apart lets the walker through.
+    GameObject& wall = engine.CreateObject("wall");
+    wall.SetLayer(20);
+    wall.AddComponent<BoxCollider>().SetSize({1, 2, 10});
+    wall.transform().SetPosition({3, 0, 0});
+    BodyOf(walker).SetVelocity({5, 0, 0});
+    Steps(100);
+    EXPECT_NEAR(walker.transform().position().x, 10.0f, 1e-3f);
+
+    // Together again, the wall stops the walker on its way back.
+    world.SetLayerCollision(20, 21, true);
+    BodyOf(walker).SetVelocity({-5, 0, 0});
+    Steps(100);
+    EXPECT_NEAR(walker.transform().position().x, 4.0f, 0.02f);
+}
+
 }  // namespace
