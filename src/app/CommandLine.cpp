@@ -22,6 +22,7 @@
 #include "platform/Engine.h"
 #include "platform/Random.h"
 #include "platform/SqliteKeyValueStore.h"
+#include "platform/Time.h"
 
 namespace app {
 
@@ -63,12 +64,17 @@ int WriteReports(const PlayReport& report, const PlayOptions& play, std::ostream
 // any balance report, and small enough that the frame count and the game clock stay exact.
 constexpr double kMostSeconds = 1'000'000.0;
 
+// The shortest run is one frame: less would run none at all and report success for nothing.
+constexpr double kFewestSeconds = 1.0 / 60.0;
+
 // The whole text must be the number: "5s", " 5", "nan" and "inf" are not numbers of seconds.
 std::optional<double> ParseSeconds(std::string_view text) {
     double value = 0.0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    if (!std::isfinite(value) || value <= 0.0 || value > kMostSeconds) return std::nullopt;
+    // "0.016667" is one frame as typed.
+    if (!std::isfinite(value) || value < kFewestSeconds - platform::kTimeEpsilon || value > kMostSeconds)
+        return std::nullopt;
     return value;
 }
 
@@ -94,7 +100,8 @@ int Prepare(platform::Engine& engine, const RunOptions& options, std::ostream& e
     const std::string scene = options.scene.empty() ? content::kFirstScene : options.scene;
     if (!engine.LoadScene(scene)) {
         err << "isleforge: unknown scene \"" << scene << "\"; the scenes are:";
-        for (const auto& name : content::SceneNames()) err << " " << name;
+        for (const auto& name : content::SceneNames())
+            err << " " << name;
         err << "\n";
         return 2;
     }
@@ -109,49 +116,59 @@ int StoppedBySignal(int code, std::ostream& err) {
     return code != 0 ? code : StopSignals::ExitCode(signal);
 }
 
+// The save folder's store, or null with the reason said; nothing is left behind on a refusal.
+std::unique_ptr<platform::KeyValueStore> OpenSave(const RunOptions& options, std::ostream& err) {
+    const std::filesystem::path dir = SaveDirOf(options);
+    if (dir.empty()) {
+        err << "isleforge: no save folder: set XDG_DATA_HOME or HOME, or pass --save-dir\n";
+        return nullptr;
+    }
+    std::string error;
+    auto store = platform::SqliteKeyValueStore::Open(platform::SqliteKeyValueStore::SaveFile(dir), &error);
+    if (!store) err << "isleforge: cannot use the save folder " << dir.string() << ": " << error << "\n";
+    return store;
+}
+
 int Run(const RunOptions& options, const DesktopOptions& desktop, const PlayOptions& play, bool seedGiven,
         std::ostream& out, std::ostream& err) {
     // Before the save is opened, and kept until after the scene's final save.
     const StopSignals signals;
     platform::Services services = platform::Services::Headless(options.seed);
-    // Headless runs keep their save in memory unless a save folder is named on purpose.
-    if (!options.headless || options.saveDir) {
-        const std::filesystem::path dir = SaveDirOf(options);
-        if (dir.empty()) {
-            err << "isleforge: no save folder: set XDG_DATA_HOME or HOME, or pass --save-dir\n";
-            return 1;
+    if (options.headless) {
+        // Headless runs keep their save in memory unless a save folder is named on purpose.
+        if (options.saveDir) {
+            services.store = OpenSave(options, err);
+            if (!services.store) return 1;
         }
-        std::string error;
-        auto store = platform::SqliteKeyValueStore::Open(platform::SqliteKeyValueStore::SaveFile(dir), &error);
-        if (!store) {
-            err << "isleforge: cannot use the save folder " << dir.string() << ": " << error << "\n";
-            return 1;
-        }
-        services.store = std::move(store);
+        return RunHeadlessGame(std::move(services), options, play, out, err);
     }
 
-    if (!options.headless) {
-        int failedFlushes = 0;
+    int failedFlushes = 0;
+    int code = 0;
+    {
+        DesktopRun run(desktop, out, err);
+        // The window first: a machine that cannot show the game must not find its save folder
+        // changed by the attempt.
+        if (const int opened = run.Open(); opened != 0) return opened;
+        services.store = OpenSave(options, err);
+        if (!services.store) return 1;
         services.store = std::make_unique<SaveWatch>(std::move(services.store), failedFlushes);
         const std::filesystem::path dir = SaveDirOf(options);
         auto analytics = std::make_unique<platform::FileAnalytics>(dir / platform::FileAnalytics::kFileName);
-        if (!analytics->fileOpen()) err << "isleforge: analytics stay in memory: " << analytics->error() << "\n";
+        if (!analytics->fileOpen())
+            err << "isleforge: analytics stay in memory: " << analytics->error() << "\n";
         services.analytics = std::move(analytics);
         services.device = std::make_unique<platform::DesktopDevice>(dir);
         // A desktop game is a new game each time unless a seed is asked for.
-        if (!seedGiven) services.random = std::make_unique<platform::Random>(platform::Random::SeedFromClock());
-        int code = 0;
-        {
-            DesktopRun run(desktop, out, err);
-            code = run.Run(std::move(services), [&](platform::Engine& engine) {
-                const int prepared = Prepare(engine, options, err);
-                if (prepared == 0 && play.autoplay) engine.System<AutoPlayer>();
-                return prepared;
-            });
-        }  // the scene has ended and saved for the last time
-        return StoppedBySignal(code == 0 && failedFlushes > 0 ? kSaveFailedExitCode : code, err);
-    }
-    return RunHeadlessGame(std::move(services), options, play, out, err);
+        if (!seedGiven)
+            services.random = std::make_unique<platform::Random>(platform::Random::SeedFromClock());
+        code = run.Run(std::move(services), [&](platform::Engine& engine) {
+            const int prepared = Prepare(engine, options, err);
+            if (prepared == 0 && play.autoplay) engine.System<AutoPlayer>();
+            return prepared;
+        });
+    }  // the scene has ended and saved for the last time
+    return StoppedBySignal(code == 0 && failedFlushes > 0 ? kSaveFailedExitCode : code, err);
 }
 
 }  // namespace
@@ -208,7 +225,8 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     std::string screenshot;
     cli.add_option("--screenshot", screenshot, "Write the window's last frame to this PNG file at the end")
         ->excludes(headless);
-    cli.add_flag("--stats", desktop.stats, "Print frame-time figures (median, 95th percentile, worst) at the end")
+    cli.add_flag("--stats", desktop.stats,
+                 "Print frame-time figures (median, 95th percentile, worst) at the end")
         ->excludes(headless);
 
     CLI::App* save = cli.add_subcommand("save", "Look at or delete the save");
@@ -241,7 +259,7 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (cli.count("--seconds")) {
         const std::optional<double> seconds = ParseSeconds(secondsText);
         if (!seconds) {
-            err << "isleforge: --seconds must be a number above 0 and at most "
+            err << "isleforge: --seconds must be a number from 1/60 (one frame) to "
                 << static_cast<long long>(kMostSeconds) << "\n";
             return 2;
         }
@@ -262,8 +280,9 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     desktop.autoplay = play.autoplay;
 
     if (*dump) {
-        return DumpSave(SaveDirOf(options), dump->count("--key") ? std::optional<std::string>(key) : std::nullopt,
-                        pretty, out, err);
+        return DumpSave(SaveDirOf(options),
+                        dump->count("--key") ? std::optional<std::string>(key) : std::nullopt, pretty, out,
+                        err);
     }
     if (*reset) {
         if (!yes) {

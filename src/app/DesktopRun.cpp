@@ -54,7 +54,7 @@ DesktopRun::~DesktopRun() {
     engine_.reset();
 }
 
-int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
+int DesktopRun::Open() {
     if (options_.screenshot) {
         if (const std::string problem = Screenshot::CheckTarget(*options_.screenshot); !problem.empty()) {
             err_ << "isleforge: cannot write the screenshot to " << options_.screenshot->string() << ": "
@@ -63,7 +63,7 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
         }
     }
 
-    const Clock::time_point opening = Clock::now();
+    opening_ = Clock::now();
     std::string error;
     // SDL would turn only INT and TERM into a quit event; StopSignals handles all four alike.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -86,13 +86,23 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
     if (!warning.empty()) err_ << "isleforge: " << warning << "\n";
 
     audio_ = DesktopAudio::Open(error);
-    platform::AudioDevice* device = audio_.get();
     if (!audio_) {
         // Playing on without sound is fine: the sources still run on the null device.
         err_ << "isleforge: no sound device (" << error << "); the game plays on silent\n";
         silence_ = std::make_unique<platform::NullAudioDevice>();
-        device = silence_.get();
     }
+    opened_ = true;
+    return 0;
+}
+
+int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
+    if (!opened_) {
+        if (const int code = Open(); code != 0) return code;
+    }
+    const Clock::time_point opening = opening_;
+    std::string error;
+    platform::AudioDevice* device =
+        audio_ ? static_cast<platform::AudioDevice*>(audio_.get()) : silence_.get();
 
     engine_ = std::make_unique<platform::Engine>(std::move(services));
     platform::Engine& engine = *engine_;
@@ -267,7 +277,7 @@ void DesktopRun::DrawFrame(double realSeconds) {
     DrawArrowToOpenPoint(engine, CameraView(pose, points), realSeconds);
     ui_->DrawJoystick(engine.input());
     // Stays up until a save succeeds again: the player must not quit thinking the island is safe.
-    const std::string warning = SaveWarning(engine);
+    const std::string_view warning = SaveWarning(engine);
     if (!warning.empty()) ui_->DrawBanner(warning);
     DrawSaveNotice(engine, realSeconds);
 

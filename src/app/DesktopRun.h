@@ -57,11 +57,16 @@ public:
     DesktopRun(const DesktopRun&) = delete;
     DesktopRun& operator=(const DesktopRun&) = delete;
 
-    // Opens the window, builds the engine on `services`, lets `prepare` register the content
-    // and load the first scene (a non-zero answer ends the run with that exit code), then runs
-    // frames until the window closes, Quit is chosen, a stop signal comes (StopSignals) or the
-    // seconds are up. Returns 0, or 1 when the window cannot open or the screenshot cannot be
-    // written.
+    // Checks the screenshot's target and opens the window, its drawing and its sound: 0, or 1
+    // with the reason on the error stream. Called before the save is opened, so a machine that
+    // cannot show the game leaves the save folder untouched.
+    int Open();
+
+    // Builds the engine on `services` in the window Open made (opening it first if it has not
+    // been), lets `prepare` register the content and load the first scene (a non-zero answer
+    // ends the run with that exit code), then runs frames until the window closes, Quit is
+    // chosen, a stop signal comes (StopSignals) or the seconds are up. Returns 0, or 1 when the
+    // window cannot open or the screenshot cannot be written.
     int Run(platform::Services services, const Prepare& prepare);
 
     // The top-left corner that counts taps for the debug console, in window points.
@@ -69,6 +74,9 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+
+    bool opened_ = false;
+    Clock::time_point opening_{};
 
     void HandleEvent(const SDL_Event& event);
     void PointerDown(glm::vec2 point);

@@ -17,11 +17,17 @@ const char* KindName(StoredKind kind) {
 }
 
 // A stored text indented for people. The snapshot keeps each handler's text as a string inside
-// it; those are parsed too, so the records read as records. Null when the text is not JSON.
-std::optional<std::string> Pretty(const std::string& text) {
+// it; those are parsed too, so the records read as records. Null, with why in `problem`,
+// when the text cannot be indented.
+std::optional<std::string> Pretty(const std::string& text, std::string& problem) {
     // Parsed with the depth limit: printing a tree recurses once per level.
     platform::Json json;
-    if (!platform::ParseJson(text, json)) return std::nullopt;
+    if (!platform::ParseJson(text, json)) {
+        problem = platform::NestsDeeperThan(text, platform::kDeepestJsonNesting)
+                      ? "is nested too deep to indent"
+                      : "is not JSON";
+        return std::nullopt;
+    }
     if (json.is_object() && json.contains("Data") && json["Data"].is_object()) {
         for (auto& entry : json["Data"]) {
             if (!entry.is_string()) continue;
@@ -59,8 +65,9 @@ int DumpSave(const std::filesystem::path& saveDir, const std::optional<std::stri
         if (value->kind == StoredKind::Int) {
             out << value->intValue << "\n";
         } else if (pretty) {
-            const std::optional<std::string> shown = Pretty(value->stringValue);
-            if (!shown) err << "isleforge: \"" << *key << "\" is not JSON; printed as stored\n";
+            std::string problem;
+            const std::optional<std::string> shown = Pretty(value->stringValue, problem);
+            if (!shown) err << "isleforge: \"" << *key << "\" " << problem << "; printed as stored\n";
             out << (shown ? *shown : value->stringValue) << "\n";
         } else {
             out << value->stringValue << "\n";

@@ -6,7 +6,7 @@
 
 namespace app {
 
-std::string SaveWarning(platform::Engine& engine) {
+std::string_view SaveWarning(platform::Engine& engine) {
     const auto* manager = engine.assets().Find<DataManagement::DataManager>(content::kDataManagerAsset);
     if (manager == nullptr || !manager->saveFailing()) return {};
     return "The island could not be saved. Progress since the last save is only in memory; the game "

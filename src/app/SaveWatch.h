@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/KeyValueStore.h"
 
@@ -12,8 +13,8 @@ class Engine;
 namespace app {
 
 // The warning the window shows while the island in memory is newer than the one on disk; empty
-// while saving works.
-std::string SaveWarning(platform::Engine& engine);
+// while saving works. A fixed text, so asking every frame costs nothing.
+std::string_view SaveWarning(platform::Engine& engine);
 
 // The run's store, passed through, with a count of the flushes that failed. The count lives
 // with the caller: the last save happens as the engine, and the store with it, goes away, and

@@ -9,7 +9,15 @@ namespace {
 volatile std::sig_atomic_t received = 0;
 
 void OnStopSignal(int signal) {
-    received = signal;
+    if (received == 0) {
+        received = signal;
+        return;
+    }
+    // Asked twice: the player has given up waiting (a start-up or a last save that hangs), so
+    // this one ends the process the way it would have without us. The signal is blocked while
+    // its handler runs and arrives again, with its default action, as the handler returns.
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
 }
 
 }  // namespace

@@ -9,6 +9,9 @@ namespace app {
 // (HUP), Ctrl-\ (QUIT) or a plain `kill` would end the process mid-game and lose everything since
 // the last save point.
 //
+// Only the first stop asks politely: a second one of any of them (the player pressing Ctrl-C
+// again at a game that hangs in its start-up or its final save) ends the process at once, unsaved.
+//
 // One object per run: it installs the handlers and puts the earlier ones back when it goes, after
 // the scene's final save. A signal that was ignored when the run began (INT and QUIT of a
 // background job, HUP under nohup) stays ignored.

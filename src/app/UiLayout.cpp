@@ -119,7 +119,9 @@ void UiLayout::KeepLabelsClear(glm::vec2 windowPixels, const std::optional<Scree
     constexpr float kGap = 6.0f;
     // The panels of the screen canvases; a cover over most of the window (a fade, a menu) is
     // no panel to dodge.
-    std::vector<ScreenRect> panels;
+    // Kept between frames, so its storage is too.
+    std::vector<ScreenRect>& panels = panels_;
+    panels.clear();
     const float window = windowPixels.x * windowPixels.y;
     for (const UiItem& item : items_) {
         if (item.worldSpace || item.image == nullptr || item.alpha <= 0.01f) continue;

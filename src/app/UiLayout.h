@@ -82,6 +82,7 @@ private:
         bool ridesOnCharacter;
     };
     std::vector<WorldLabel> labels_;
+    std::vector<platform::ScreenRect> panels_;
 
     std::vector<UiItem> items_;
     std::vector<std::pair<float, const platform::Canvas*>> canvases_;

@@ -15,6 +15,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "platform/AppName.h"
 
@@ -192,19 +193,16 @@ std::string SaveOwner() {
 
 fs::path SqliteKeyValueStore::DefaultSaveDir() {
     const std::string& app = AppName();
-    if (app.empty())
-        return {};
+    if (app.empty()) return {};
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     // Relative values are to be ignored, so a stray setting cannot scatter saves over working folders.
-    if (dataHome && *dataHome && fs::path(dataHome).is_absolute())
-        return fs::path(dataHome) / app;
+    if (dataHome && *dataHome && fs::path(dataHome).is_absolute()) return fs::path(dataHome) / app;
     const char* home = std::getenv("HOME");
     if (!home || !*home) {
         const passwd* entry = ::getpwuid(::getuid());
         home = entry ? entry->pw_dir : nullptr;
     }
-    if (!home || !*home)
-        return {};
+    if (!home || !*home) return {};
     return fs::path(home) / ".local" / "share" / app;
 }
 
@@ -219,9 +217,37 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& f
         return nullptr;
     }
     const fs::path folder = absoluteFile.parent_path();
+    // A refused start leaves the disk as it found it, so what it makes on the way is noted.
+    fs::path firstMadeFolder;
+    for (fs::path at = folder; !at.empty() && !Exists(at); at = at.parent_path()) {
+        firstMadeFolder = at;
+        if (at == at.parent_path()) break;
+    }
     if (!PrepareFolder(folder, error)) return nullptr;
+    std::vector<fs::path> madeFiles;
+    for (const fs::path& path : {absoluteFile, WithSuffix(absoluteFile, "-wal"),
+                                 WithSuffix(absoluteFile, "-shm"), WithSuffix(absoluteFile, "-journal")}) {
+        if (!Exists(path)) madeFiles.push_back(path);
+    }
 
     auto store = std::make_unique<SqliteKeyValueStore>(Passkey{}, absoluteFile);
+    const auto refuse = [&]() -> std::unique_ptr<SqliteKeyValueStore> {
+        store->Disconnect();
+        for (const fs::path& made : madeFiles) {
+            std::error_code removeError;
+            fs::remove(made, removeError);
+        }
+        if (store->lock_) store->lock_->ForgetFile();
+        store->lock_.reset();
+        if (!firstMadeFolder.empty()) {
+            // Only the folders made here, and only while empty.
+            for (fs::path at = folder;; at = at.parent_path()) {
+                std::error_code removeError;
+                if (!fs::remove(at, removeError) || at == firstMadeFolder) break;
+            }
+        }
+        return nullptr;
+    };
     // Before anything is read: another game may be half-way through a save.
     std::string lockError;
     FolderLock::Outcome lockOutcome = FolderLock::Outcome::Failed;
@@ -230,7 +256,7 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& f
         *error = lockOutcome == FolderLock::Outcome::Held
                      ? "the save in " + folder.string() + " is " + lockError + "; close that game first"
                      : lockError;
-        return nullptr;
+        return refuse();
     }
 
     std::string reason;
@@ -240,12 +266,12 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& f
     const std::string name = absoluteFile.string();
     if (result == ConnectResult::Failed) {
         *error = "cannot open save file " + name + ": " + reason + "; it was left as it is";
-        return nullptr;
+        return refuse();
     }
     if (result == ConnectResult::Foreign) {
         *error = "save file " + name + " is not a save of " + SaveOwner() + " (" + reason +
                  "); it was left as it is: move it away or pick another --save-dir";
-        return nullptr;
+        return refuse();
     }
 
     fs::path aside;
@@ -253,7 +279,7 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& f
     if (!MoveAside(absoluteFile, &aside, &moveError)) {
         *error = "save file " + name + " is damaged (" + reason + ") and could not be moved aside (" +
                  moveError + "); it was left as it is";
-        return nullptr;
+        return refuse();
     }
     std::string freshReason;
     if (store->Connect(false, &freshReason) != ConnectResult::Ok) {
@@ -286,8 +312,38 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::OpenReadOnly(const fs:
         return nullptr;
     }
     auto store = std::make_unique<SqliteKeyValueStore>(Passkey{}, absoluteFile);
+    // A journal without its index (a killed game whose -shm was lost, a copied folder): SQLite
+    // would make the index beside it, even read-only, and there is no way to read the journal
+    // without one. So a private copy of the two is read instead. No game has these files open
+    // (a running game always keeps the index); one starting during the copy is the only race.
+    fs::path privateFolder;
+    if (Exists(WithSuffix(absoluteFile, "-wal")) && !Exists(WithSuffix(absoluteFile, "-shm"))) {
+        std::string pattern = (fs::temp_directory_path(ec) / "isleforge-look-XXXXXX").string();
+        if (ec || ::mkdtemp(pattern.data()) == nullptr) {
+            *error = "cannot read save file " + name + ": no private folder to read its journal in";
+            return nullptr;
+        }
+        privateFolder = pattern;
+        const fs::path copy = SaveFile(privateFolder);
+        fs::copy_file(absoluteFile, copy, ec);
+        if (!ec) fs::copy_file(WithSuffix(absoluteFile, "-wal"), WithSuffix(copy, "-wal"), ec);
+        if (ec) {
+            *error = "cannot read save file " + name + ": " + ec.message();
+            fs::remove_all(privateFolder, ec);
+            return nullptr;
+        }
+        store->file_ = copy;
+    }
     std::string reason;
-    switch (store->Connect(true, &reason)) {
+    const ConnectResult result = store->Connect(true, &reason);
+    if (!privateFolder.empty()) {
+        // Everything is read into memory at Connect; the copy has done its work.
+        store->Disconnect();
+        store->file_ = absoluteFile;
+        std::error_code removeError;
+        fs::remove_all(privateFolder, removeError);
+    }
+    switch (result) {
         case ConnectResult::Ok:
             return store;
         case ConnectResult::Damaged:
@@ -337,6 +393,8 @@ bool SqliteKeyValueStore::Reset(const fs::path& dir, std::string* error, bool* d
     remove(file);
     for (const char* suffix : kCompanionSuffixes)
         remove(WithSuffix(file, suffix));
+    // No trace of the reset's own lock either, when the folder had none.
+    lock->ForgetFile();
     SyncFolder(dir);
     if (!problems.empty()) {
         *error = problems;

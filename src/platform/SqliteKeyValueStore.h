@@ -61,12 +61,14 @@ public:
     // leaves every file as it was if the folder is unusable or locked by another process, the
     // file cannot be opened for a passing reason (permissions, a folder in its place, another
     // program holding it), it is another program's database (tables but no kv table of ours),
-    // or a damaged file could not be moved aside.
+    // or a damaged file could not be moved aside. "As it was" includes what the attempt made on
+    // the way: a new file, the lock file and the folders are deleted again.
     static std::unique_ptr<SqliteKeyValueStore> Open(const std::filesystem::path& file, std::string* error);
 
-    // Opens an existing store for looking only: nothing is created, moved, locked or written,
-    // and Flush fails if anything was set. Runs beside a game that has the save open. Null with
-    // `error` filled when the file is absent, cannot be read, is damaged or is another program's
+    // Opens an existing store for looking only: nothing is created, moved, locked or written
+    // in the save folder (a journal without its index is read from a private copy in the
+    // temporary folder), and Flush fails if anything was set. Runs beside a game that has the save open. Null
+    // with `error` filled when the file is absent, cannot be read, is damaged or is another program's
     // database.
     static std::unique_ptr<SqliteKeyValueStore> OpenReadOnly(const std::filesystem::path& file,
                                                              std::string* error);

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
-#include <sstream>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,7 +63,7 @@ TEST_F(CommandLineTest, ExitCodesAndMessages) {
 }
 
 TEST_F(CommandLineTest, NumbersAreTakenOnlyInTheirRangeAndRefusedInOneShortLine) {
-    const std::string seconds = "isleforge: --seconds must be a number above 0 and at most 1000000\n";
+    const std::string seconds = "isleforge: --seconds must be a number from 1/60 (one frame) to 1000000\n";
     const std::string seed = "isleforge: --seed must be a whole number from 0 to 18446744073709551615\n";
     const struct {
         std::string option;
@@ -71,6 +71,10 @@ TEST_F(CommandLineTest, NumbersAreTakenOnlyInTheirRangeAndRefusedInOneShortLine)
         std::string refusal;  // empty: the value is taken
     } cases[] = {
         {"--seconds", "0.5", ""},
+        {"--seconds", "0.016667", ""},
+        {"--seconds", "0.0166", seconds},
+        {"--seconds", "0.001", seconds},
+        {"--seconds", "1e-300", seconds},
         {"--seconds", "nan", seconds},
         {"--seconds", "inf", seconds},
         {"--seconds", "-inf", seconds},
@@ -330,8 +334,7 @@ TEST_F(CommandLineTest, TheGameRefusesAnotherProgramsDatabaseAndLeavesItAlone) {
     EXPECT_NE(outcome.err.find("is not a save of isleforge (it holds the tables notes and no kv table)"),
               std::string::npos)
         << outcome.err;
-    fs::remove(dir / "save.lock");
-    EXPECT_EQ(Contents(dir), before);
+    EXPECT_EQ(Contents(dir), before) << "not even a lock file is left";
 }
 
 TEST_F(CommandLineTest, ResettingAMissingSaveDoesNotSayDeleted) {
@@ -342,6 +345,9 @@ TEST_F(CommandLineTest, ResettingAMissingSaveDoesNotSayDeleted) {
         EXPECT_EQ(outcome.code, 0) << outcome.err;
         EXPECT_EQ(outcome.out, "no save in " + dir.string() + "; nothing was deleted\n");
         EXPECT_EQ(fs::exists(dir), folderExists);
+        if (folderExists) {
+            EXPECT_TRUE(fs::is_empty(dir)) << "not even its own lock file is left";
+        }
     }
 }
 
@@ -362,7 +368,7 @@ TEST_F(CommandLineTest, SaveDumpPrettyPrintsATextNestedTooDeepAsStored) {
         Isleforge({"save", "dump", "--key", "deep", "--pretty", "--save-dir", dir.string()});
     EXPECT_EQ(outer.code, 0);
     EXPECT_EQ(outer.out, deep + "\n");
-    EXPECT_NE(outer.err.find("printed as stored"), std::string::npos);
+    EXPECT_EQ(outer.err, "isleforge: \"deep\" is nested too deep to indent; printed as stored\n");
 
     // A handler text too deep stays the string it is; the rest is indented.
     const Outcome handler =

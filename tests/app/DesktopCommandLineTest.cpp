@@ -45,20 +45,19 @@ TEST_F(DesktopCommandLineTest, WindowOptionsAreRefusedBeforeAnythingRuns) {
 TEST_F(DesktopCommandLineTest, WithoutADisplayTheGameSaysSoAndLeavesTheSaveAlone) {
     const ScopedEnv noDisplay("DISPLAY", nullptr);
     const ScopedEnv noWayland("WAYLAND_DISPLAY", nullptr);
+    const fs::path missing = dir / "not-made-yet";
     // Left to itself, SDL falls back on a driver that draws unseen; that must not count as a display.
     for (const char* driver : {"x11", "", static_cast<const char*>(nullptr)}) {
         SCOPED_TRACE(driver ? driver : "SDL's own choice");
         const ScopedEnv asked("SDL_VIDEODRIVER", driver);
-        const Outcome outcome = Isleforge({"--seconds", "1", "--save-dir", dir.string()});
-        EXPECT_EQ(outcome.code, 1);
-        EXPECT_NE(outcome.err.find("no display"), std::string::npos) << outcome.err;
-        EXPECT_NE(outcome.err.find("--headless"), std::string::npos) << "says how to play without one";
-        // The run stopped before the game started: no snapshot was written.
-        std::string error;
-        auto store =
-            platform::SqliteKeyValueStore::Open(platform::SqliteKeyValueStore::SaveFile(dir), &error);
-        ASSERT_TRUE(store) << error;
-        EXPECT_FALSE(store->HasKey("SnapShot"));
+        for (const fs::path& save : {dir, missing}) {
+            const Outcome outcome = Isleforge({"--seconds", "1", "--save-dir", save.string()});
+            EXPECT_EQ(outcome.code, 1);
+            EXPECT_NE(outcome.err.find("no display"), std::string::npos) << outcome.err;
+            EXPECT_NE(outcome.err.find("--headless"), std::string::npos) << "says how to play without one";
+            // Refused before the save was opened: no database, lock, analytics or folder made.
+            EXPECT_TRUE(fs::is_empty(dir)) << fs::directory_iterator(dir)->path();
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include "ScratchFolderTest.h"
 #include "app/CommandLine.h"
+#include "app/StopSignals.h"
 #include "platform/SqliteKeyValueStore.h"
 
 namespace {
@@ -117,6 +119,39 @@ TEST_F(StopSignalsTest, ASignalIgnoredAtTheStartStaysIgnored) {
         StopWith(SIGTERM, {"--headless", "--seconds", "1000000", "--save-dir", dir.string()}, dir, SIGHUP);
     EXPECT_TRUE(ending.ignoredStill);
     EXPECT_EQ(ending.code, 128 + SIGTERM);
+}
+
+// A game that hangs in its start-up or its last save must still give way to a second Ctrl-C:
+// the first stop is a request, the second of any stop signal ends the process by that signal.
+TEST(StopSignalsOnce, ASecondStopSignalEndsTheProcessAtOnce) {
+    const struct {
+        int first;
+        int second;
+    } cases[] = {{SIGINT, SIGINT}, {SIGTERM, SIGINT}, {SIGHUP, SIGQUIT}, {SIGQUIT, SIGTERM}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.first)) + ", then " + strsignal(c.second));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(30);
+            const rlimit noCore{0, 0};  // QUIT's default action would dump one
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            for (const int stop : app::StopSignals::kSignals)
+                ::signal(stop, SIG_DFL);
+            const app::StopSignals signals;
+            // raise returns after the handler has run, so each step is seen in order.
+            ::raise(c.first);
+            if (app::StopSignals::Received() != c.first) ::_exit(10);
+            ::raise(c.second);
+            ::_exit(11);  // survived the second one
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status)) << "exited with " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        if (WIFSIGNALED(status)) {
+            EXPECT_EQ(WTERMSIG(status), c.second);
+        }
+    }
 }
 
 // Needs a display (xvfb-run gives one); without it the window cannot open and this says nothing.

@@ -618,11 +618,61 @@ TEST_F(SqliteKeyValueStoreTest, ASaveThatCannotBeOpenedForAPassingReasonIsLeftAs
             EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
             EXPECT_EQ(store, nullptr);
             EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-            // The lock file is the one thing a game may leave in an existing folder.
-            fs::remove(SqliteKeyValueStore::LockFile(file));
             ExpectLeftAlone(before, folder, file);
         }
     }
+}
+
+// What `run` says when run as another user ("nobody", when the test runs as root, since root may
+// write every file), or as this one otherwise.
+std::string AsAnotherUser(const std::function<std::string()>& run) {
+    int report[2];
+    if (::pipe(report) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child < 0) return "no child";
+    if (child == 0) {
+        ::close(report[0]);
+        ::alarm(30);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        const std::string line = run();
+        (void)!::write(report[1], line.data(), line.size());
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(got));
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child could not become nobody";
+    return said;
+}
+
+// A lock file another user's game left behind (0644, not writable here) blocks nobody: locking
+// needs only an open file, and the holder's number is then simply not written.
+TEST_F(SqliteKeyValueStoreTest, ALockFileLeftByAnotherUserBlocksNobody) {
+    const fs::path lock = SqliteKeyValueStore::LockFile(file_);
+    WriteFile(lock, "4242\n");
+    fs::permissions(folder_.path(), fs::perms::all);
+    fs::permissions(lock, ::geteuid() == 0
+                              ? fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                    fs::perms::others_read
+                              : fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string said = AsAnotherUser([&] {
+        std::string error;
+        auto store = SqliteKeyValueStore::Open(file_, &error);
+        if (!store) return error;
+        store->SetString("SnapShot", "saved");
+        if (!store->Flush()) return std::string("not flushed");
+        // A second game is still refused while this one holds the lock.
+        std::string second;
+        if (SqliteKeyValueStore::Open(file_, &second) != nullptr) return std::string("two holders");
+        return second.find("in use by") != std::string::npos ? std::string("ok") : second;
+    });
+    EXPECT_EQ(said, "ok");
+    EXPECT_EQ(ReadFile(lock), "4242\n") << "another user's file is not written";
 }
 
 // Another user's save, or one without read permission: the game cannot read it, which says
@@ -668,7 +718,6 @@ TEST_F(SqliteKeyValueStoreTest, ASaveWithoutPermissionIsNotTakenForDamage) {
 
     EXPECT_NE(said.find("Permission denied"), std::string::npos) << said;
     EXPECT_NE(said.find("left as it is"), std::string::npos) << said;
-    fs::remove(SqliteKeyValueStore::LockFile(file_));
     ExpectLeftAlone(before, folder_.path(), file_);
     fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
 }
@@ -700,7 +749,6 @@ TEST_F(SqliteKeyValueStoreTest, AnotherProgramsDatabaseIsRefusedAndLeftAsItIs) {
             EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
             EXPECT_EQ(store, nullptr);
             EXPECT_NE(error.find("is not a save of this game (" + c.reason), std::string::npos) << error;
-            fs::remove(SqliteKeyValueStore::LockFile(file));
             ExpectLeftAlone(before, folder, file);
         }
     }
@@ -712,6 +760,36 @@ TEST_F(SqliteKeyValueStoreTest, AnotherProgramsDatabaseIsRefusedAndLeftAsItIs) {
     EXPECT_TRUE(store->Entries().empty());
     store->SetInt("login", 0);
     EXPECT_TRUE(store->Flush());
+}
+
+// A game killed inside a save whose journal index went missing (or a folder copied without it):
+// looking reads the journal's last commit all the same, and makes no index beside it.
+TEST_F(SqliteKeyValueStoreTest, LookingAtAJournalWithoutItsIndexReadsItAndMakesNothing) {
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(db,
+                         "PRAGMA journal_mode=WAL; CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, value "
+                         "NOT NULL); INSERT INTO kv VALUES('SnapShot', 'in the journal');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_close(db);
+    }
+    const fs::path wal = file_.string() + "-wal";
+    ASSERT_TRUE(fs::exists(wal) && fs::file_size(wal) > 0) << "the commit must still be in the journal";
+    fs::remove(file_.string() + "-shm");
+    const LeftAlone before = Snapshot(folder_.path(), file_);
+    const std::string journal = ReadFile(wal);
+
+    std::string error;
+    auto look = SqliteKeyValueStore::OpenReadOnly(file_, &error);
+    ASSERT_NE(look, nullptr) << error;
+    EXPECT_EQ(look->GetString("SnapShot"), "in the journal");
+    look.reset();
+    ExpectLeftAlone(before, folder_.path(), file_);
+    EXPECT_TRUE(ReadFile(wal) == journal);
 }
 
 TEST_F(SqliteKeyValueStoreTest, OpeningReadOnlyCreatesMovesAndWritesNothing) {
