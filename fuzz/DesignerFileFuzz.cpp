@@ -13,6 +13,7 @@
 #include "content/DataHandlers.h"
 #include "content/IslandLayout.h"
 #include "content/ItemTemplates.h"
+#include "content/PhysicsSettings.h"
 #include "content/PlayerTemplate.h"
 #include "content/Progression.h"
 #include "content/ResourceTemplates.h"
@@ -123,6 +124,13 @@ const std::unordered_map<std::string_view, Loader>& Loaders() {
         {content::kStepsFile,
          [](platform::Engine& engine, const Json& json, ContentError& error) {
              return LoadProgression(engine, Shipped(content::kUnlockPointsFile), json, error);
+         }},
+        {content::kPhysicsFile,
+         [](platform::Engine& engine, const Json& json, ContentError& error) {
+             // The layers are named by the templates of the shipped game.
+             if (!content::Register(engine, error)) Fail(error);
+             std::vector<std::pair<int, int>> apart;
+             return content::ReadLayersApart(json, content::kPhysicsFile, apart, error);
          }},
     };
     return loaders;
