@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "content/AssetReader.h"
+#include "content/ItemTemplates.h"
 #include "content/PlayerTemplate.h"
 #include "content/Progression.h"
 #include "content/StoreTemplates.h"
@@ -303,6 +304,7 @@ void FillSaveLimits(platform::Engine& engine, const IslandLayout& island) {
     limits.groundPile = island.groundPile.itemLimit;
     limits.slotCount = static_cast<int>(island.slots.size());
     limits.crewSpawnPointCount = static_cast<int>(island.crewSpawnPoints.size());
+    limits.itemTypes = {kItemTypes.begin(), kItemTypes.end()};
     if (const auto* player = assets.Find<PlayerSettings>(kPlayerSettingsAsset))
         limits.playerBag = player->bag.itemLimit;
     if (const auto* stores = assets.Find<StoreSettings>(kStoreSettingsAsset)) {
@@ -316,8 +318,10 @@ void FillSaveLimits(platform::Engine& engine, const IslandLayout& island) {
             for (const ProductLevelData& level : stores->orderLevelData) {
                 limits.maxPaymentGold = std::max(limits.maxPaymentGold, level.maxPaymentAmount);
                 limits.maxOrderLines = std::max(limits.maxOrderLines, static_cast<int>(level.data.size()));
-                for (const ProductLimitData& product : level.data)
+                for (const ProductLimitData& product : level.data) {
                     limits.maxOrderAmount = std::max(limits.maxOrderAmount, product.maxAmount);
+                    limits.productTypes.insert(product.type);
+                }
             }
         }
     }
@@ -327,8 +331,14 @@ void FillSaveLimits(platform::Engine& engine, const IslandLayout& island) {
     if (const auto* holder = assets.Find<UnlockPointHolder>(kUnlockPointHolderAsset)) {
         limits.maxPrice = 0;
         for (const UnlockPointObject* point : holder->unlockPoints) {
-            if (point != nullptr && point->data)
-                limits.maxPrice = std::max(limits.maxPrice, point->data->unlockGoldAmount);
+            if (point == nullptr || !point->data) continue;
+            const UnlockPointData& data = *point->data;
+            limits.maxPrice = std::max(limits.maxPrice, data.unlockGoldAmount);
+            limits.unlockPointNames.insert(data.name);
+            if (data.slotID >= 0 && data.slotID < limits.slotCount) {
+                limits.slotKeys.resize(static_cast<std::size_t>(limits.slotCount));
+                limits.slotKeys[static_cast<std::size_t>(data.slotID)] = data.unlockItemKey.value();
+            }
         }
     }
     if (const auto* prices = assets.FindList<int>("weaponGeneratorUpgradeCost")) {

@@ -19,6 +19,7 @@
 #include "core/SavedCounts.h"
 #include "core/StoreDataHandler.h"
 #include "core/UnlockPointDataHandler.h"
+#include "core/UnlockPointObject.h"
 #include "core/WeaponGeneratorDataHandler.h"
 #include "platform/Engine.h"
 #include "progression/UnlockStep.h"
@@ -112,6 +113,26 @@ void RecoverLevels(platform::Assets& assets, DataManager& manager, const StepLis
     }
 }
 
+// A step passed offers its point once; a station lost to damage (or a point lost with its record)
+// would leave that slot empty for good, and a lost store would leave no way to earn coins. The
+// point is offered again, unpaid; a slot that holds a station or a point is left alone, so no
+// station is ever built twice.
+void OfferLostPoints(DataManager& manager, const StepList& steps, int level, const std::set<int>& stations,
+                     UnlockPointDataHandler& points) {
+    for (std::size_t i = 0; i < steps.size() && static_cast<int>(i) < level; ++i) {
+        const UnlockPointData* point = StepPoint(steps[i]);
+        if (point == nullptr || stations.count(point->slotID) > 0 ||
+            OpenPoint(points, point->slotID) != nullptr)
+            continue;
+        UnlockPointObject& object = *steps[i]->unlockObject;
+        object.SetBackToDefault();
+        if (points.CreateUnlockPoint(object) == nullptr) continue;
+        manager.Report("the saved island has neither the station nor the open point of step " +
+                       std::to_string(i + 1) + " (\"" + point->name + "\" on slot " +
+                       std::to_string(point->slotID) + "); offered the point again");
+    }
+}
+
 void RecoverOpening(platform::Assets& assets, DataManager& manager, const StepList& steps,
                     const std::set<int>& stations, const UnlockPointDataHandler& points,
                     const StoreDataHandler& stores, OnBoardingDataHandler& onBoarding) {
@@ -128,16 +149,20 @@ void RecoverOpening(platform::Assets& assets, DataManager& manager, const StepLi
     auto& ground = onBoarding.data.groundGoldStack.itemData;
     const std::int64_t gold = std::max(0, assets.Var<int>("goldAmount", 0).value());
     const std::int64_t have = gold + static_cast<std::int64_t>(ground.size());
-    if (have >= owed) return;
+    // The same slack the designer files must leave: a coin or two can roll where the player
+    // cannot reach it.
+    const std::int64_t needed = owed + kSpareOpeningCoins;
+    if (have >= needed) return;
     const SaveLimits* limits = assets.Find<SaveLimits>(kSaveLimitsAsset);
     const std::int64_t room = (limits != nullptr ? limits->groundPile : SaveLimits::kAny) -
                               static_cast<std::int64_t>(ground.size());
-    const std::int64_t added = std::clamp<std::int64_t>(owed - have, 0, std::max<std::int64_t>(room, 0));
+    const std::int64_t added = std::clamp<std::int64_t>(needed - have, 0, std::max<std::int64_t>(room, 0));
     for (std::int64_t i = 0; i < added; ++i)
         ground.push_back(std::make_shared<StackItemData>(StackItemData{"Gold"}));
     manager.Report("the saved island has " + std::to_string(have) +
                    " coins before its first store, which costs " + std::to_string(owed) +
-                   " with the points before it; put " + std::to_string(added) + " coins on the ground");
+                   " with the points before it; put " + std::to_string(added) + " coins on the ground (" +
+                   std::to_string(kSpareOpeningCoins) + " to spare)");
 }
 
 }  // namespace
@@ -147,12 +172,13 @@ void RecoverIsland(platform::Engine& engine) {
     const StepList* steps = assets.Find<StepList>(kStepListAsset);
     auto* manager = assets.Find<DataManager>(kDataManagerAsset);
     const auto* creation = assets.Find<DataCreationHandler>(kDataCreationHandlerAsset);
-    const auto* points = assets.Find<UnlockPointDataHandler>("UnlockPointDataHandler");
+    auto* points = assets.Find<UnlockPointDataHandler>("UnlockPointDataHandler");
     const auto* stores = assets.Find<StoreDataHandler>("StoreDataHandler");
     auto* onBoarding = assets.Find<OnBoardingDataHandler>("OnBoardingDataHandler");
     if (steps == nullptr || manager == nullptr || creation == nullptr || points == nullptr) return;
     const std::set<int> stations = StationSlots(*creation);
     RecoverLevels(assets, *manager, *steps, stations, *points);
+    OfferLostPoints(*manager, *steps, assets.Var<int>("level", 0).value(), stations, *points);
     if (stores != nullptr && onBoarding != nullptr)
         RecoverOpening(assets, *manager, *steps, stations, *points, *stores, *onBoarding);
 }

@@ -61,12 +61,39 @@ void DataManager::Init() {
         handler->Init();
 }
 
+std::optional<std::string> DataManager::FindStraySnapshot() const {
+    std::vector<std::string> found;
+    for (const platform::StoredEntry& entry : store_->Entries()) {
+        if (entry.key == SnapshotKey || entry.key == LoginKey || entry.key == DamagedSnapshotKey ||
+            entry.key.starts_with(DamagedSnapshotPrefix))
+            continue;
+        const std::optional<platform::StoredValue> value = store_->Get(entry.key);
+        if (value && value->kind == platform::StoredKind::String &&
+            value->stringValue.starts_with(R"({"Data":)"))
+            found.push_back(entry.key);
+    }
+    if (found.empty()) return std::nullopt;
+    std::sort(found.begin(), found.end());
+    return found.front();
+}
+
 void DataManager::Load() {
-    const std::optional<platform::StoredValue> stored = store_->Get(SnapshotKey);
+    std::optional<platform::StoredValue> stored = store_->Get(SnapshotKey);
     if (!stored) {
-        // Logged in before, yet nothing saved (a save cut short): the same as a first start.
-        SetInitialValues();
-        return;
+        // A snapshot under a damaged key is still the player's island: load it rather than
+        // start a new game that the next save would put in its place.
+        if (const std::optional<std::string> stray = FindStraySnapshot()) {
+            stored = store_->Get(*stray);
+            const std::string copy = KeepCopy(stored->stringValue);
+            store_->SetString(SnapshotKey, stored->stringValue);
+            Report("the save has no \"" + std::string(SnapshotKey) + "\" key, but key \"" + *stray +
+                   "\" holds a snapshot; kept a copy as " + copy + " and loaded it");
+            Flush();
+        } else {
+            // Logged in before, yet nothing saved (a save cut short): the same as a first start.
+            SetInitialValues();
+            return;
+        }
     }
     std::vector<SnapShot::DamagedEntry> damaged;
     std::string error;
@@ -159,8 +186,7 @@ std::vector<std::string> DataManager::DamagedCopyKeys() const {
     return keys;
 }
 
-void DataManager::KeepDamaged(const std::string& storedText,
-                              const std::vector<SnapShot::DamagedEntry>& problems) {
+std::string DataManager::KeepCopy(const std::string& storedText) {
     // Every damaged copy is kept, each under its own key: a later damaged load must not
     // overwrite an earlier one, which may be the only copy of an island.
     const std::string stamp = utcStamp ? utcStamp() : WallClockUtcStamp();
@@ -171,20 +197,67 @@ void DataManager::KeepDamaged(const std::string& storedText,
     for (std::size_t i = 0; copies.size() - i >= MaxDamagedCopies; ++i)
         store_->DeleteKey(copies[i]);
     store_->SetString(key, storedText);
+    return key;
+}
 
+void DataManager::KeepDamaged(const std::string& storedText,
+                              const std::vector<SnapShot::DamagedEntry>& problems) {
+    const std::string key = KeepCopy(storedText);
     std::string reasons;
     for (const SnapShot::DamagedEntry& problem : problems) {
         if (!reasons.empty()) reasons += "; ";
-        reasons += problem.name.empty() ? "snapshot" : "handler " + problem.name;
-        reasons += ": " + problem.reason;
+        // Both come from the damaged text and may be of any length.
+        reasons += problem.name.empty() ? "snapshot" : "handler " + Printable(problem.name, kExcerptLength);
+        reasons += ": " + Printable(problem.reason, kExcerptLength);
     }
     Report("the saved island could not be read (" + reasons + "); kept it as " + key +
            " and started those parts anew");
     Flush();
 }
 
+std::string DataManager::Printable(std::string_view text, std::size_t maxCharacters) {
+    std::string out;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (characters == maxCharacters) {
+            out += "...";
+            break;
+        }
+        const auto byte = static_cast<unsigned char>(text[i]);
+        // The length of a well-formed UTF-8 sequence starting here, or 0.
+        std::size_t length = byte < 0x80                    ? 1
+                             : byte >= 0xC2 && byte <= 0xDF ? 2
+                             : byte >= 0xE0 && byte <= 0xEF ? 3
+                             : byte >= 0xF0 && byte <= 0xF4 ? 4
+                                                            : 0;
+        if (length > 1) {
+            if (i + length > text.size()) length = 0;
+            for (std::size_t k = 1; k < length; ++k) {
+                if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) length = 0;
+            }
+            if (length >= 3) {
+                // No overlong forms, surrogates or code points past U+10FFFF.
+                const auto second = static_cast<unsigned char>(text[i + 1]);
+                if ((byte == 0xE0 && second < 0xA0) || (byte == 0xED && second > 0x9F) ||
+                    (byte == 0xF0 && second < 0x90) || (byte == 0xF4 && second > 0x8F))
+                    length = 0;
+            }
+        }
+        if (length == 0 || (length == 1 && (byte < 0x20 || byte == 0x7F))) {
+            out += byte == '\n' ? ' ' : '?';
+            ++i;
+        } else {
+            out.append(text.substr(i, length));
+            i += length;
+        }
+        ++characters;
+    }
+    return out;
+}
+
 void DataManager::Report(std::string line) {
-    std::replace(line.begin(), line.end(), '\n', ' ');
+    // Parts of a line come from a damaged save: never let its bytes reach a terminal as they are.
+    line = Printable(line, kLineLength);
     // The one thing the game logic reports: a player's island was partly lost, mended or is not
     // being saved, and how.
     std::fprintf(stderr, "isleforge: %s\n", line.c_str());

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,8 @@ namespace DataManagement {
 //
 // A damaged or older save never stops the game, and never loses the island. A missing entry
 // gives its handler a new game's record; a missing snapshot is a first start; a present snapshot
-// is never replaced by a new game (a lost "login" is put back). A text that cannot be read, or
+// is never replaced by a new game (a lost "login" is put back, and a snapshot found under another
+// key when "SnapShot" is missing is copied and loaded). A text that cannot be read, or
 // holds anything a record would drop, is kept under its own key (DamagedSnapshotPrefix and the
 // UTC time), reported in one line, and only the handlers it leaves without a record start anew.
 // A save that cannot be made durable stays pending in the store, is reported once, and goes out
@@ -59,6 +61,12 @@ public:
     // One line on stderr and in the debug console: how the store says what a load found wrong
     // with the island and what it did about it.
     void Report(std::string line);
+    // The text with every control character and every byte that is not UTF-8 as '?' (a line
+    // break as a space), cut after `maxCharacters` with "...".
+    static std::string Printable(std::string_view text, std::size_t maxCharacters);
+    // The most characters of the damaged text a reason shows, and of a whole line.
+    static constexpr std::size_t kExcerptLength = 200;
+    static constexpr std::size_t kLineLength = 1000;
 
     // The snapshot last read or written.
     SnapShot snapShot;
@@ -70,6 +78,10 @@ public:
 
 private:
     void KeepDamaged(const std::string& storedText, const std::vector<SnapShot::DamagedEntry>& problems);
+    // Stores a copy of the text under a new damaged-copy key, dropping the oldest copies; the key.
+    std::string KeepCopy(const std::string& storedText);
+    // A key other than the snapshot's, "login" or a damaged copy that holds a snapshot's text.
+    std::optional<std::string> FindStraySnapshot() const;
     // Flushes; a failure is reported once until a flush succeeds again.
     bool Flush();
 

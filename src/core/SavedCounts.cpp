@@ -29,6 +29,33 @@ void CountCheck::Pile(std::string_view path, const StackData& stack, int limit) 
               " items where the pile holds at most " + std::to_string(limit);
 }
 
+void CountCheck::Name(std::string_view path, std::string_view name, const SaveLimits::Names& names) {
+    if (!reason_.empty() || names.empty() || names.count(name) > 0) return;
+    reason_ = std::string(path) + ": \"" + std::string(name) + "\" is no name the game has";
+}
+
+void CountCheck::Types(std::string_view path, const StackData& stack, const SaveLimits::Names& types) {
+    for (std::size_t i = 0; i < stack.itemData.size() && reason_.empty(); ++i) {
+        if (stack.itemData[i] != nullptr)
+            Name(Member(Item(Member(path, "itemData"), i), "type"), stack.itemData[i]->type, types);
+    }
+}
+
+void CountCheck::Station(std::string_view path, int slotID, std::string_view key, const SaveLimits& limits) {
+    if (!reason_.empty()) return;
+    if (!taken_.insert(slotID).second) {
+        reason_ = std::string(path) + ": slot " + std::to_string(slotID) + " is taken by an earlier record";
+        return;
+    }
+    const std::vector<std::string>& keys = limits.slotKeys;
+    if (keys.empty() || slotID < 0 || static_cast<std::size_t>(slotID) >= keys.size()) return;
+    const std::string& own = keys[static_cast<std::size_t>(slotID)];
+    if (own == key) return;
+    reason_ = std::string(path) + ": slot " + std::to_string(slotID) +
+              (own.empty() ? std::string(" has no station") : " is for \"" + own + "\"") + ", not \"" +
+              std::string(key) + "\"";
+}
+
 std::string CheckCounts(const StoreContainer& record, const SaveLimits& limits) {
     CountCheck check;
     check.Range("clientLevel", record.clientLevel, 0, limits.maxClientLevel);
@@ -37,18 +64,22 @@ std::string CheckCounts(const StoreContainer& record, const SaveLimits& limits) 
         if (store == nullptr) continue;
         const std::string at = Item("list", i);
         check.Slot(Member(at, "slotID"), store->slotID, limits.slotCount);
+        check.Station(Member(at, "slotID"), store->slotID, "Store", limits);
         check.Pile(Member(at, "stack"), store->stack, limits.storePile);
+        check.Types(Member(at, "stack"), store->stack, limits.itemTypes);
         const ClientData* client = store->clientData.get();
         if (client == nullptr) continue;
         const std::string clientAt = Member(at, "clientData");
         check.Range(Member(clientAt, "paymentGold"), client->paymentGold, 0, limits.maxPaymentGold);
         check.Pile(Member(clientAt, "stack"), client->stack, limits.clientBasket);
+        check.Types(Member(clientAt, "stack"), client->stack, limits.itemTypes);
         check.Range(Member(clientAt, "orderList") + " length",
                     static_cast<std::int64_t>(client->orderList.size()), 0, limits.maxOrderLines);
         for (std::size_t j = 0; j < client->orderList.size(); ++j) {
             if (client->orderList[j] == nullptr) continue;
-            check.Range(Member(Item(Member(clientAt, "orderList"), j), "amount"),
-                        client->orderList[j]->amount, 0, limits.maxOrderAmount);
+            const std::string line = Item(Member(clientAt, "orderList"), j);
+            check.Range(Member(line, "amount"), client->orderList[j]->amount, 0, limits.maxOrderAmount);
+            check.Name(Member(line, "type"), client->orderList[j]->type, limits.productTypes);
         }
     }
     return check.reason();
@@ -57,8 +88,12 @@ std::string CheckCounts(const StoreContainer& record, const SaveLimits& limits) 
 std::string CheckCounts(const ResourceSourceContainer& record, const SaveLimits& limits) {
     CountCheck check;
     for (std::size_t i = 0; i < record.list.size(); ++i) {
-        if (record.list[i] != nullptr)
-            check.Slot(Member(Item("list", i), "slotID"), record.list[i]->slotID, limits.slotCount);
+        const ResourceSourceData* source = record.list[i].get();
+        if (source == nullptr) continue;
+        const std::string at = Item("list", i);
+        check.Slot(Member(at, "slotID"), source->slotID, limits.slotCount);
+        // The key picks the template, so a damaged one builds nothing.
+        check.Station(Member(at, "key"), source->slotID, source->key, limits);
     }
     return check.reason();
 }
@@ -70,6 +105,7 @@ std::string CheckCounts(const HRContainer& record, const SaveLimits& limits) {
         if (station == nullptr) continue;
         const std::string at = Item("list", i);
         check.Slot(Member(at, "slotID"), station->slotID, limits.slotCount);
+        check.Station(Member(at, "slotID"), station->slotID, "CrewHR", limits);
         // Every candidate waiting would become a bot on its own spawn point.
         check.Range(Member(at, "crews") + " length", static_cast<std::int64_t>(station->crews.size()), 0,
                     limits.crewSpawnPointCount);
@@ -89,14 +125,17 @@ std::string CheckCounts(const WeaponGeneratorContainer& record, const SaveLimits
         if (station == nullptr) continue;
         const std::string at = Item("list", i);
         check.Slot(Member(at, "slotID"), station->slotID, limits.slotCount);
+        check.Station(Member(at, "slotID"), station->slotID, "WeaponGenerator", limits);
         check.Range(Member(at, "level"), station->level, 0, limits.weaponUpgradeLevels);
         check.Range(Member(at, "unlockGoldAmount"), station->unlockGoldAmount, 0,
                     limits.maxWeaponUpgradePrice);
         check.Pile(Member(at, "generatedItemStack"), station->generatedItemStack, limits.otherPile);
+        check.Types(Member(at, "generatedItemStack"), station->generatedItemStack, limits.itemTypes);
         for (std::size_t j = 0; j < station->receivedItemStacks.size(); ++j) {
             if (station->receivedItemStacks[j] == nullptr) continue;
-            check.Pile(Item(Member(at, "receivedItemStacks"), j), *station->receivedItemStacks[j],
-                       limits.otherPile);
+            const std::string pile = Item(Member(at, "receivedItemStacks"), j);
+            check.Pile(pile, *station->receivedItemStacks[j], limits.otherPile);
+            check.Types(pile, *station->receivedItemStacks[j], limits.itemTypes);
         }
     }
     return check.reason();
@@ -105,8 +144,10 @@ std::string CheckCounts(const WeaponGeneratorContainer& record, const SaveLimits
 std::string CheckCounts(const BattleTriggerContainer& record, const SaveLimits& limits) {
     CountCheck check;
     for (std::size_t i = 0; i < record.list.size(); ++i) {
-        if (record.list[i] != nullptr)
-            check.Slot(Member(Item("list", i), "slotID"), record.list[i]->slotID, limits.slotCount);
+        if (record.list[i] == nullptr) continue;
+        const std::string at = Member(Item("list", i), "slotID");
+        check.Slot(at, record.list[i]->slotID, limits.slotCount);
+        check.Station(at, record.list[i]->slotID, "BattleTrigger", limits);
     }
     return check.reason();
 }
@@ -118,6 +159,7 @@ std::string CheckCounts(const GeneratorContainer& record, const SaveLimits& limi
         if (station == nullptr) continue;
         const std::string at = Item("list", i);
         check.Slot(Member(at, "slotID"), station->slotID, limits.slotCount);
+        check.Station(Member(at, "key"), station->slotID, station->key, limits);
         check.Range(Member(at, "paidGoldAmount"), station->paidGoldAmount, 0, SaveLimits::kAny);
     }
     return check.reason();
@@ -126,6 +168,7 @@ std::string CheckCounts(const GeneratorContainer& record, const SaveLimits& limi
 std::string CheckCounts(const PlayerData& record, const SaveLimits& limits) {
     CountCheck check;
     check.Pile("crewData.bagStackData", record.crewData.bagStackData, limits.playerBag);
+    check.Types("crewData.bagStackData", record.crewData.bagStackData, limits.itemTypes);
     check.Range("goldAmount", record.goldAmount, 0, SaveLimits::kAny);
     check.Range("level", record.level, 0, limits.stepCount);
     return check.reason();
@@ -134,8 +177,8 @@ std::string CheckCounts(const PlayerData& record, const SaveLimits& limits) {
 std::string CheckCounts(const ArmyContainer& record, const SaveLimits&) {
     CountCheck check;
     for (std::size_t i = 0; i < record.list.size(); ++i) {
-        if (record.list[i] != nullptr)
-            check.Range(Member(Item("list", i), "index"), record.list[i]->index, 0, SaveLimits::kAny);
+        if (record.list[i] == nullptr) continue;
+        check.Range(Member(Item("list", i), "index"), record.list[i]->index, 0, SaveLimits::kAny);
     }
     return check.reason();
 }
@@ -150,6 +193,7 @@ std::string CheckCounts(const CrewContainer& record, const SaveLimits& limits) {
         const std::string at = Item("list", i);
         check.Slot(Member(at, "botSpawnID"), bot->botSpawnID, limits.crewSpawnPointCount);
         check.Pile(Member(at, "crewData.bagStackData"), bot->crewData.bagStackData, limits.crewBag);
+        check.Types(Member(at, "crewData.bagStackData"), bot->crewData.bagStackData, limits.itemTypes);
     }
     return check.reason();
 }
@@ -169,6 +213,7 @@ std::string CheckCounts(const BattleData& record, const SaveLimits&) {
 std::string CheckCounts(const OnBoardingData& record, const SaveLimits& limits) {
     CountCheck check;
     check.Pile("groundGoldStack", record.groundGoldStack, limits.groundPile);
+    check.Types("groundGoldStack", record.groundGoldStack, limits.itemTypes);
     return check.reason();
 }
 
@@ -181,6 +226,13 @@ std::string CheckCounts(const UnlockPointContainer& record, const SaveLimits& li
         check.Slot(Member(at, "slotID"), point->slotID, limits.slotCount);
         check.Range(Member(at, "unlockGoldAmount"), point->unlockGoldAmount, 0, limits.maxPrice);
         check.Range(Member(at, "paidAmount"), point->paidAmount, 0, point->unlockGoldAmount);
+        check.Name(Member(at, "name"), point->name, limits.unlockPointNames);
+        // A second open point on one slot is dropped when the points are built, as before.
+        const std::vector<std::string>& keys = limits.slotKeys;
+        if (!keys.empty() && point->slotID >= 0 && static_cast<std::size_t>(point->slotID) < keys.size() &&
+            keys[static_cast<std::size_t>(point->slotID)] != point->unlockItemKey.value()) {
+            check.Station(Member(at, "unlockItemKey"), point->slotID, point->unlockItemKey.value(), limits);
+        }
     }
     return check.reason();
 }

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <limits>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/PlayerRecords.h"
 #include "core/StationRecords.h"
@@ -44,6 +46,17 @@ struct SaveLimits {
 
     int slotCount = kAny;
     int crewSpawnPointCount = kAny;
+
+    // The names play can put into a save; an empty set takes any name. A name the game does not
+    // know builds nothing (a station key finds no template) or waits for ever (an order for a
+    // product nobody makes), and the next save would keep it.
+    using Names = std::set<std::string, std::less<>>;
+    Names itemTypes;
+    Names productTypes;
+    Names unlockPointNames;
+    // The unlock key of the one point each slot has ("Store", "Forest"), empty for a slot without
+    // one: the only station, or open point, that slot can ever hold. Empty takes any slot.
+    std::vector<std::string> slotKeys;
 };
 
 // Collects the first count outside its range, with the path to it for the report.
@@ -57,12 +70,20 @@ public:
     void Slot(std::string_view path, int slotID, int count) {
         Range(path, slotID, 0, std::int64_t{count} - 1);
     }
+    // `name` is one of `names` (any when there are none).
+    void Name(std::string_view path, std::string_view name, const SaveLimits::Names& names);
+    // Every item of the pile is of a type the game has.
+    void Types(std::string_view path, const StackData& stack, const SaveLimits::Names& types);
+    // A station or point built by `key` stands on a slot of its own kind, and on no slot that an
+    // earlier record of the same check holds already.
+    void Station(std::string_view path, int slotID, std::string_view key, const SaveLimits& limits);
 
     bool ok() const { return reason_.empty(); }
     const std::string& reason() const { return reason_; }
 
 private:
     std::string reason_;
+    std::set<int> taken_;
 };
 
 // Each returns empty when every count of the record is one that play can produce, else the first

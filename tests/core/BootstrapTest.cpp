@@ -11,7 +11,9 @@ namespace {
 
 class BootstrapTest : public testing_support::GameWorld {
 protected:
-    platform::MemoryKeyValueStore& store() { return dynamic_cast<platform::MemoryKeyValueStore&>(engine.store()); }
+    platform::MemoryKeyValueStore& store() {
+        return dynamic_cast<platform::MemoryKeyValueStore&>(engine.store());
+    }
     StackController& groundStack() { return *GameManager::Instance->groundStack; }
     void StartGame() { ASSERT_TRUE(engine.LoadScene("Game")); }
 };
@@ -65,12 +67,14 @@ TEST_F(BootstrapTest, SavesWhenPausedAndWhenTheSceneEnds) {
 TEST_F(BootstrapTest, TheGroundPileShowsTheCoinsLeftAfterARestart) {
     StartGame();
     RunFrames(1);
-    // Two coins gone: the rest still pays the opening, so nothing is put back.
+    // Two coins in hand: with the rest they still pay the opening and its spare coins, so
+    // nothing is put back.
     for (int i = 0; i < 2; ++i) {
         StackItem* coin = groundStack().TakeLastItem();
         ASSERT_NE(coin, nullptr);
         engine.Destroy(&coin->gameObject());
     }
+    engine.assets().Var<int>("goldAmount").SetValue(2);
     RunFrames(1);
     ASSERT_TRUE(engine.LoadSceneAsync("Game"));
     RunFrames(1);

@@ -285,5 +285,59 @@ TEST_F(DamagedSaveTest, ALoginWithoutASnapshotIsAFirstStart) {
     EXPECT_EQ(stderrText, "");
 }
 
+// The snapshot's own key damaged: the island is under the odd key, and a new game saved in its
+// place would hide it for good.
+TEST_F(DamagedSaveTest, ASnapshotUnderADamagedKeyIsKeptAndLoaded) {
+    RestartWith([&](platform::MemoryKeyValueStore& s) {
+        s.DeleteKey(DataManager::SnapshotKey);
+        s.SetString("SnapShou", saved);
+    });
+    EXPECT_TRUE(StoreKept());
+    EXPECT_TRUE(CrewKept());
+    EXPECT_TRUE(GoldKept());
+    EXPECT_EQ(StoredSnapshot(), saved);
+    EXPECT_EQ(store->GetString("SnapShou"), saved);
+    ASSERT_EQ(DamagedCopies().size(), 1u);
+    EXPECT_EQ(store->GetString(DamagedCopies()[0]), saved);
+    ASSERT_EQ(console().size(), 1u);
+    EXPECT_NE(console()[0].find("key \"SnapShou\" holds a snapshot; kept a copy as " + DamagedCopies()[0]),
+              std::string::npos)
+        << console()[0];
+
+    // And the next start is an ordinary one.
+    Restart();
+    testing::internal::CaptureStderr();
+    dataManager->Init();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(StoreKept());
+}
+
+TEST_F(DamagedSaveTest, ReportsShowNeitherRawBytesNorEndlessText) {
+    const struct {
+        std::string text;
+        std::size_t max;
+        std::string shown;
+    } cases[] = {
+        {"plain text, \xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8c\xb2", 200,
+         "plain text, \xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8c\xb2"},
+        {"a\x1b[31mb\x7f\tc\nd", 200, "a?[31mb??c d"},
+        {"cut \xff\xfe, \xc3, \xc0\xaf, \xed\xa0\x80, \xf4\x90\x80\x80.", 200, "cut ??, ?, ??, ???, ????."},
+        {std::string(250, 'x'), 200, std::string(200, 'x') + "..."},
+        {"\xc3\xa9\xc3\xa9\xc3\xa9", 2, "\xc3\xa9\xc3\xa9..."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DataManager::Printable(c.text, c.max), c.shown) << c.text;
+
+    // A handler name of kilobytes with a terminal escape in it, as a damaged save can hold.
+    const std::string name = R"(Crew\u001b]0;x\u0007)" + std::string(5000, 'y');
+    RestartWith([&](platform::MemoryKeyValueStore& s) {
+        s.SetString(DataManager::SnapshotKey, Replace(saved, "\"CrewDataHandler\"", "\"" + name + "\""));
+    });
+    ASSERT_EQ(console().size(), 1u);
+    EXPECT_NE(console()[0].find("handler Crew?]0;x?yyy"), std::string::npos) << console()[0];
+    EXPECT_LT(console()[0].size(), 1100u);
+    EXPECT_EQ(stderrText, "isleforge: " + console()[0] + "\n");
+}
+
 }  // namespace
 }  // namespace core_testing

@@ -1,5 +1,6 @@
 #include <map>
 #include <string>
+#include <vector>
 
 #include "content/DataHandlers.h"
 #include "core/DataManager.h"
@@ -92,18 +93,18 @@ TEST_F(IslandRecoveryTest, AnOpeningThatCanNoLongerBePaidGetsItsCoinsBack) {
          R"({"list":[{"slotID":1,"paidAmount":1,"unlockGoldAmount":4,"unlockItemKey":"Store","name":"store_1"}]})"},
     });
     EXPECT_NE(
-        said.find("has 1 coins before its first store, which costs 3 with the points before it; put 2 coins "
-                  "on the ground"),
+        said.find("has 1 coins before its first store, which costs 3 with the points before it; put 4 coins "
+                  "on the ground (2 to spare)"),
         std::string::npos)
         << said;
-    EXPECT_EQ(GameManager::Instance->groundStack->items.size(), 2u);
+    EXPECT_EQ(GameManager::Instance->groundStack->items.size(), 4u);
     EXPECT_EQ(Int("goldAmount").value(), 1);
 }
 
 TEST_F(IslandRecoveryTest, AnIslandThatAddsUpIsLeftAlone) {
     const std::string said = RestartWith({
         {"ResourceSourceDataHandler", R"({"list":[{"slotID":0,"key":"Forest"}]})"},
-        {"PlayerDataHandler", R"({"crewData":{"bagStackData":{"itemData":[]}},"goldAmount":4,"level":2})"},
+        {"PlayerDataHandler", R"({"crewData":{"bagStackData":{"itemData":[]}},"goldAmount":6,"level":2})"},
         {"OnBoardingDataHandler",
          R"({"onBoarding":true,"didUsedTrashBin":false,"groundGoldStack":{"itemData":[]}})"},
         {"UnlockPointDataHandler",
@@ -112,6 +113,85 @@ TEST_F(IslandRecoveryTest, AnIslandThatAddsUpIsLeftAlone) {
     EXPECT_EQ(said, "");
     EXPECT_EQ(Int("level").value(), 2);
     EXPECT_TRUE(GameManager::Instance->groundStack->items.empty());
+}
+
+// A station lost to damage while the steps that offered it stay passed: its point is offered
+// again, so the station can be bought back; and with no store left, the coins in hand and on the
+// ground pay for one. Nothing is offered on a slot that holds a station.
+TEST_F(IslandRecoveryTest, AStationLostToDamageCanBeBoughtBack) {
+    const std::string twoStores =
+        R"({"list":[{"slotID":1,"stack":{"itemData":[]},"clientData":null},)"
+        R"({"slotID":5,"stack":{"itemData":[]},"clientData":null}],"clientLevel":1})";
+    const std::string forest = R"({"list":[{"slotID":0,"key":"Forest"}]})";
+    const std::string noGold = R"({"crewData":{"bagStackData":{"itemData":[]}},"goldAmount":0,"level":4})";
+    const std::string noGround =
+        R"({"onBoarding":false,"didUsedTrashBin":true,"groundGoldStack":{"itemData":[]}})";
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> texts;
+        const char* reason;
+        std::vector<std::string> offered;
+        std::size_t groundCoins;
+    } cases[] = {
+        {"a forest whose key lost a letter",
+         {{"StoreDataHandler", twoStores},
+          {"ResourceSourceDataHandler", R"({"list":[{"slotID":0,"key":"Fobest"}]})"},
+          {"PlayerDataHandler", noGold},
+          {"OnBoardingDataHandler", noGround}},
+         "list[0].key: slot 0 is for \"Forest\", not \"Fobest\"",
+         {"forest_1"},
+         0},
+        {"every store lost with one client's payment",
+         {{"StoreDataHandler",
+           R"({"list":[{"slotID":1,"stack":{"itemData":[]},"clientData":)"
+           R"({"paymentGold":1000000,"stack":{"itemData":[]},"orderList":[]}}],"clientLevel":1})"},
+          {"ResourceSourceDataHandler", forest},
+          {"PlayerDataHandler", noGold},
+          {"OnBoardingDataHandler", noGround}},
+         "list[0].clientData.paymentGold: 1000000 is beyond",
+         {"store_1", "store_2"},
+         6},
+        {"a store's slot flipped onto the other store's",
+         {{"StoreDataHandler", R"({"list":[{"slotID":1,"stack":{"itemData":[]},"clientData":null},)"
+                               R"({"slotID":1,"stack":{"itemData":[]},"clientData":null}],"clientLevel":1})"},
+          {"ResourceSourceDataHandler", forest},
+          {"PlayerDataHandler", noGold},
+          {"OnBoardingDataHandler", noGround}},
+         "list[1].slotID: slot 1 is taken by an earlier record",
+         {"store_1", "store_2"},
+         6},
+        {"a store's slot flipped onto the forest's",
+         {{"StoreDataHandler", R"({"list":[{"slotID":1,"stack":{"itemData":[]},"clientData":null},)"
+                               R"({"slotID":0,"stack":{"itemData":[]},"clientData":null}],"clientLevel":1})"},
+          {"ResourceSourceDataHandler", forest},
+          {"PlayerDataHandler", noGold},
+          {"OnBoardingDataHandler", noGround}},
+         "list[1].slotID: slot 0 is for \"Forest\", not \"Store\"",
+         {"store_1", "store_2"},
+         6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Every passed point was paid: none is open.
+        std::map<std::string, std::string> texts = c.texts;
+        texts["UnlockPointDataHandler"] = R"({"list":[]})";
+        const std::string said = RestartWith(texts);
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        std::vector<std::string> open;
+        for (const auto& point : points().container.list)
+            open.push_back(point->name);
+        // The step of the current level offers the stone mine; the lost ones come before it.
+        std::erase(open, "stone_mine_1");
+        EXPECT_EQ(open, c.offered) << said;
+        for (const std::string& name : c.offered)
+            EXPECT_NE(said.find("\"" + name + "\" on slot"), std::string::npos) << said;
+        EXPECT_EQ(GameManager::Instance->groundStack->items.size(), c.groundCoins) << said;
+        EXPECT_EQ(Int("level").value(), 4);
+        // The next case starts from a new game.
+        EXPECT_TRUE(engine.LoadSceneAsync("Empty"));
+        RunFrames(1);
+        store().DeleteAll();
+    }
 }
 
 }  // namespace

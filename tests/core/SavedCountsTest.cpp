@@ -38,14 +38,24 @@ SaveLimits SmallLimits() {
     limits.maxPrice = 340;
     limits.slotCount = 16;
     limits.crewSpawnPointCount = 8;
+    limits.itemTypes = {"Gold", "Wood"};
+    limits.productTypes = {"Wood"};
+    limits.unlockPointNames = {"store_3"};
+    limits.slotKeys.resize(16);
+    limits.slotKeys[0] = "Store";
+    limits.slotKeys[1] = "Forest";
+    limits.slotKeys[2] = "Store";
+    limits.slotKeys[3] = "Store";
     return limits;
 }
 
 class SavedCountsTest : public IslandWorld {
 public:
     // For the table of cases, whose entries reach the island through the fixture.
+    using IslandWorld::creation;
     using IslandWorld::Get;
     using IslandWorld::Int;
+    using IslandWorld::Key;
 
 protected:
     SaveLimits& Limits() { return engine->assets().Object<SaveLimits>(content::kSaveLimitsAsset); }
@@ -63,6 +73,7 @@ protected:
         point->unlockGoldAmount = 5;
         point->paidAmount = 2;
         point->unlockItemKey.variable = &Key("StoreKey");
+        point->name = "store_3";
         Get<UnlockPointDataHandler>().container.list.push_back(point);
         Int("goldAmount").SetValue(12);
         Int("level").SetValue(4);
@@ -76,6 +87,8 @@ protected:
         dataManager->Save();
         Restart();
         Limits() = SmallLimits();
+        Key("StoreKey").SetValue("Store");
+        Key("ForestKey").SetValue("Forest");
         testing::internal::CaptureStderr();
         dataManager->Init();
         return testing::internal::GetCapturedStderr();
@@ -176,6 +189,54 @@ TEST_F(SavedCountsTest, ACountPlayCannotProduceStartsThatPartAnew) {
          [](SavedCountsTest& t) { t.Get<StoreDataHandler>().container.list[0]->slotID = 16; },
          "list[0].slotID: 16 is beyond 0..15",
          [](SavedCountsTest& t) { return t.Get<StoreDataHandler>().container.list.empty(); }},
+        // Names and places the game never writes: a station with no template, an order nobody can
+        // serve, or a station the slot's point does not build.
+        {"an item type the game lacks",
+         [](SavedCountsTest& t) {
+             t.Get<StoreDataHandler>().container.list[0]->stack.itemData.push_back(
+                 std::make_shared<StackItemData>(StackItemData{"Goald"}));
+         },
+         "handler StoreDataHandler: list[0].stack.itemData[0].type: \"Goald\" is no name the game has",
+         [](SavedCountsTest& t) { return t.Get<StoreDataHandler>().container.list.empty(); }},
+        {"an order for a product the game lacks",
+         [](SavedCountsTest& t) {
+             t.Get<StoreDataHandler>().container.list[0]->clientData->orderList[0]->type = "Wod";
+         },
+         "list[0].clientData.orderList[0].type: \"Wod\" is no name",
+         [](SavedCountsTest& t) { return t.Get<StoreDataHandler>().container.list.empty(); }},
+        {"a coin on the ground of a type the game lacks",
+         [](SavedCountsTest& t) {
+             t.Get<OnBoardingDataHandler>().data.groundGoldStack.itemData.back()->type = "Gole";
+         },
+         "handler OnBoardingDataHandler: groundGoldStack.itemData[9].type",
+         [](SavedCountsTest& t) {
+             return t.Get<OnBoardingDataHandler>().data.groundGoldStack.itemData.back()->type == "Gold";
+         }},
+        {"a forest key the game lacks",
+         [](SavedCountsTest& t) { t.Get<ResourceSourceDataHandler>().CreateResourceSourceData(1, "Fobest"); },
+         "handler ResourceSourceDataHandler: list[0].key: slot 1 is for \"Forest\", not \"Fobest\"",
+         [](SavedCountsTest& t) { return t.Get<ResourceSourceDataHandler>().container.list.empty(); }},
+        {"a station on the slot of another kind",
+         [](SavedCountsTest& t) { t.Get<ResourceSourceDataHandler>().CreateResourceSourceData(2, "Forest"); },
+         "list[0].key: slot 2 is for \"Store\", not \"Forest\"",
+         [](SavedCountsTest& t) { return t.Get<ResourceSourceDataHandler>().container.list.empty(); }},
+        {"two stores on one slot",
+         [](SavedCountsTest& t) {
+             t.creation().CreateData("Store", 2);
+             t.Get<StoreDataHandler>().container.list[1]->slotID = 0;
+         },
+         "handler StoreDataHandler: list[1].slotID: slot 0 is taken by an earlier record",
+         [](SavedCountsTest& t) { return t.Get<StoreDataHandler>().container.list.empty(); }},
+        {"an open point whose name the game lacks",
+         [](SavedCountsTest& t) { t.Get<UnlockPointDataHandler>().container.list[0]->name = "stove_3"; },
+         "handler UnlockPointDataHandler: list[0].name: \"stove_3\" is no name the game has",
+         [](SavedCountsTest& t) { return t.Get<UnlockPointDataHandler>().container.list.empty(); }},
+        {"an open point for a station its slot does not hold",
+         [](SavedCountsTest& t) {
+             t.Get<UnlockPointDataHandler>().container.list[0]->unlockItemKey.variable = &t.Key("ForestKey");
+         },
+         "list[0].unlockItemKey: slot 3 is for \"Store\", not \"Forest\"",
+         [](SavedCountsTest& t) { return t.Get<UnlockPointDataHandler>().container.list.empty(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

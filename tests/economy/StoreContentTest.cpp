@@ -226,7 +226,7 @@ TEST_F(StoreIslandTest, ASavedClientWalksInAgainAfterARestart) {
     auto* creation = engine.assets().Find<DataManagement::Handlers::DataCreationHandler>(
         content::kDataCreationHandlerAsset);
     ASSERT_NE(creation, nullptr);
-    ASSERT_TRUE(creation->CreateData("Store", 0));
+    ASSERT_TRUE(creation->CreateData("Store", 1));  // the first store's slot
     StoreController* store = Store();
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(engine.assets().Var<int>("storeCount").value(), 1);
