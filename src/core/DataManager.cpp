@@ -86,8 +86,10 @@ void DataManager::Load() {
             stored = store_->Get(*stray);
             const std::string copy = KeepCopy(stored->stringValue);
             store_->SetString(SnapshotKey, stored->stringValue);
-            Report("the save has no \"" + std::string(SnapshotKey) + "\" key, but key \"" + *stray +
-                   "\" holds a snapshot; kept a copy as " + copy + " and loaded it");
+            std::string line = "the save has no \"";
+            line.append(SnapshotKey).append("\" key, but key \"").append(*stray);
+            line.append("\" holds a snapshot; kept a copy as ").append(copy).append(" and loaded it");
+            Report(std::move(line));
             Flush();
         } else {
             // Logged in before, yet nothing saved (a save cut short): the same as a first start.

@@ -834,7 +834,7 @@ TEST_F(SqliteKeyValueStoreTest, AnOlderCopyPutBackBesideALaterJournalIsWhatOpens
         ASSERT_NE(store, nullptr);
         store->SetString("SnapShot", "A");
         for (int i = 0; i < 50; ++i)
-            store->SetString("a" + std::to_string(i), std::string(100, 'a'));
+            store->SetString(std::string(1, 'a').append(std::to_string(i)), std::string(100, 'a'));
         ASSERT_TRUE(store->Flush());
     }
     const fs::path copyOfA = folder_.path() / "copy-of-A.db";

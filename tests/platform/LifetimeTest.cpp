@@ -281,7 +281,8 @@ TEST_F(LifetimeTest, AChildsOnDestroyThatDestroysItsParent) {
         } else {
             engine.Destroy(&child);
         }
-        const std::string at = "@" + std::to_string(frame);
+        std::string at = "@";
+        at += std::to_string(frame);
         EXPECT_FALSE(parentHandle);
         EXPECT_EQ(engine.objectCount(), before - 2);
         EXPECT_EQ(journal, (std::vector<std::string>{"child.OnDisable" + at, "child.OnDestroy" + at,
