@@ -177,9 +177,9 @@ bool DataManager::Flush() {
     return false;
 }
 
-std::vector<std::string> DataManager::DamagedCopyKeys() const {
+std::vector<std::string> DataManager::DamagedCopyKeys(const platform::KeyValueStore& store) {
     std::vector<std::string> keys;
-    for (const platform::StoredEntry& entry : store_->Entries()) {
+    for (const platform::StoredEntry& entry : store.Entries()) {
         if (entry.key == DamagedSnapshotKey || entry.key.starts_with(DamagedSnapshotPrefix))
             keys.push_back(entry.key);
     }

@@ -56,7 +56,8 @@ public:
     // than the one on disk.
     bool saveFailing() const { return saveFailing_; }
     // The damaged copies in the store, oldest first.
-    std::vector<std::string> DamagedCopyKeys() const;
+    std::vector<std::string> DamagedCopyKeys() const { return DamagedCopyKeys(*store_); }
+    static std::vector<std::string> DamagedCopyKeys(const platform::KeyValueStore& store);
 
     // One line on stderr and in the debug console: how the store says what a load found wrong
     // with the island and what it did about it.

@@ -11,14 +11,6 @@ namespace {
 
 using DataManagement::DataManager;
 
-// Whether a damaged copy of the snapshot was kept, under any of its keys.
-bool HoldsDamagedCopy(const platform::KeyValueStore& store) {
-    for (const platform::StoredEntry& entry : store.Entries()) {
-        if (entry.key.starts_with(DataManager::DamagedSnapshotKey)) return true;
-    }
-    return false;
-}
-
 class SavedCountsGameTest : public testing_support::GameWorld {
 protected:
     platform::MemoryKeyValueStore& store() {
@@ -75,7 +67,7 @@ TEST_F(SavedCountsGameTest, AHugePaymentIsDamageNotAMillionCoins) {
     const std::string said = Restart();
     EXPECT_NE(said.find("list[0].clientData.paymentGold: 1000000 is beyond 0..32"), std::string::npos)
         << said;
-    EXPECT_TRUE(HoldsDamagedCopy(store()));
+    EXPECT_FALSE(DataManager::DamagedCopyKeys(store()).empty());
     auto* stores = engine.assets().Find<DataManagement::Handlers::StoreDataHandler>("StoreDataHandler");
     ASSERT_NE(stores, nullptr);
     EXPECT_TRUE(stores->container.list.empty());

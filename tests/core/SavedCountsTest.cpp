@@ -11,14 +11,6 @@ namespace core_testing {
 namespace {
 
 using DataManagement::DataManager;
-
-// Whether a damaged copy of the snapshot was kept, under any of its keys.
-bool HoldsDamagedCopy(const platform::KeyValueStore& store) {
-    for (const platform::StoredEntry& entry : store.Entries()) {
-        if (entry.key.starts_with(DataManager::DamagedSnapshotKey)) return true;
-    }
-    return false;
-}
 using DataManagement::SaveLimits;
 using namespace DataManagement::Handlers;
 
@@ -110,7 +102,7 @@ TEST_F(SavedCountsTest, CountsPlayCanProduceLoadAsSaved) {
         Int("level").SetValue(23);  // every step done
     });
     EXPECT_EQ(said, "");
-    EXPECT_FALSE(HoldsDamagedCopy(*store));
+    EXPECT_TRUE(DataManager::DamagedCopyKeys(*store).empty());
     ASSERT_EQ(Get<StoreDataHandler>().container.list.size(), 1u);
     EXPECT_EQ(Get<StoreDataHandler>().container.list[0]->clientData->paymentGold, 6);
     EXPECT_EQ(Int("level").value(), 23);
@@ -243,7 +235,7 @@ TEST_F(SavedCountsTest, ACountPlayCannotProduceStartsThatPartAnew) {
         const std::string said = SaveAndRestart([&] { c.change(*this); });
         EXPECT_NE(said.find(c.reason), std::string::npos) << said;
         EXPECT_TRUE(c.startedAnew(*this));
-        EXPECT_TRUE(HoldsDamagedCopy(*store));
+        EXPECT_FALSE(DataManager::DamagedCopyKeys(*store).empty());
         // Everything else of the island is kept.
         if (said.find("StoreDataHandler") == std::string::npos) {
             EXPECT_EQ(Get<StoreDataHandler>().container.list.size(), 1u);
