@@ -177,50 +177,10 @@ bool Reader::SkipNumber() {
     return true;
 }
 
-namespace {
-
-// Hears the member names of every object and stops at the first one named twice.
-struct RepeatListener final : nlohmann::json_sax<platform::Json> {
-    std::vector<std::vector<std::string>> open;  // the names of each object being read
-    std::optional<std::string> repeated;
-
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override {
-        open.emplace_back();
-        return true;
-    }
-    bool key(string_t& name) override {
-        std::vector<std::string>& names = open.back();
-        if (std::find(names.begin(), names.end(), name) != names.end()) {
-            repeated = name;
-            return false;
-        }
-        names.push_back(name);
-        return true;
-    }
-    bool end_object() override {
-        open.pop_back();
-        return true;
-    }
-    bool start_array(std::size_t) override { return true; }
-    bool end_array() override { return true; }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-        return false;
-    }
-};
-
-}  // namespace
-
 std::optional<std::string> FindRepeatedMember(std::string_view text) {
-    RepeatListener listener;
-    platform::Json::sax_parse(text, &listener);
-    return listener.repeated;
+    std::vector<std::string> repeated = platform::RepeatedMembers(text);
+    if (repeated.empty()) return std::nullopt;
+    return std::move(repeated.front());
 }
 
 std::string IndexStep(std::size_t index) {

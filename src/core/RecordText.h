@@ -373,8 +373,8 @@ bool FindUnknownMember(const platform::Json& in, T& value, std::vector<std::stri
     }
 }
 
-// The name of a member that appears twice in one object of `text` (which must be JSON), or
-// nothing: the platform's reader keeps the last and drops the other without a word.
+// The path of the first member that appears twice in one object of `text` (which must be JSON),
+// or nothing: the platform's reader keeps the last and drops the other without a word.
 std::optional<std::string> FindRepeatedMember(std::string_view text);
 
 // "list[0].stack.itemData[3]" from the path FindNullElement collected.

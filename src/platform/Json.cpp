@@ -5,8 +5,7 @@
 namespace platform {
 
 bool StringDictionary::Add(std::string name, std::string text) {
-    if (Contains(name))
-        return false;
+    if (Contains(name)) return false;
     entries_.emplace_back(std::move(name), std::move(text));
     return true;
 }
@@ -43,14 +42,12 @@ constexpr std::size_t kShownValueLength = 60;
 // A value as the error shows it: its text, cut short.
 std::string Shown(const Json& value) {
     std::string text = Dump(value);
-    if (text.size() > kShownValueLength)
-        text = text.substr(0, kShownValueLength) + "...";
+    if (text.size() > kShownValueLength) text = text.substr(0, kShownValueLength) + "...";
     return text;
 }
 
 void Note(std::string step, const Json& value) {
-    if (failure.reversedPath.empty())
-        failure.value = Shown(value);
+    if (failure.reversedPath.empty()) failure.value = Shown(value);
     failure.reversedPath.push_back(std::move(step));
 }
 
@@ -76,6 +73,83 @@ struct ErrorListener final : nlohmann::json_sax<Json> {
     }
 };
 
+// Finds the members named twice in one object, with their paths ("groundPile.itemLimit",
+// "steps[3].kind"), while the parser walks the text; builds nothing.
+class RepeatFinder final : public nlohmann::json_sax<Json> {
+public:
+    std::vector<std::string> duplicates;
+
+    bool null() override { return Value(); }
+    bool boolean(bool) override { return Value(); }
+    bool number_integer(number_integer_t) override { return Value(); }
+    bool number_unsigned(number_unsigned_t) override { return Value(); }
+    bool number_float(number_float_t, const string_t&) override { return Value(); }
+    bool string(string_t&) override { return Value(); }
+    bool binary(binary_t&) override { return Value(); }
+    bool start_object(std::size_t) override { return Open(true); }
+    bool start_array(std::size_t) override { return Open(false); }
+    bool end_object() override { return Close(); }
+    bool end_array() override { return Close(); }
+    bool key(string_t& name) override {
+        Frame& frame = frames_.back();
+        const auto seen = std::find(frame.keys.begin(), frame.keys.end(), name);
+        if (seen == frame.keys.end()) {
+            frame.keys.push_back(name);
+        } else if (std::find(frame.repeated.begin(), frame.repeated.end(), name) == frame.repeated.end()) {
+            // Told once, however often it is repeated.
+            frame.repeated.push_back(name);
+            duplicates.push_back(Join(frame.path, name));
+        }
+        frame.key = name;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+private:
+    struct Frame {
+        bool object = false;
+        std::string path;
+        std::vector<std::string> keys;  // a designer object has a handful: a list is enough
+        std::vector<std::string> repeated;
+        std::string key;        // of the member being read
+        std::size_t index = 0;  // of the element being read
+    };
+
+    static std::string Join(const std::string& path, const std::string& name) {
+        return path.empty() ? name : path + "." + name;
+    }
+    // The path of the value that starts now.
+    std::string NextPath() {
+        if (frames_.empty()) return "";
+        Frame& frame = frames_.back();
+        if (frame.object) return Join(frame.path, frame.key);
+        std::string path = frame.path;
+        path += '[';
+        path += std::to_string(frame.index++);
+        path += ']';
+        return path;
+    }
+    bool Value() {
+        NextPath();
+        return true;
+    }
+    bool Open(bool object) {
+        Frame frame;
+        frame.object = object;
+        frame.path = NextPath();
+        frames_.push_back(std::move(frame));
+        return true;
+    }
+    bool Close() {
+        frames_.pop_back();
+        return true;
+    }
+
+    std::vector<Frame> frames_;
+};
+
 }  // namespace
 
 void NoteFailure(std::string_view name, const Json& value) {
@@ -93,12 +167,10 @@ void ClearFailure() {
 
 std::string FailureText(const Json& top) {
     // Nothing noted: the top itself has the wrong shape.
-    if (failure.reversedPath.empty())
-        return "unexpected value " + Shown(top);
+    if (failure.reversedPath.empty()) return "unexpected value " + Shown(top);
     std::string path;
     for (auto it = failure.reversedPath.rbegin(); it != failure.reversedPath.rend(); ++it) {
-        if (!path.empty() && (it->empty() || it->front() != '['))
-            path += '.';
+        if (!path.empty() && (it->empty() || it->front() != '[')) path += '.';
         path += *it;
     }
     return path + ": unexpected value " + failure.value;
@@ -110,8 +182,7 @@ std::string Dump(const Json& json) {
 
 bool Parse(std::string_view text, Json& out, std::string* error) {
     if (NestsDeeperThan(text, kDeepestJsonNesting)) {
-        if (error)
-            *error = "nested deeper than " + std::to_string(kDeepestJsonNesting) + " levels";
+        if (error) *error = "nested deeper than " + std::to_string(kDeepestJsonNesting) + " levels";
         return false;
     }
     Json parsed = Json::parse(text, nullptr, false);
@@ -145,8 +216,7 @@ bool NestsDeeperThan(std::string_view text, int limit) {
         } else if (c == '"') {
             inString = true;
         } else if (c == '{' || c == '[') {
-            if (++depth > limit)
-                return true;
+            if (++depth > limit) return true;
         } else if (c == '}' || c == ']') {
             // Unbalanced closers are the parser's business; they must not hide an opener.
             depth = depth > 0 ? depth - 1 : 0;
@@ -164,8 +234,7 @@ void ToJsonValue(Json& out, const std::string& value) {
 }
 
 bool FromJsonValue(const Json& in, std::string& value) {
-    if (!in.is_string())
-        return false;
+    if (!in.is_string()) return false;
     value = in.get_ref<const std::string&>();
     return true;
 }
@@ -177,8 +246,7 @@ void ToJsonValue(Json& out, const StringDictionary& value) {
 }
 
 bool FromJsonValue(const Json& in, StringDictionary& value) {
-    if (!in.is_object())
-        return false;
+    if (!in.is_object()) return false;
     StringDictionary read;
     for (auto it = in.begin(); it != in.end(); ++it) {
         if (!it.value().is_string()) {
@@ -195,12 +263,10 @@ namespace {
 
 // Reads the named float members that are present; false when one is not a number.
 bool ReadComponents(const Json& in, std::initializer_list<std::pair<const char*, float*>> components) {
-    if (!in.is_object())
-        return false;
+    if (!in.is_object()) return false;
     for (const auto& [name, component] : components) {
         const auto it = in.find(name);
-        if (it == in.end())
-            continue;
+        if (it == in.end()) continue;
         if (!FromJsonValue(*it, *component)) {
             json_detail::NoteFailure(name, *it);
             return false;
@@ -217,8 +283,7 @@ void ToJsonValue(Json& out, const glm::vec2& value) {
 
 bool FromJsonValue(const Json& in, glm::vec2& value) {
     glm::vec2 read = value;
-    if (!ReadComponents(in, {{"x", &read.x}, {"y", &read.y}}))
-        return false;
+    if (!ReadComponents(in, {{"x", &read.x}, {"y", &read.y}})) return false;
     value = read;
     return true;
 }
@@ -229,10 +294,15 @@ void ToJsonValue(Json& out, const glm::vec3& value) {
 
 bool FromJsonValue(const Json& in, glm::vec3& value) {
     glm::vec3 read = value;
-    if (!ReadComponents(in, {{"x", &read.x}, {"y", &read.y}, {"z", &read.z}}))
-        return false;
+    if (!ReadComponents(in, {{"x", &read.x}, {"y", &read.y}, {"z", &read.z}})) return false;
     value = read;
     return true;
+}
+
+std::vector<std::string> RepeatedMembers(std::string_view text) {
+    json_detail::RepeatFinder finder;
+    Json::sax_parse(text, &finder);
+    return finder.duplicates;
 }
 
 }  // namespace platform

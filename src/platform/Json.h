@@ -122,6 +122,11 @@ bool NestsDeeperThan(std::string_view text, int limit);
 // deeper than kDeepestJsonNesting; `error`, when given, then says why (with the position).
 bool ParseJson(std::string_view text, Json& out, std::string* error = nullptr);
 
+// The members named twice in one object, each told once by its path ("groundPile.itemLimit",
+// "steps[3].kind"), in the order the text names them. A reader keeps only the last of them, so a
+// repeated name is a value lost without a word. Whatever follows a syntax error is not looked at.
+std::vector<std::string> RepeatedMembers(std::string_view text);
+
 template <class T>
 concept JsonRecord = requires(T& record, json_detail::FieldProbe& probe) {
     record.Fields(probe);
@@ -188,10 +193,8 @@ std::string ToJsonText(const T& value) {
 template <class T>
 bool FromJson(const Json& json, T& value, std::string* error = nullptr) {
     json_detail::ClearFailure();
-    if (FromJsonValue(json, value))
-        return true;
-    if (error)
-        *error = json_detail::FailureText(json);
+    if (FromJsonValue(json, value)) return true;
+    if (error) *error = json_detail::FailureText(json);
     return false;
 }
 
@@ -200,8 +203,7 @@ bool FromJson(const Json& json, T& value, std::string* error = nullptr) {
 template <class T>
 bool FromJsonText(std::string_view text, T& value, std::string* error = nullptr) {
     Json json;
-    if (!json_detail::Parse(text, json, error))
-        return false;
+    if (!json_detail::Parse(text, json, error)) return false;
     return FromJson(json, value, error);
 }
 
@@ -220,14 +222,11 @@ struct Reader {
     bool ok = true;
     template <class F>
     void operator()(std::string_view name, F& field) {
-        if (!ok)
-            return;
+        if (!ok) return;
         const auto it = in.find(name);
-        if (it == in.end())
-            return;
+        if (it == in.end()) return;
         ok = FromJsonValue(*it, field);
-        if (!ok)
-            NoteFailure(name, *it);
+        if (!ok) NoteFailure(name, *it);
     }
 };
 
@@ -243,26 +242,22 @@ template <class T>
 requires std::is_arithmetic_v<T>
 bool FromJsonValue(const Json& in, T& value) {
     if constexpr (std::is_same_v<T, bool>) {
-        if (!in.is_boolean())
-            return false;
+        if (!in.is_boolean()) return false;
         value = in.get<bool>();
     } else if constexpr (std::is_integral_v<T>) {
         if (in.is_number_unsigned()) {
             const auto number = in.get<std::uint64_t>();
-            if (!std::in_range<T>(number))
-                return false;
+            if (!std::in_range<T>(number)) return false;
             value = static_cast<T>(number);
         } else if (in.is_number_integer()) {
             const auto number = in.get<std::int64_t>();
-            if (!std::in_range<T>(number))
-                return false;
+            if (!std::in_range<T>(number)) return false;
             value = static_cast<T>(number);
         } else {
             return false;
         }
     } else {
-        if (!in.is_number())
-            return false;
+        if (!in.is_number()) return false;
         const double number = in.get<double>();
         // A double beyond the float's range has no float value: converting it is undefined.
         if (!(number >= static_cast<double>(std::numeric_limits<T>::lowest()) &&
@@ -283,8 +278,7 @@ template <class T>
 requires std::is_enum_v<T>
 bool FromJsonValue(const Json& in, T& value) {
     std::underlying_type_t<T> number{};
-    if (!FromJsonValue(in, number))
-        return false;
+    if (!FromJsonValue(in, number)) return false;
     value = static_cast<T>(number);
     return true;
 }
@@ -299,8 +293,7 @@ void ToJsonValue(Json& out, const T& record) {
 
 template <JsonRecord T>
 bool FromJsonValue(const Json& in, T& record) {
-    if (!in.is_object())
-        return false;
+    if (!in.is_object()) return false;
     json_detail::Reader reader{in};
     record.Fields(reader);
     return reader.ok;
@@ -318,8 +311,7 @@ void ToJsonValue(Json& out, const std::vector<T>& values) {
 
 template <class T>
 bool FromJsonValue(const Json& in, std::vector<T>& values) {
-    if (!in.is_array())
-        return false;
+    if (!in.is_array()) return false;
     std::vector<T> read;
     read.reserve(in.size());
     for (std::size_t i = 0; i < in.size(); ++i) {
@@ -350,11 +342,9 @@ bool FromJsonValue(const Json& in, std::unique_ptr<T>& value) {
         value.reset();
         return true;
     }
-    if (value)
-        return FromJsonValue(in, *value);
+    if (value) return FromJsonValue(in, *value);
     auto created = std::make_unique<T>();
-    if (!FromJsonValue(in, *created))
-        return false;
+    if (!FromJsonValue(in, *created)) return false;
     value = std::move(created);
     return true;
 }
@@ -390,8 +380,7 @@ void ToJsonValue(Json& out, const std::map<std::string, T>& values) {
 
 template <class T>
 bool FromJsonValue(const Json& in, std::map<std::string, T>& values) {
-    if (!in.is_object())
-        return false;
+    if (!in.is_object()) return false;
     std::map<std::string, T> read;
     for (auto it = in.begin(); it != in.end(); ++it) {
         T value{};

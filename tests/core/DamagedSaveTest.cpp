@@ -109,7 +109,7 @@ TEST_F(DamagedSaveTest, AnUnreadablePartStartsAnewAndTheRestIsKept) {
          "snapshot: unknown member \"Other\"", true, true, true},
         {"the outer text has a handler entry twice",
          [](const std::string& s) { return s.substr(0, s.size() - 2) + R"(,"BattleDataHandler":"{}"}})"; },
-         "snapshot: member \"BattleDataHandler\" given twice", true, true, true},
+         "snapshot: member \"Data.BattleDataHandler\" given twice", true, true, true},
         {"the outer text is cut short", [](const std::string& s) { return s.substr(0, s.size() / 2); },
          "(snapshot: ", false, false, false},
         {"the outer text has no Data", [](const std::string&) { return std::string(R"({"data":{}})"); },

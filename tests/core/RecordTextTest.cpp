@@ -113,7 +113,7 @@ TEST_F(RecordTextTest, UnreadableTextsChangeNothingAndSayWhere) {
          R"({"list":[{"slotID":0,"clientData":{"stack":{"itemData":[{"type":"Br\u00fccke","x":1}]}}}]})",
          "list[0].clientData.stack.itemData[0].x: no such member"},
         {stores, R"({"list":[],"clientLevel":1,"clientLevel":2})", "member \"clientLevel\" given twice"},
-        {stores, R"({"list":[{"slotID":1,"slotID":1}]})", "member \"slotID\" given twice"},
+        {stores, R"({"list":[{"slotID":1,"slotID":1}]})", "member \"list[0].slotID\" given twice"},
         {stores, R"({"list":[],)", "parse error"},
         {stores, R"([])", "unexpected value"},
     };

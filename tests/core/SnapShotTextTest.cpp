@@ -58,7 +58,7 @@ TEST(SnapShotTextTest, DamageIsToldApartFromAnIslandWithNothingOnIt) {
         {R"({"Data":{"a":"x","b":7}})", true, "b: its entry is not a text"},
         // What the next save would drop: a member beside Data, an entry given twice.
         {R"({"Other":1,"Data":{"a":"x"}})", true, ": unknown member \"Other\""},
-        {R"({"Data":{"a":"x","b":"y","a":"z"}})", true, ": member \"a\" given twice"},
+        {R"({"Data":{"a":"x","b":"y","a":"z"}})", true, ": member \"Data.a\" given twice"},
         {R"({"Data":{"a":"x")", false, "parse error"},
         {R"({"data":{}})", false, "no \"Data\" object"},
         {R"({"Data":[]})", false, "no \"Data\" object"},
