@@ -18,14 +18,18 @@ void ContentError::Add(std::string_view inFile, std::string fieldName, std::stri
 }
 
 std::string ContentError::Describe() const {
-    const auto line = [this](const std::string& at, const std::string& why) {
-        std::string text = "assets/" + file;
-        if (!at.empty()) text += ", field " + at;
-        return text + ": " + why;
+    // Appended piece by piece: "literal" + string makes GCC 12 warn of a huge copy in Release.
+    std::string text;
+    const auto line = [&](const std::string& at, const std::string& why) {
+        text.append("assets/").append(file);
+        if (!at.empty()) text.append(", field ").append(at);
+        text.append(": ").append(why);
     };
-    std::string text = line(field, reason);
-    for (const Problem& problem : more)
-        text += "\n" + line(problem.field, problem.reason);
+    line(field, reason);
+    for (const Problem& problem : more) {
+        text += '\n';
+        line(problem.field, problem.reason);
+    }
     return text;
 }
 
