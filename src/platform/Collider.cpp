@@ -27,6 +27,7 @@ bool Collider::SetCenter(const glm::vec3& center) {
 }
 
 void Collider::ShapeChanged() {
+    builtChanges_ = 0;
     if (world_) world_->QueueCollider(*this);
 }
 

@@ -78,7 +78,10 @@ private:
     glm::vec2 builtRotation_{1.0f, 0.0f};
     bool builtTrigger_ = false;
     std::uintptr_t builtChain_ = 0;  // the parents it was attached under
-    bool syncPending_ = false;       // waits in the world's list of colliders to bring up to date
+    // The changes along those parents when it was last checked (0: check again): the same sum
+    // means it only rode along with its body.
+    std::uint64_t builtChanges_ = 0;
+    bool syncPending_ = false;  // waits in the world's list of colliders to bring up to date
     // Places in the world's lists of colliders to search for trigger pairs from, -1 when absent.
     int searchSlots_[3] = {-1, -1, -1};
 };

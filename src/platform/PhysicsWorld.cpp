@@ -104,11 +104,25 @@ Local LocalTo(const Collider& collider, const Rigidbody& rigidbody, const glm::v
     return {offset, rotation};
 }
 
-// Identifies the chain of parents, so a collider notices it was moved under another body.
-std::uintptr_t ChainOf(const Collider& collider) {
-    std::uintptr_t chain = 0;
+// The chain of parents a collider sits under, walked once for both of what it tells.
+struct Chain {
+    // Identifies the parents, so a collider notices it was moved under another body.
+    std::uintptr_t parents = 0;
+    // The sum of the changes that could move the collider within its body's frame or change its
+    // outline: every change below the body, and the turns, scalings and new parents of the body
+    // and above it (its moves are what Box2D moves it by). Counters only grow, so along the same
+    // parents an equal sum means none of them changed. Never 0, which stands for "check again".
+    std::uint64_t changes = 1;
+};
+Chain ChainOf(const Collider& collider) {
+    Chain chain;
+    const Rigidbody* rigidbody = collider.attachedRigidbody();
+    const Transform* bodyTransform = rigidbody ? &rigidbody->transform() : nullptr;
+    bool belowBody = true;
     for (const Transform* t = &collider.transform(); t; t = t->parent()) {
-        chain = chain * 1000003u ^ reinterpret_cast<std::uintptr_t>(t);
+        chain.parents = chain.parents * 1000003u ^ reinterpret_cast<std::uintptr_t>(t);
+        if (t == bodyTransform) belowBody = false;
+        chain.changes += belowBody ? t->localChanges() : t->frameChanges();
     }
     return chain;
 }
@@ -427,7 +441,9 @@ void PhysicsWorld::Attach(Collider& collider) {
     collider.builtOffset_ = local.offset;
     collider.builtRotation_ = local.rotation;
     collider.builtTrigger_ = collider.isTrigger;
-    collider.builtChain_ = ChainOf(collider);
+    const Chain chain = ChainOf(collider);
+    collider.builtChain_ = chain.parents;
+    collider.builtChanges_ = rigidbody ? chain.changes : 0;
     UpdateSearchSets(collider);
     if (rigidbody) {
         ApplyMass(*rigidbody);
@@ -482,14 +498,18 @@ void PhysicsWorld::SyncBody(Rigidbody& rigidbody) {
 }
 
 void PhysicsWorld::SyncCollider(Collider& collider) {
-    if (!collider.fixture_ || ChainOf(collider) != collider.builtChain_) {
+    const Chain chain = ChainOf(collider);
+    if (!collider.fixture_ || chain.parents != collider.builtChain_) {
         // New parents may mean another body; a lost body leaves no fixture.
         if (!collider.fixture_ || FindBodyFor(collider) != collider.attached_) {
             Detach(collider);
             Attach(collider);
             return;
         }
-        collider.builtChain_ = ChainOf(collider);
+        collider.builtChain_ = chain.parents;
+    } else if (collider.attached_ && collider.builtChanges_ != 0 && chain.changes == collider.builtChanges_) {
+        // Carried along by its body, as items in a stack are: its fixture moves with the body.
+        return;
     }
     const ColliderShape shape = collider.Shape();
     const bool box = IsBox(shape);
@@ -513,6 +533,8 @@ void PhysicsWorld::SyncCollider(Collider& collider) {
     if (rebuild) {
         Detach(collider);
         Attach(collider);
+    } else if (collider.attached_) {
+        collider.builtChanges_ = chain.changes;
     }
 }
 

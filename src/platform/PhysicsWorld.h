@@ -40,9 +40,11 @@ class Rigidbody;
 //
 // Only what changed is brought into Box2D: the transforms of colliders and bodies report their
 // changes, and size and flag setters theirs, so a step or a query syncs those alone, in the same
-// order a sync of everything would. A kinematic body with nothing but triggers stays out of
-// Box2D's solver altogether (a static body that moves by teleporting): it never touches anything
-// Box2D solves, so it need not be an island of its own that Box2D integrates and times every step.
+// order a sync of everything would. A collider whose parents up to its body changed nothing but
+// the body's place (an item riding in a carried stack) is not looked at again: its fixture moves
+// with the body. A kinematic body with nothing but triggers stays out of Box2D's solver
+// altogether (a static body that moves by teleporting): it never touches anything Box2D solves,
+// so it need not be an island of its own that Box2D integrates and times every step.
 class PhysicsWorld : private Transform::Watcher {
 public:
     explicit PhysicsWorld(Engine& engine);

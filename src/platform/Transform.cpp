@@ -74,7 +74,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     } else {
         engine.AddRoot(*this);
     }
-    Invalidate();
+    Reframed();
     if (keepWorld) {
         SetPositionAndRotation(worldPosition, worldRotation);
         const glm::vec3 parentScale = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
@@ -133,7 +133,7 @@ glm::vec3 Transform::localEulerAngles() const {
 }
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
     localRotation_ = EulerDegrees(degrees);
-    Invalidate();
+    Reframed();
 }
 
 glm::mat4 Transform::localMatrix() const {
@@ -180,12 +180,12 @@ glm::mat4 Transform::worldToLocalMatrix() const {
 
 void Transform::SetPosition(const glm::vec3& world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
-    Invalidate();
+    Translated();
 }
 
 void Transform::SetRotation(const glm::quat& world) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
-    Invalidate();
+    Reframed();
 }
 
 glm::vec3 Transform::eulerAngles() const {

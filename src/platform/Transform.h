@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <string_view>
@@ -39,15 +40,15 @@ public:
     const glm::vec3& localScale() const { return localScale_; }
     void SetLocalPosition(const glm::vec3& value) {
         localPosition_ = value;
-        Invalidate();
+        Translated();
     }
     void SetLocalRotation(const glm::quat& value) {
         localRotation_ = glm::normalize(value);
-        Invalidate();
+        Reframed();
     }
     void SetLocalScale(const glm::vec3& value) {
         localScale_ = value;
-        Invalidate();
+        Reframed();
     }
     glm::vec3 localEulerAngles() const;
     void SetLocalEulerAngles(const glm::vec3& degrees);
@@ -112,6 +113,12 @@ public:
     Watcher* watcher() const { return watcher_; }
     void* watchData() const { return watchData_; }
 
+    // Counters of this transform's own changes (not its parents'): every change, and every change
+    // but a move. A watcher that keeps their sums along a chain of parents can tell a child that
+    // only rode along with a moving parent from one whose place under that parent changed.
+    std::uint64_t localChanges() const { return localChanges_; }
+    std::uint64_t frameChanges() const { return frameChanges_; }
+
 private:
     friend class Engine;
     glm::mat4 localMatrix() const;
@@ -121,6 +128,15 @@ private:
         if (!worldDirty_) InvalidateSubtree();
     }
     void InvalidateSubtree();
+    void Translated() {
+        ++localChanges_;
+        Invalidate();
+    }
+    void Reframed() {
+        ++localChanges_;
+        ++frameChanges_;
+        Invalidate();
+    }
     void UpdateWorld() const;
     const glm::mat4& localToWorldMatrixRef() const {
         if (worldDirty_) UpdateWorld();
@@ -143,6 +159,8 @@ private:
     glm::vec3 localScale_{1.0f};
     Watcher* watcher_ = nullptr;
     void* watchData_ = nullptr;
+    std::uint64_t localChanges_ = 0;
+    std::uint64_t frameChanges_ = 0;
 
     mutable glm::mat4 worldMatrix_{1.0f};
     mutable glm::mat4 inverseWorldMatrix_{1.0f};

@@ -575,6 +575,57 @@ TEST_F(PhysicsTest, CollidersJoinTheNearestBodyUpTheirParents) {
 
 // --- What the world brings up to date, and which pairs it looks for -------------------------
 
+// Items riding a moving carrier keep their fixtures; a change under the carrier, or a turn or
+// scaling of the carrier, must still move them.
+TEST_F(PhysicsTest, AStackRidingItsCarrierFollowsEveryChangeUnderIt) {
+    struct Case {
+        const char* what;
+        std::function<void(GameObject& carrier, GameObject& lower)> change;
+        glm::vec3 topAt;  // where the top item's centre then is, relative to the carrier's origin
+    };
+    const Case cases[] = {
+        {"nothing but the ride", [](GameObject&, GameObject&) {}, {0, 0, -1}},
+        {"the lower item moved under the carrier",
+         [](GameObject&, GameObject& lower) {
+             lower.transform().SetLocalPosition({3, 0, -1});
+         },
+         {3, 0, -1}},
+        {"the carrier turned",
+         [](GameObject& carrier, GameObject&) {
+             carrier.transform().SetEulerAngles({0, 90, 0});
+         },
+         {-1, 0, 0}},
+        {"the carrier grew",
+         [](GameObject& carrier, GameObject&) {
+             carrier.transform().SetLocalScale({3, 1, 3});
+         },
+         {0, 0, -3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject& carrier = engine.CreateObject("carrier");
+        Rigidbody& body = carrier.AddComponent<Rigidbody>();
+        carrier.AddComponent<SphereCollider>().SetRadius(0.5f);
+        GameObject& lower = engine.CreateObject("lower", &carrier.transform());
+        lower.transform().SetLocalPosition({0, 0, -1});
+        GameObject& top = engine.CreateObject("top", &lower.transform());
+        top.transform().SetLocalPosition({0, 0.3f, 0});
+        auto& item = top.AddComponent<SphereCollider>();
+        item.SetRadius(0.1f);
+        item.isTrigger = true;
+        body.SetVelocity({5, 0, 0});
+        Steps(20);
+        body.SetVelocity({0, 0, 0});
+        Steps(1);
+        c.change(carrier, lower);
+        Steps(1);
+        const glm::vec3 at = carrier.transform().position() + c.topAt;
+        EXPECT_EQ(Overlap(at, 0.05f, LayerMask::All()), (std::vector<std::string>{"top"}));
+        engine.Destroy(&carrier);
+        Steps(1);
+    }
+}
+
 // Only changed transforms, sizes and flags are synced; each kind of change must still be seen.
 TEST_F(PhysicsTest, EveryKindOfChangeIsSeenOnTheNextStep) {
     struct Case {
