@@ -206,16 +206,26 @@ fs::path SqliteKeyValueStore::DefaultSaveDir() {
     return fs::path(home) / ".local" / "share" / app;
 }
 
+namespace {
+// The save file as an absolute path, or empty with `error` set when the path cannot be made one.
+fs::path AbsoluteSaveFile(const fs::path& file, std::string& error) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(file, ec);
+    if (ec) {
+        error = "cannot use save file " + file.string() + ": " + ec.message();
+        return {};
+    }
+    return absolute;
+}
+
+}  // namespace
+
 std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& file, std::string* error) {
     std::string ignored;
     if (!error) error = &ignored;
 
-    std::error_code ec;
-    const fs::path absoluteFile = fs::absolute(file, ec);
-    if (ec) {
-        *error = "cannot use save file " + file.string() + ": " + ec.message();
-        return nullptr;
-    }
+    const fs::path absoluteFile = AbsoluteSaveFile(file, *error);
+    if (absoluteFile.empty()) return nullptr;
     const fs::path folder = absoluteFile.parent_path();
     // A refused start leaves the disk as it found it, so what it makes on the way is noted.
     fs::path firstMadeFolder;
@@ -300,12 +310,8 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::OpenReadOnly(const fs:
                                                                        std::string* error) {
     std::string ignored;
     if (!error) error = &ignored;
-    std::error_code ec;
-    const fs::path absoluteFile = fs::absolute(file, ec);
-    if (ec) {
-        *error = "cannot use save file " + file.string() + ": " + ec.message();
-        return nullptr;
-    }
+    const fs::path absoluteFile = AbsoluteSaveFile(file, *error);
+    if (absoluteFile.empty()) return nullptr;
     const std::string name = absoluteFile.string();
     if (!Exists(absoluteFile)) {
         *error = "there is no save file " + name;
@@ -318,7 +324,8 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::OpenReadOnly(const fs:
     // (a running game always keeps the index); one starting during the copy is the only race.
     fs::path privateFolder;
     if (Exists(WithSuffix(absoluteFile, "-wal")) && !Exists(WithSuffix(absoluteFile, "-shm"))) {
-        std::string pattern = (fs::temp_directory_path(ec) / "isleforge-look-XXXXXX").string();
+        std::error_code ec;
+        std::string pattern = (fs::temp_directory_path(ec) / "save-look-XXXXXX").string();
         if (ec || ::mkdtemp(pattern.data()) == nullptr) {
             *error = "cannot read save file " + name + ": no private folder to read its journal in";
             return nullptr;
