@@ -63,7 +63,7 @@ void CrewHRController::GenerateCrew(const std::shared_ptr<CrewHRItemData>& crewD
     }
     if (spawnPoint != nullptr) item->transform().SetPosition(spawnPoint->position());
     candidate->station = platform::Handle<CrewHRController>(*this);
-    if (candidate->crewDataHandler == nullptr) candidate->crewDataHandler = crewDataHandler;
+    if (crewDataHandler != nullptr) candidate->crewDataHandler = crewDataHandler;
     candidate->Init(crewData);
     crewStack->AddItem(item);
     if (!listed) data->crews.push_back(crewData);
