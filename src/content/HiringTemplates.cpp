@@ -94,12 +94,13 @@ constexpr glm::vec3 kZoneSize{3.4f, 1.0f, 2.8f};
 constexpr glm::vec3 kQueueFront{-1.6f, 0.0f, 0.9f};
 constexpr glm::vec3 kSpawnPoint{4.6f, 0.0f, 3.6f};
 constexpr glm::vec3 kLeavePoint{-4.8f, 0.0f, 4.2f};
-constexpr glm::vec3 kDeckCenter{0.6f, 0.0f, 0.9f};
-constexpr glm::vec3 kDeckSize{6.6f, 0.12f, 2.0f};
+constexpr glm::vec3 kDeckCenter{0.8f, 0.0f, 0.9f};
+constexpr glm::vec3 kDeckSize{7.2f, 0.12f, 2.0f};
 constexpr glm::vec3 kSignPosition{-4.1f, 0.0f, -0.6f};
 
 // The candidate's price tag floats over its head.
 constexpr float kTagHeight = 2.5f;
+constexpr float kTagWidth = 180.0f;
 constexpr glm::vec3 kGoldPilePosition{0.55f, 0.1f, -0.45f};
 
 void BuildCandidate(GameObject& root, const HiringSettings& settings,
@@ -132,12 +133,14 @@ void BuildCandidate(GameObject& root, const HiringSettings& settings,
     GameObject& tag = Child(root, "PriceTag", {0.0f, kTagHeight, 0.0f});
     auto& canvas = tag.AddComponent<platform::Canvas>();
     canvas.space = platform::Canvas::Space::World;
-    canvas.referenceSize = {250.0f, 82.0f};
+    canvas.referenceSize = {kTagWidth + 10.0f, 82.0f};
     if (GameObject* line = engine.Instantiate(kOrderItemViewTemplate, &tag.transform())) {
         platform::UiRect& rect = platform::UiRect::Of(*line);
         rect.anchor = {0.5f, 0.5f};
         rect.pivot = {0.5f, 0.5f};
         rect.anchoredPosition = {0.0f, 0.0f};
+        // Narrower than a store's line, so the tags of neighbours in the queue stay apart.
+        rect.size = {kTagWidth, rect.size.y};
         candidate.itemView = line->GetComponentInChildren<OrderItemView>(true);
     }
 
@@ -203,9 +206,9 @@ void BuildStation(GameObject& root, const HiringSettings& settings) {
     const platform::Material* wood = Paint(engine, "CrewHR/Post", {0.45f, 0.3f, 0.16f, 1.0f});
     AddMesh(sign, platform::PrimitiveShape::Cylinder, {0.14f, 2.2f, 0.14f}, wood);
     GameObject& board = Child(sign, "Board", {0.0f, 2.2f, 0.0f});
-    AddMesh(board, platform::PrimitiveShape::Box, {1.6f, 0.7f, 0.1f},
+    AddMesh(board, platform::PrimitiveShape::Box, {2.6f, 0.8f, 0.1f},
             Paint(engine, "CrewHR/Board", {0.2f, 0.3f, 0.6f, 1.0f}));
-    GameObject& label = Child(sign, "Label", {0.0f, 2.9f, 0.0f});
+    GameObject& label = Child(sign, "Label", {0.0f, 2.6f, 0.0f});
     auto& labelCanvas = label.AddComponent<platform::Canvas>();
     labelCanvas.space = platform::Canvas::Space::World;
     labelCanvas.referenceSize = {220.0f, 60.0f};
