@@ -178,7 +178,8 @@ void BuildStation(GameObject& root, const HiringSettings& settings) {
             Paint(engine, "CrewHR/Floor", {0.55f, 0.8f, 0.95f, 1.0f}));
 
     GameObject& deck = Child(root, "Deck", kDeckCenter);
-    AddMesh(deck, platform::PrimitiveShape::Box, kDeckSize, Paint(engine, "CrewHR/Deck", {0.62f, 0.45f, 0.28f, 1.0f}));
+    AddMesh(deck, platform::PrimitiveShape::Box, kDeckSize,
+            Paint(engine, "CrewHR/Deck", {0.62f, 0.45f, 0.28f, 1.0f}));
 
     auto& station = root.AddComponent<Production::CrewHRController>();
     station.spawnPoint = &Child(root, "SpawnPoint", kSpawnPoint).transform();
@@ -229,10 +230,11 @@ void BuildStation(GameObject& root, const HiringSettings& settings) {
 
 }  // namespace
 
-bool ReadHiringSettings(const Json& json, std::string_view file, int crewSpawnPoints, HiringSettings& settings,
-                        ContentError& error) {
+bool ReadHiringSettings(const Json& json, std::string_view file, int crewSpawnPoints,
+                        HiringSettings& settings, ContentError& error) {
     AssetReader read(file, error, AssetReader::kLargestNumber);
-    if (!read.Exactly(json, "", {"itemDeliveryDelay", "spawnInterval", "crewPriceList", "queue", "goldPile"}) &&
+    if (!read.Exactly(json, "",
+                      {"itemDeliveryDelay", "spawnInterval", "crewPriceList", "queue", "goldPile"}) &&
         !json.is_object()) {
         return false;
     }
@@ -272,8 +274,8 @@ bool ReadHiringSettings(const Json& json, std::string_view file, int crewSpawnPo
     }
 
     if (const Json* pile = read.Member(json, "", "goldPile");
-        pile != nullptr && (read.Exactly(*pile, "goldPile", {"moveDuration", "arcHeight", "shownCoins"}) ||
-                            pile->is_object())) {
+        pile != nullptr &&
+        (read.Exactly(*pile, "goldPile", {"moveDuration", "arcHeight", "shownCoins"}) || pile->is_object())) {
         read.All({read.AtLeast(*pile, "goldPile", "moveDuration", 0.0f, result.goldMoveDuration) &&
                       read.NotLongerThanAWait("goldPile", "moveDuration", result.goldMoveDuration),
                   read.Between(*pile, "goldPile", "arcHeight", 0.0f, 10.0f, result.goldArcHeight),
@@ -309,7 +311,8 @@ bool RegisterHiring(platform::Engine& engine, const Json& json, std::string_view
     platform::Templates& registry = engine.templates();
     registry.Register(std::string(kCrewHRItemTemplate),
                       [settings, animation](GameObject& root) { BuildCandidate(root, settings, animation); });
-    registry.Register(std::string(kCrewHRTemplate), [settings](GameObject& root) { BuildStation(root, settings); });
+    registry.Register(std::string(kCrewHRTemplate),
+                      [settings](GameObject& root) { BuildStation(root, settings); });
     return true;
 }
 

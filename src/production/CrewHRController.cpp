@@ -114,7 +114,8 @@ void CrewHRController::StopStationRoutines() {
 
 void CrewHRController::RemoveRecord(const CrewHRItemData* crewData) {
     if (!data) return;
-    std::erase_if(data->crews, [crewData](const std::shared_ptr<CrewHRItemData>& r) { return r.get() == crewData; });
+    std::erase_if(data->crews,
+                  [crewData](const std::shared_ptr<CrewHRItemData>& r) { return r.get() == crewData; });
 }
 
 void CrewHRController::OnCrewJoined(const std::shared_ptr<CrewHRItemData>& crewData) {
@@ -164,9 +165,10 @@ platform::Routine CrewHRController::PreparePaymentProgress() {
                 const platform::Handle<StackItem> item(platformLeft->gameObject().GetComponent<StackItem>());
                 engine()
                     .tweens()
-                    .Move(platformLeft->transform(),
-                          leavePoint != nullptr ? leavePoint->position() : platformLeft->transform().position(),
-                          kLeaveDuration)
+                    .Move(
+                        platformLeft->transform(),
+                        leavePoint != nullptr ? leavePoint->position() : platformLeft->transform().position(),
+                        kLeaveDuration)
                     .OnComplete([this, item] {
                         StackItem* const left = item.get();
                         if (left == nullptr) return;
@@ -229,7 +231,8 @@ void CrewHRController::OnBattleEnd() {
 
 void CrewHRController::OnTriggerEnter(platform::Collider& other) {
     if (!other.gameObject().CompareTag(kPlayerTag)) return;
-    if (OwnerController* owner = other.gameObject().GetComponentInParent<OwnerController>()) _insideOwner = owner;
+    if (OwnerController* owner = other.gameObject().GetComponentInParent<OwnerController>())
+        _insideOwner = owner;
 }
 
 void CrewHRController::OnTriggerExit(platform::Collider& other) {

@@ -19,14 +19,17 @@ using platform::Json;
 
 class HiringIslandTest : public testing_support::GameWorld {
 protected:
-    Production::CrewHRController* Station() { return engine.FindObjectOfType<Production::CrewHRController>(); }
+    Production::CrewHRController* Station() {
+        return engine.FindObjectOfType<Production::CrewHRController>();
+    }
     std::vector<int> Tags(const CrewHRData& data) {
         std::vector<int> tags;
         for (const auto& crew : data.crews) {
             platform::GameObject* object = crew->view.get();
             auto* candidate = object != nullptr ? object->GetComponent<Production::CrewHRItem>() : nullptr;
-            tags.push_back(candidate != nullptr && candidate->itemView != nullptr ? candidate->itemView->GetItemCount()
-                                                                                  : -1);
+            tags.push_back(candidate != nullptr && candidate->itemView != nullptr
+                               ? candidate->itemView->GetItemCount()
+                               : -1);
         }
         return tags;
     }
@@ -77,7 +80,8 @@ TEST_P(HiringFileTest, ABadValueNamesItsFieldAndReason) {
     auto json = content::ReadAssetFile(content::kHiringFile, error);
     ASSERT_TRUE(json) << error.Describe();
     content::HiringSettings shipped;
-    ASSERT_TRUE(content::ReadHiringSettings(*json, content::kHiringFile, 8, shipped, error)) << error.Describe();
+    ASSERT_TRUE(content::ReadHiringSettings(*json, content::kHiringFile, 8, shipped, error))
+        << error.Describe();
     EXPECT_GE(shipped.crewPriceList.size(), 8u);
 
     (*json)[bad.member] = Json::parse(bad.value);
@@ -91,18 +95,19 @@ TEST_P(HiringFileTest, ABadValueNamesItsFieldAndReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Hiring, HiringFileTest,
-    ::testing::Values(
-        BadFile{"no delay", "itemDeliveryDelay", "0", "itemDeliveryDelay", "above 0"},
-        BadFile{"a price for fewer bots than the island holds", "crewPriceList", "[90, 130, 180]", "crewPriceList",
-                "the island holds 8 bots"},
-        BadFile{"a free hire", "crewPriceList", "[90, 130, 0, 240, 310, 390, 480, 580]", "crewPriceList[2]",
-                "whole number"},
-        BadFile{"a fraction of a coin", "crewPriceList", "[90.5, 130, 180, 240, 310, 390, 480, 580]",
-                "crewPriceList[0]", "whole number"},
-        BadFile{"a misspelt queue member", "queue", R"({"itemLimit": 2, "moveDuration": 1, "spacin": 2})",
-                "queue.spacing", "missing"},
-        BadFile{"an empty queue", "queue", R"({"itemLimit": 0, "moveDuration": 1, "spacing": 2})", "queue.itemLimit",
-                ""}),
+    ::testing::Values(BadFile{"no delay", "itemDeliveryDelay", "0", "itemDeliveryDelay", "above 0"},
+                      BadFile{"a price for fewer bots than the island holds", "crewPriceList",
+                              "[90, 130, 180]", "crewPriceList", "the island holds 8 bots"},
+                      BadFile{"a free hire", "crewPriceList", "[90, 130, 0, 240, 310, 390, 480, 580]",
+                              "crewPriceList[2]", "whole number"},
+                      BadFile{"a fraction of a coin", "crewPriceList",
+                              "[90.5, 130, 180, 240, 310, 390, 480, 580]", "crewPriceList[0]",
+                              "whole number"},
+                      BadFile{"a misspelt queue member", "queue",
+                              R"({"itemLimit": 2, "moveDuration": 1, "spacin": 2})", "queue.spacing",
+                              "missing"},
+                      BadFile{"an empty queue", "queue",
+                              R"({"itemLimit": 0, "moveDuration": 1, "spacing": 2})", "queue.itemLimit", ""}),
     [](const ::testing::TestParamInfo<BadFile>& info) {
         std::string name;
         for (const char* c = info.param.what; *c != '\0'; ++c)

@@ -82,11 +82,12 @@ TEST_P(PaymentPace, TheWaitBeforeEachCoinFollowsThePlayersGold) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Hiring, PaymentPace,
-    ::testing::Values(
-        PaceCase{1000, {1.0 / 10, 1.0 / 9, 1.0 / 8, 1.0 / 7, 1.0 / 6, 1.0 / 5, 1.0 / 4, 1.0 / 3, 1.0 / 2, 1.0}, 0},
-        PaceCase{3, {1.0 / 4, 1.0 / 3, 1.0 / 2}, 7}, PaceCase{0, {}, 10}));
+INSTANTIATE_TEST_SUITE_P(Hiring, PaymentPace,
+                         ::testing::Values(PaceCase{1000,
+                                                    {1.0 / 10, 1.0 / 9, 1.0 / 8, 1.0 / 7, 1.0 / 6, 1.0 / 5,
+                                                     1.0 / 4, 1.0 / 3, 1.0 / 2, 1.0},
+                                                    0},
+                                           PaceCase{3, {1.0 / 4, 1.0 / 3, 1.0 / 2}, 7}, PaceCase{0, {}, 10}));
 
 TEST_F(HiringTest, TheLastCoinTurnsTheCandidateIntoABotAndItsPlatformLeaves) {
     prices.items = {3, 20, 30, 40, 50, 60, 70, 80};
@@ -184,7 +185,8 @@ TEST_P(BattleWhileWalkingIn, CandidatesLeaveForTheBattleAndComeBackToTheirPlaces
     Bots(botsDuringBattle);
     station->OnBattleEnd();
     for (std::size_t i = 0; i < slots.size(); ++i)
-        EXPECT_NEAR(glm::distance(station->crewStack->items[i]->transform().position(), slots[i]), 0.0f, 1e-4f);
+        EXPECT_NEAR(glm::distance(station->crewStack->items[i]->transform().position(), slots[i]), 0.0f,
+                    1e-4f);
     const int expected = botsDuringBattle > 0 ? 30 : 50;
     EXPECT_EQ(record->crews[0]->payment, expected);
     EXPECT_EQ(Tag(*Candidate(0)), expected);

@@ -52,7 +52,8 @@ protected:
         content::ContentError error;
         ASSERT_TRUE(content::RegisterStores(engine, error)) << error.Describe();
         ASSERT_TRUE(content::RegisterHiring(engine, error)) << error.Describe();
-        engine.templates().Register("BotCrew", [](platform::GameObject& root) { root.AddComponent<FakeBot>(); });
+        engine.templates().Register("BotCrew",
+                                    [](platform::GameObject& root) { root.AddComponent<FakeBot>(); });
         crews.island = &island;
         crews.farmerCount = engine.assets().Var<int>("farmerCount");
         SpawnPoints(8);
