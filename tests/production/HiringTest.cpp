@@ -130,6 +130,31 @@ TEST_F(HiringTest, TheLastCoinTurnsTheCandidateIntoABotAndItsPlatformLeaves) {
     EXPECT_EQ(Payments(), std::vector<int>{20});
 }
 
+// A bot that walks is teleported by its agent, so it stands on the walkable surface rather than
+// in the air where the figure stood on its platform.
+TEST_F(HiringTest, ABotWithAnAgentJoinsOnTheWalkableSurface) {
+    engine.templates().Register("BotCrew", [](platform::GameObject& root) {
+        root.AddComponent<FakeBot>();
+        root.AddComponent<platform::NavAgent>();
+    });
+    platform::GameObject& ground = engine.CreateObject("Ground");
+    ground.transform().SetPosition({0.0f, -0.5f, 0.0f});
+    ground.AddComponent<platform::NavGeometry>(platform::NavGeometry::Kind::Ground,
+                                               glm::vec3(80.0f, 1.0f, 80.0f));
+    engine.System<platform::WalkableSurface>().Build();
+    prices.items = {2, 20, 30, 40, 50, 60, 70, 80};
+    MakePlayer(10);
+    Production::CrewHRItem& candidate = OpenWithLandedCandidate();
+    const glm::vec3 figure = candidate.crewDummy->transform().position();
+    ASSERT_GT(figure.y, 0.1f);
+    Enter();
+    ASSERT_TRUE(RunUntil([this] { return BotCount() == 1; }, 5.0));
+    const glm::vec3 botAt = island.CrewSpawnPoint(0)->children().at(0)->position();
+    EXPECT_NEAR(botAt.x, figure.x, 0.05f);
+    EXPECT_NEAR(botAt.z, figure.z, 0.05f);
+    EXPECT_NEAR(botAt.y, 0.0f, 0.05f);
+}
+
 // A restart finds the candidates where they were: a half-paid one with its remaining price, and
 // one paid in full whose bot had not come yet joins now (the gold is not lost).
 TEST_F(HiringTest, ARestartKeepsWhatEachCandidateStillOwes) {
@@ -191,7 +216,9 @@ TEST_P(BattleWhileWalkingIn, CandidatesLeaveForTheBattleAndComeBackToTheirPlaces
     EXPECT_EQ(record->crews[0]->payment, expected);
     EXPECT_EQ(Tag(*Candidate(0)), expected);
     // Only the first candidate is repriced.
-    if (queued > 1) EXPECT_EQ(record->crews[1]->payment, 50);
+    if (queued > 1) {
+        EXPECT_EQ(record->crews[1]->payment, 50);
+    }
     RunFrames(2);
     EXPECT_NEAR(glm::distance(station->crewStack->items[0]->transform().position(), slots[0]), 0.0f, 1e-4f);
 }
