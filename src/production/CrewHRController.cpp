@@ -194,7 +194,8 @@ void CrewHRController::OnBattleStart() {
         for (StackUpdateItem& entry : crewStack->UpdateItems)
             entry.IsDone = true;
     }
-    engine().After(
+    battleLeave_.Cancel();
+    battleLeave_ = engine().After(
         kBattleLeaveDelay,
         [this] {
             if (crewStack == nullptr) return;
@@ -208,6 +209,7 @@ void CrewHRController::OnBattleStart() {
 }
 
 void CrewHRController::OnBattleEnd() {
+    battleLeave_.Cancel();
     if (data && !data->crews.empty() && data->crews.front()) {
         CrewHRItemData& first = *data->crews.front();
         first.payment = std::min(PriceFor(BotCount()), first.payment);

@@ -5,6 +5,7 @@
 #include "core/RecordOwner.h"
 #include "core/StationRecords.h"
 #include "platform/Component.h"
+#include "platform/DelayedCalls.h"
 #include "platform/Handle.h"
 #include "platform/Routine.h"
 #include "platform/ValueList.h"
@@ -98,6 +99,8 @@ private:
     StackData crewStackData_;
     platform::RoutineHandle spawnRoutine_;
     platform::RoutineHandle paymentRoutine_;
+    // The walk-off of a battle that has just begun; a battle over sooner leaves it unwalked.
+    platform::DelayedCall battleLeave_;
 };
 
 }  // namespace Production

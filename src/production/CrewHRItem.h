@@ -48,7 +48,7 @@ public:
     platform::Handle<CrewHRController> station;
 
     // Binds and shows the candidate. A record already paid in full (saved in the second between
-    // the last coin and the bot's arrival) goes on to join at once.
+    // the last coin and the bot's arrival) joins as a bot a second later, as it would have.
     void Init(const std::shared_ptr<CrewHRItemData>& crewData);
     // Receives one coin.
     void Take(StackItem* item);
