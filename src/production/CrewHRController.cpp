@@ -141,12 +141,14 @@ platform::Routine CrewHRController::PreparePaymentProgress() {
             co_await platform::NextFrame();
             continue;
         }
-        const int gold = std::max(goldValue.value(), 0);
-        const int payment = front->data->payment;
+        // Wide enough for gold + 1 at any count.
+        const long long gold = std::max(goldValue.value(), 0);
+        const long long payment = front->data->payment;
         // Faster for a rich player: the price is paid in delay × (1 + 1/2 + … + 1/p) once the
         // gold covers it, and every step waits the whole delay with no gold at all.
-        const double wait =
-            payment > 0 ? static_cast<double>(itemDeliveryDelay.value()) / std::min(gold + 1, payment) : 0.0;
+        const double wait = payment > 0 ? static_cast<double>(itemDeliveryDelay.value()) /
+                                              static_cast<double>(std::min(gold + 1, payment))
+                                        : 0.0;
         co_await platform::WaitSeconds(wait);
         if (!front || !front->data) {
             co_await platform::NextFrame();
