@@ -11,6 +11,7 @@
 
 #include "content/Content.h"
 #include "content/DataHandlers.h"
+#include "content/HiringTemplates.h"
 #include "content/IslandLayout.h"
 #include "content/ItemTemplates.h"
 #include "content/PhysicsSettings.h"
@@ -51,6 +52,17 @@ int ShippedSlotCount() {
         if (!content::ReadIslandLayout(Shipped(content::kIslandFile), content::kIslandFile, layout, error))
             Fail(error);
         return static_cast<int>(layout.slots.size());
+    }();
+    return count;
+}
+
+int ShippedCrewSpawnPointCount() {
+    static const int count = [] {
+        content::IslandLayout layout;
+        ContentError error;
+        if (!content::ReadIslandLayout(Shipped(content::kIslandFile), content::kIslandFile, layout, error))
+            Fail(error);
+        return static_cast<int>(layout.crewSpawnPoints.size());
     }();
     return count;
 }
@@ -103,6 +115,12 @@ const std::unordered_map<std::string_view, Loader>& Loaders() {
          [](platform::Engine&, const Json& json, ContentError& error) {
              content::StoreSettings settings;
              return content::ReadStoreSettings(json, content::kStoresFile, settings, error);
+         }},
+        {content::kHiringFile,
+         [](platform::Engine&, const Json& json, ContentError& error) {
+             content::HiringSettings settings;
+             return content::ReadHiringSettings(json, content::kHiringFile, ShippedCrewSpawnPointCount(),
+                                                settings, error);
          }},
         {content::kTransferFile,
          [](platform::Engine&, const Json& json, ContentError& error) {

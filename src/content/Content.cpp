@@ -3,6 +3,7 @@
 #include "content/AssetReader.h"
 #include "content/DataHandlers.h"
 #include "content/GameScene.h"
+#include "content/HiringTemplates.h"
 #include "content/IslandLayout.h"
 #include "content/ItemTemplates.h"
 #include "content/PhysicsSettings.h"
@@ -61,6 +62,7 @@ bool Register(platform::Engine& engine, ContentError& error) {
     if (!RegisterTransfer(engine, error)) return false;
     if (!RegisterUnlockPoints(engine, error)) return false;
     if (!RegisterProgression(engine, error)) return false;
+    if (!RegisterHiring(engine, error)) return false;
 
     const auto island = ReadAssetFile(kIslandFile, error);
     if (!island) return false;

@@ -347,6 +347,11 @@ void FillSaveLimits(platform::Engine& engine, const IslandLayout& island) {
         for (const int price : prices->items)
             limits.maxWeaponUpgradePrice = std::max(limits.maxWeaponUpgradePrice, price);
     }
+    if (const auto* prices = assets.FindList<int>("crewPriceList"); prices != nullptr && !prices->empty()) {
+        limits.maxCrewPrice = 0;
+        for (const int price : prices->items)
+            limits.maxCrewPrice = std::max(limits.maxCrewPrice, price);
+    }
 }
 
 }  // namespace content

@@ -112,7 +112,7 @@ std::string CheckCounts(const HRContainer& record, const SaveLimits& limits) {
         for (std::size_t j = 0; j < station->crews.size(); ++j) {
             if (station->crews[j] == nullptr) continue;
             check.Range(Member(Item(Member(at, "crews"), j), "payment"), station->crews[j]->payment, 0,
-                        SaveLimits::kAny);
+                        limits.maxCrewPrice);
         }
     }
     return check.reason();

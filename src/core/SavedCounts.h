@@ -43,6 +43,8 @@ struct SaveLimits {
     // The upgrade price list of the weapon generator: a level never passes its length.
     int weaponUpgradeLevels = kAny;
     int maxWeaponUpgradePrice = kAny;
+    // The dearest hiring candidate: a candidate never owes more than its price.
+    int maxCrewPrice = kAny;
 
     int slotCount = kAny;
     int crewSpawnPointCount = kAny;
