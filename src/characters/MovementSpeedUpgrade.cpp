@@ -3,8 +3,7 @@
 #include <algorithm>
 
 void MovementSpeedUpgrade::Awake() {
-    if (upgradeIndex != nullptr)
-        subscription_ = upgradeIndex->Changed.Subscribe([this](int) { Apply(); });
+    if (upgradeIndex != nullptr) subscription_ = upgradeIndex->Changed.Subscribe([this](int) { Apply(); });
     Apply();
 }
 

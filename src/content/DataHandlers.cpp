@@ -135,7 +135,8 @@ const std::array<Kind, 14>& Kinds() {
         KindOf<UpgradeDataHandler,
                [](UpgradeDataHandler& h, Bindings& bind) {
                    for (const std::string_view upgrade : kUpgradeNames)
-                       h.upgrades.push_back({std::string(upgrade), &bind.assets.Var<int>(UpgradeIndexVariable(upgrade), 0)});
+                       h.upgrades.push_back(
+                           {std::string(upgrade), &bind.assets.Var<int>(UpgradeIndexVariable(upgrade), 0)});
                }>("UpgradeDataHandler"),
     }};
     return kinds;
@@ -315,9 +316,11 @@ void FillSaveLimits(platform::Engine& engine, const IslandLayout& island) {
     if (const auto* player = assets.Find<PlayerSettings>(kPlayerSettingsAsset))
         limits.playerBag = BagCapacities(engine, kPlayerBagUpgrade, player->bag.itemLimit).back();
     if (const auto* upgrades = assets.Find<UpgradeSettings>(kUpgradeSettingsAsset)) {
-        limits.upgradeSteps[std::string(kPlayerBagUpgrade)] = static_cast<int>(upgrades->playerBagPrices.size());
+        limits.upgradeSteps[std::string(kPlayerBagUpgrade)] =
+            static_cast<int>(upgrades->playerBagPrices.size());
         limits.upgradeSteps[std::string(kCrewBagUpgrade)] = static_cast<int>(upgrades->crewBagPrices.size());
-        limits.upgradeSteps[std::string(kWalkingSpeedUpgrade)] = static_cast<int>(upgrades->walkingSpeedPrices.size());
+        limits.upgradeSteps[std::string(kWalkingSpeedUpgrade)] =
+            static_cast<int>(upgrades->walkingSpeedPrices.size());
     }
     if (const auto* stores = assets.Find<StoreSettings>(kStoreSettingsAsset)) {
         limits.storePile = stores->paymentPile.itemLimit;

@@ -46,9 +46,10 @@ bool ReadPrices(AssetReader& read, const Json& upgrade, const std::string& field
     bool ok = true;
     for (std::size_t i = 0; i < list->size(); ++i) {
         const Json& price = (*list)[i];
-        if (!price.is_number_integer() || price.get<long long>() < 0 || price.get<long long>() > kHighestPrice) {
-            ok = read.Fail(AssetReader::Index(name, i),
-                           "must be a whole number of coins from 0 (free) to " + std::to_string(kHighestPrice));
+        if (!price.is_number_integer() || price.get<long long>() < 0 ||
+            price.get<long long>() > kHighestPrice) {
+            ok = read.Fail(AssetReader::Index(name, i), "must be a whole number of coins from 0 (free) to " +
+                                                            std::to_string(kHighestPrice));
         } else {
             prices.push_back(price.get<int>());
         }
@@ -61,9 +62,11 @@ bool ReadBag(AssetReader& read, const Json& json, const std::string& field, std:
              int& perStep) {
     const Json* upgrade = read.Member(json, "", field);
     if (upgrade == nullptr) return false;
-    if (!read.Exactly(*upgrade, field, {"prizeConfig", "capacityPerStep"}) && !upgrade->is_object()) return false;
-    return AssetReader::All({ReadPrices(read, *upgrade, field, prices),
-                             read.Integer(*upgrade, field, "capacityPerStep", 0, kMostCapacityPerStep, perStep)});
+    if (!read.Exactly(*upgrade, field, {"prizeConfig", "capacityPerStep"}) && !upgrade->is_object())
+        return false;
+    return AssetReader::All(
+        {ReadPrices(read, *upgrade, field, prices),
+         read.Integer(*upgrade, field, "capacityPerStep", 0, kMostCapacityPerStep, perStep)});
 }
 
 // --- Wiring ------------------------------------------------------------------------------------
@@ -92,7 +95,7 @@ int CapacityPerStep(const UpgradeSettings& settings, std::string_view upgrade) {
 
 const glm::vec4 kPanelColour{0.09f, 0.12f, 0.16f, 0.94f};
 const glm::vec4 kRowColour{0.18f, 0.23f, 0.29f, 1.0f};
-const glm::vec4 kBuyColour{0.27f, 0.7f, 0.3f, 1.0f};
+const glm::vec4 kBuyColour{0.13f, 0.45f, 0.22f, 1.0f};
 const glm::vec4 kAccent{1.0f, 0.84f, 0.3f, 1.0f};
 
 GameObject& Element(Engine& engine, GameObject& parent, std::string name, glm::vec2 anchor, glm::vec2 pivot,
@@ -129,11 +132,14 @@ Production::UpgradeItem& BuildRow(Engine& engine, GameObject& list, const RowLoo
                               {0.0f, top}, kRowSize);
     row.AddComponent<platform::Image>().color = kRowColour;
 
-    GameObject& title = Element(engine, row, "Title", {0.0f, 0.0f}, {0.0f, 0.0f}, {32.0f, 22.0f}, {430.0f, 64.0f});
+    GameObject& title =
+        Element(engine, row, "Title", {0.0f, 0.0f}, {0.0f, 0.0f}, {32.0f, 22.0f}, {430.0f, 64.0f});
     Label(title, look.title, 50.0f, platform::TextAlign::Left);
-    GameObject& effect = Element(engine, row, "Effect", {0.0f, 0.0f}, {0.0f, 0.0f}, {32.0f, 86.0f}, {430.0f, 40.0f});
+    GameObject& effect =
+        Element(engine, row, "Effect", {0.0f, 0.0f}, {0.0f, 0.0f}, {32.0f, 86.0f}, {430.0f, 40.0f});
     Label(effect, look.effect, 32.0f, platform::TextAlign::Left, {0.75f, 0.85f, 0.95f, 1.0f});
-    GameObject& level = Element(engine, row, "Level", {0.0f, 1.0f}, {0.0f, 1.0f}, {32.0f, -14.0f}, {260.0f, 48.0f});
+    GameObject& level =
+        Element(engine, row, "Level", {0.0f, 1.0f}, {0.0f, 1.0f}, {32.0f, -14.0f}, {260.0f, 48.0f});
     platform::Text& levelText = Label(level, "LEVEL 1", 36.0f, platform::TextAlign::Left, kAccent);
 
     GameObject& buy = Element(engine, row, UpgradeBuyButtonName(look.upgrade), {1.0f, 0.5f}, {1.0f, 0.5f},
@@ -141,22 +147,27 @@ Production::UpgradeItem& BuildRow(Engine& engine, GameObject& list, const RowLoo
     buy.AddComponent<platform::Image>().color = kBuyColour;
     auto& button = buy.AddComponent<platform::Button>();
 
-    GameObject& price = Element(engine, buy, "Price", {0.5f, 0.5f}, {0.5f, 0.5f}, {-10.0f, 0.0f}, {180.0f, 90.0f});
+    GameObject& price =
+        Element(engine, buy, "Price", {0.5f, 0.5f}, {0.5f, 0.5f}, {-40.0f, 0.0f}, {170.0f, 90.0f});
     platform::Text& priceText = Label(price, "", 58.0f, platform::TextAlign::Right);
-    GameObject& coin = Element(engine, price, "Coin", {1.0f, 0.5f}, {0.0f, 0.5f}, {12.0f, 0.0f}, {56.0f, 56.0f});
+    GameObject& coin =
+        Element(engine, price, "Coin", {1.0f, 0.5f}, {0.0f, 0.5f}, {12.0f, 0.0f}, {56.0f, 56.0f});
     auto& coinImage = coin.AddComponent<platform::Image>();
     coinImage.sprite = "Icons/Gold";
     coinImage.color = {1.0f, 0.84f, 0.05f, 1.0f};
 
-    GameObject& free = Element(engine, buy, "Free", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {250.0f, 90.0f});
+    GameObject& free =
+        Element(engine, buy, "Free", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {250.0f, 90.0f});
     Label(free, "FREE", 58.0f, platform::TextAlign::Center);
     GameObject& max = Element(engine, buy, "Max", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {250.0f, 90.0f});
     Label(max, "MAX", 58.0f, platform::TextAlign::Center, kAccent);
 
     // Over the buy button: while a battle runs nothing can be bought.
-    GameObject& lock = Element(engine, row, "Lock", {1.0f, 0.5f}, {1.0f, 0.5f}, {-28.0f, 0.0f}, {270.0f, 130.0f});
-    lock.AddComponent<platform::Image>().color = {0.05f, 0.05f, 0.07f, 0.85f};
-    GameObject& lockText = Element(engine, lock, "LockText", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {250.0f, 90.0f});
+    GameObject& lock =
+        Element(engine, row, "Lock", {1.0f, 0.5f}, {1.0f, 0.5f}, {-28.0f, 0.0f}, {270.0f, 130.0f});
+    lock.AddComponent<platform::Image>().color = {0.05f, 0.05f, 0.07f, 0.96f};
+    GameObject& lockText =
+        Element(engine, lock, "LockText", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {250.0f, 90.0f});
     Label(lockText, "LOCKED", 46.0f, platform::TextAlign::Center, {0.85f, 0.85f, 0.85f, 1.0f});
 
     auto& item = row.AddComponent<Production::UpgradeItem>();
@@ -208,8 +219,8 @@ bool ReadUpgradeSettings(const Json& json, std::string_view file, UpgradeSetting
     ReadBag(read, json, "playerBag", result.playerBagPrices, result.playerBagCapacityPerStep);
     ReadBag(read, json, "crewBag", result.crewBagPrices, result.crewBagCapacityPerStep);
     if (const Json* speed = read.Member(json, "", "walkingSpeed");
-        speed != nullptr && (read.Exactly(*speed, "walkingSpeed", {"prizeConfig", "speedPerStep"}) ||
-                             speed->is_object())) {
+        speed != nullptr &&
+        (read.Exactly(*speed, "walkingSpeed", {"prizeConfig", "speedPerStep"}) || speed->is_object())) {
         AssetReader::All({ReadPrices(read, *speed, "walkingSpeed", result.walkingSpeedPrices),
                           read.Between(*speed, "walkingSpeed", "speedPerStep", 0.0f, kFastestSpeedPerStep,
                                        result.walkingSpeedPerStep)});
@@ -244,7 +255,8 @@ bool RegisterUpgrades(Engine& engine, const Json& content, std::string_view file
 std::vector<float> WalkingSpeeds(const UpgradeSettings& settings) {
     std::vector<float> speeds;
     for (std::size_t step = 0; step <= settings.walkingSpeedPrices.size(); ++step)
-        speeds.push_back(PlayerMovementController::kMaxSpeed + settings.walkingSpeedPerStep * static_cast<float>(step));
+        speeds.push_back(PlayerMovementController::kMaxSpeed +
+                         settings.walkingSpeedPerStep * static_cast<float>(step));
     return speeds;
 }
 
@@ -265,6 +277,7 @@ void AddBagCapacityUpgrade(StackController& bag, std::string_view upgrade) {
     capacity.stack = &bag;
     capacity.upgradeIndex = &engine.assets().Var<int>(UpgradeIndexVariable(upgrade), 0);
     capacity.capacities = BagCapacities(engine, upgrade, bag.itemLimit.value());
+    capacity.Follow();
 }
 
 void AddPlayerUpgrades(GameObject& player, StackController& bag) {
@@ -282,15 +295,18 @@ void AddPlayerUpgrades(GameObject& player, StackController& bag) {
     const PileLayout& pile = playerSettings->bag;
     const float perLayer = std::max(1.0f, pile.groundSize.x * pile.groundSize.y);
     const bool upright = pile.direction == QueueDirection::Y;
-    const float baseHeight = upright ? std::ceil(static_cast<float>(pile.itemLimit) / perLayer) * pile.space.y : 0.0f;
+    const float baseHeight =
+        upright ? std::ceil(static_cast<float>(pile.itemLimit) / perLayer) * pile.space.y : 0.0f;
     GameObject& signObject = engine.CreateObject(std::string(kBagFullSign), &bag.transform());
     signObject.transform().SetLocalPosition({0.0f, baseHeight + 0.45f, 0.0f});
     auto& canvas = signObject.AddComponent<platform::Canvas>();
     canvas.space = platform::Canvas::Space::World;
     canvas.referenceSize = {200.0f, 84.0f};
-    GameObject& plate = Element(engine, signObject, "Plate", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {200.0f, 84.0f});
+    GameObject& plate =
+        Element(engine, signObject, "Plate", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {200.0f, 84.0f});
     plate.AddComponent<platform::Image>().color = {0.85f, 0.12f, 0.1f, 0.92f};
-    GameObject& words = Element(engine, signObject, "Text", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {190.0f, 76.0f});
+    GameObject& words =
+        Element(engine, signObject, "Text", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {190.0f, 76.0f});
     Label(words, "MAX", 60.0f, platform::TextAlign::Center);
 
     auto& position = bag.gameObject().AddComponent<CalculateMaxSignPosition>();
@@ -310,7 +326,8 @@ void AddPlayerUpgrades(GameObject& player, StackController& bag) {
     // raises.
     auto* movement = player.GetComponent<PlayerMovementController>();
     if (movement == nullptr) return;
-    platform::Variable<float>& topSpeed = assets.Var<float>(kTopSpeedVariable, PlayerMovementController::kMaxSpeed);
+    platform::Variable<float>& topSpeed =
+        assets.Var<float>(kTopSpeedVariable, PlayerMovementController::kMaxSpeed);
     movement->maxSpeed = platform::ValueRef<float>(topSpeed);
     auto& speed = player.AddComponent<MovementSpeedUpgrade>();
     speed.upgradeIndex = &assets.Var<int>(UpgradeIndexVariable(kWalkingSpeedUpgrade), 0);
@@ -342,11 +359,12 @@ void BuildUpgradePanelInGame(Engine& engine) {
         Element(engine, opener, "Label", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {280.0f, 90.0f});
     Label(openLabel, "UPGRADES", 52.0f, platform::TextAlign::Center);
 
-    constexpr glm::vec2 kPanelSize{860.0f, 890.0f};
+    constexpr glm::vec2 kPanelSize{860.0f, 850.0f};
     GameObject& panel = Element(engine, screen, std::string(kUpgradePanel), {0.5f, 0.5f}, {0.5f, 0.5f},
                                 {0.0f, 0.0f}, kPanelSize);
     panel.AddComponent<platform::Image>().color = kPanelColour;
-    GameObject& heading = Element(engine, panel, "Heading", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 28.0f}, {600.0f, 90.0f});
+    GameObject& heading =
+        Element(engine, panel, "Heading", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 28.0f}, {600.0f, 90.0f});
     Label(heading, "UPGRADES", 72.0f, platform::TextAlign::Center, kAccent);
     GameObject& close = Element(engine, panel, std::string(kUpgradePanelClose), {1.0f, 0.0f}, {1.0f, 0.0f},
                                 {-24.0f, 24.0f}, {100.0f, 100.0f});
@@ -356,8 +374,10 @@ void BuildUpgradePanelInGame(Engine& engine) {
     Label(cross, "X", 64.0f, platform::TextAlign::Center);
 
     const RowLook looks[] = {
-        {kPlayerBagUpgrade, "Bag size", "+" + std::to_string(settings->playerBagCapacityPerStep) + " items per level"},
-        {kCrewBagUpgrade, "Crew bag size", "+" + std::to_string(settings->crewBagCapacityPerStep) + " items per level"},
+        {kPlayerBagUpgrade, "Bag size",
+         "+" + std::to_string(settings->playerBagCapacityPerStep) + " items per level"},
+        {kCrewBagUpgrade, "Crew bag size",
+         "+" + std::to_string(settings->crewBagCapacityPerStep) + " items per level"},
         {kWalkingSpeedUpgrade, "Walking speed", SpeedEffect(*settings)},
     };
     auto& controller = screen.AddComponent<Production::UpgradePanelController>();

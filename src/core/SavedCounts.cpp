@@ -245,7 +245,8 @@ std::string CheckCounts(const UpgradeContainer& record, const SaveLimits& limits
         if (upgrade == nullptr) continue;
         const std::string at = Item("list", i);
         // Two entries for one upgrade would leave it to chance which step the game takes.
-        if (!seen.insert(upgrade->name).second) return Member(at, "name") + ": \"" + upgrade->name + "\" is listed twice";
+        if (!seen.insert(upgrade->name).second)
+            return Member(at, "name") + ": \"" + upgrade->name + "\" is listed twice";
         int steps = SaveLimits::kAny;
         if (!limits.upgradeSteps.empty()) {
             const auto known = limits.upgradeSteps.find(upgrade->name);

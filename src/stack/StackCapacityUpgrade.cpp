@@ -4,9 +4,9 @@
 
 #include "stack/StackController.h"
 
-void StackCapacityUpgrade::Awake() {
-    if (upgradeIndex != nullptr)
-        subscription_ = upgradeIndex->Changed.Subscribe([this](int) { Apply(); });
+void StackCapacityUpgrade::Follow() {
+    subscription_.Reset();
+    if (upgradeIndex != nullptr) subscription_ = upgradeIndex->Changed.Subscribe([this](int) { Apply(); });
     Apply();
 }
 

@@ -22,7 +22,11 @@ public:
     // After every change of the limit (a full sign that must look again).
     platform::CallbackList<> onCapacityChanged;
 
-    void Awake() override;
+    void Awake() override { Follow(); }
+    // Takes the current step's capacity and follows the step from now on. Awake does it; call it
+    // yourself after setting the fields on a component added outside a template's build, whose
+    // Awake ran before they were set. Calling it again changes nothing.
+    void Follow();
     void OnDestroy() override;
     // The capacity of the current step.
     int Capacity() const;

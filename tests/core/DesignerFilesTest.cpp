@@ -15,6 +15,7 @@
 #include "content/StoreTemplates.h"
 #include "content/TransferTemplates.h"
 #include "content/UnlockPointTemplate.h"
+#include "content/UpgradePanel.h"
 #include "core/GameSettings.h"
 #include "support/TestWorld.h"
 
@@ -94,6 +95,11 @@ protected:
                  // A second, separate engine: the fixture's has its handlers built already.
                  platform::Engine other;
                  return BuildDataHandlers(other, j, kDataHandlersFile, error) != nullptr;
+             }},
+            {kUpgradesFile,
+             [](const Json& j, ContentError& error) {
+                 UpgradeSettings out;
+                 return ReadUpgradeSettings(j, kUpgradesFile, out, error);
              }},
             {kUnlockPointsFile,
              [this](const Json& j, ContentError& error) { return LoadProgression(j, steps, error); }},
@@ -222,7 +228,8 @@ TEST_F(DesignerFilesTest, EveryProblemOfAFileIsToldAtOnceEachOnce) {
              j["itemDeliveryDelay"] = 1e5;
              j["pile"]["moveDuration"] = 1e10;  // a typing slip for 1e-10
          },
-         {"itemDeliveryDelay: must be at most 3600 seconds", "pile.moveDuration: must lie between -1000000 and 1000000"}},
+         {"itemDeliveryDelay: must be at most 3600 seconds",
+          "pile.moveDuration: must lie between -1000000 and 1000000"}},
         {content::kStepsFile,
          [](Json& j) {
              j["steps"][2]["conditions"][1]["waitSecond"] = 1e9;

@@ -34,7 +34,9 @@ protected:
         RunFrames(1);
     }
 
-    platform::MemoryKeyValueStore& store() { return dynamic_cast<platform::MemoryKeyValueStore&>(engine.store()); }
+    platform::MemoryKeyValueStore& store() {
+        return dynamic_cast<platform::MemoryKeyValueStore&>(engine.store());
+    }
     platform::Variable<int>& Step(std::string_view upgrade) {
         return engine.assets().Var<int>(content::UpgradeIndexVariable(upgrade));
     }
@@ -67,7 +69,8 @@ protected:
     std::string Restart(const std::function<void(std::string&)>& editSnapshot = {}) {
         EXPECT_TRUE(engine.LoadSceneAsync("Empty"));
         RunFrames(1);
-        for (const std::string_view upgrade : content::kUpgradeNames) Step(upgrade).SetValue(7);
+        for (const std::string_view upgrade : content::kUpgradeNames)
+            Step(upgrade).SetValue(7);
         if (editSnapshot) {
             std::string text = store().GetString(DataManager::SnapshotKey);
             editSnapshot(text);
@@ -94,7 +97,8 @@ protected:
 
 TEST_F(UpgradePanelGameTest, TheScreenButtonOpensThePanelAndItsCloseButtonClosesIt) {
     bool opened = false;
-    auto subscription = engine.assets().Chan<>(content::kOpenUpgradePanelChannel).Subscribe([&] { opened = true; });
+    auto subscription =
+        engine.assets().Chan<>(content::kOpenUpgradePanelChannel).Subscribe([&] { opened = true; });
     EXPECT_EQ(engine.Find(std::string(content::kUpgradePanel)), nullptr);
     ASSERT_TRUE(Press(std::string(content::kUpgradePanelButton)));
     EXPECT_TRUE(opened);
@@ -189,7 +193,8 @@ TEST_F(UpgradePanelGameTest, ASaveFromBeforeTheUpgradesStartsEveryStepAtZero) {
         before = text;
     });
     EXPECT_EQ(said, "");
-    for (const std::string_view upgrade : content::kUpgradeNames) EXPECT_EQ(Step(upgrade).value(), 0) << upgrade;
+    for (const std::string_view upgrade : content::kUpgradeNames)
+        EXPECT_EQ(Step(upgrade).value(), 0) << upgrade;
     EXPECT_EQ(Bag().itemLimit.value(), 12);
     EXPECT_TRUE(DataManager::DamagedCopyKeys(store()).empty());
 }
@@ -199,7 +204,8 @@ TEST_F(UpgradePanelGameTest, AnUpgradeTheGameDoesNotHaveOrAStepItCannotReachIsDa
         const char* record;
         const char* said;
     } cases[] = {
-        {R"({"list":[{"name":"Jetpack","upgradeIndex":1}]})", "list[0].name: \"Jetpack\" is no upgrade the game has"},
+        {R"({"list":[{"name":"Jetpack","upgradeIndex":1}]})",
+         "list[0].name: \"Jetpack\" is no upgrade the game has"},
         {R"({"list":[{"name":"PlayerBag","upgradeIndex":-1}]})", "list[0].upgradeIndex: -1 is beyond 0..4"},
         {R"({"list":[{"name":"CrewBag","upgradeIndex":4}]})", "list[0].upgradeIndex: 4 is beyond 0..3"},
         {R"({"list":[{"name":"PlayerBag","upgradeIndex":1},{"name":"PlayerBag","upgradeIndex":2}]})",
@@ -210,9 +216,32 @@ TEST_F(UpgradePanelGameTest, AnUpgradeTheGameDoesNotHaveOrAStepItCannotReachIsDa
         const std::string record = c.record;
         const std::string said = Restart([&](std::string& text) { ReplaceUpgradeEntry(text, &record); });
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
-        for (const std::string_view upgrade : content::kUpgradeNames) EXPECT_EQ(Step(upgrade).value(), 0) << upgrade;
+        for (const std::string_view upgrade : content::kUpgradeNames)
+            EXPECT_EQ(Step(upgrade).value(), 0) << upgrade;
     }
     EXPECT_FALSE(DataManager::DamagedCopyKeys(store()).empty());
+}
+
+// Any bag can follow a capacity upgrade (the crew's bags follow theirs), one made before a step
+// is bought and one made after it alike.
+TEST_F(UpgradePanelGameTest, AnyBagFollowsItsCapacityUpgrade) {
+    const auto& settings = engine.assets().Object<content::UpgradeSettings>(content::kUpgradeSettingsAsset);
+    const auto bagOf = [&](const char* name) -> StackController& {
+        platform::GameObject& object = engine.CreateObject(name);
+        auto& bag = object.AddComponent<StackController>();
+        bag.itemLimit = platform::ValueRef<int>(8);
+        content::AddBagCapacityUpgrade(bag, content::kCrewBagUpgrade);
+        RunFrames(1);
+        return bag;
+    };
+    StackController& early = bagOf("EarlyBot");
+    EXPECT_EQ(early.itemLimit.value(), 8);
+    Gold().SetValue(10000);
+    ASSERT_NO_FATAL_FAILURE(Buy(content::kCrewBagUpgrade));
+    EXPECT_EQ(early.itemLimit.value(), 8 + settings.crewBagCapacityPerStep);
+    StackController& late = bagOf("LateBot");
+    EXPECT_EQ(late.itemLimit.value(), 8 + settings.crewBagCapacityPerStep);
+    EXPECT_EQ(Bag().itemLimit.value(), 12) << "the player's bag has an upgrade of its own";
 }
 
 TEST_F(UpgradePanelGameTest, ABagBoughtBiggerIsNoDamageWhenSaved) {
