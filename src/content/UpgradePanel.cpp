@@ -127,23 +127,23 @@ struct RowLook {
 
 Production::UpgradeItem& BuildRow(Engine& engine, GameObject& list, const RowLook& look, float top) {
     platform::Assets& assets = engine.assets();
-    constexpr glm::vec2 kRowSize{800.0f, 190.0f};
+    constexpr glm::vec2 kRowSize{800.0f, 180.0f};
     GameObject& row = Element(engine, list, UpgradeRowName(look.upgrade), {0.5f, 0.0f}, {0.5f, 0.0f},
                               {0.0f, top}, kRowSize);
     row.AddComponent<platform::Image>().color = kRowColour;
 
     GameObject& title =
-        Element(engine, row, "Title", {0.0f, 0.0f}, {0.0f, 0.0f}, {32.0f, 22.0f}, {430.0f, 64.0f});
+        Element(engine, row, "Title", {0.0f, 0.0f}, {0.0f, 0.0f}, {32.0f, 16.0f}, {430.0f, 64.0f});
     Label(title, look.title, 50.0f, platform::TextAlign::Left);
     GameObject& effect =
-        Element(engine, row, "Effect", {0.0f, 0.0f}, {0.0f, 0.0f}, {32.0f, 86.0f}, {430.0f, 40.0f});
+        Element(engine, row, "Effect", {0.0f, 0.0f}, {0.0f, 0.0f}, {32.0f, 80.0f}, {430.0f, 40.0f});
     Label(effect, look.effect, 32.0f, platform::TextAlign::Left, {0.75f, 0.85f, 0.95f, 1.0f});
     GameObject& level =
-        Element(engine, row, "Level", {0.0f, 1.0f}, {0.0f, 1.0f}, {32.0f, -14.0f}, {260.0f, 48.0f});
+        Element(engine, row, "Level", {0.0f, 1.0f}, {0.0f, 1.0f}, {32.0f, -10.0f}, {260.0f, 48.0f});
     platform::Text& levelText = Label(level, "LEVEL 1", 36.0f, platform::TextAlign::Left, kAccent);
 
     GameObject& buy = Element(engine, row, UpgradeBuyButtonName(look.upgrade), {1.0f, 0.5f}, {1.0f, 0.5f},
-                              {-28.0f, 0.0f}, {270.0f, 130.0f});
+                              {-28.0f, 0.0f}, {270.0f, 124.0f});
     buy.AddComponent<platform::Image>().color = kBuyColour;
     auto& button = buy.AddComponent<platform::Button>();
 
@@ -164,7 +164,7 @@ Production::UpgradeItem& BuildRow(Engine& engine, GameObject& list, const RowLoo
 
     // Over the buy button: while a battle runs nothing can be bought.
     GameObject& lock =
-        Element(engine, row, "Lock", {1.0f, 0.5f}, {1.0f, 0.5f}, {-28.0f, 0.0f}, {270.0f, 130.0f});
+        Element(engine, row, "Lock", {1.0f, 0.5f}, {1.0f, 0.5f}, {-28.0f, 0.0f}, {270.0f, 124.0f});
     lock.AddComponent<platform::Image>().color = {0.05f, 0.05f, 0.07f, 0.96f};
     GameObject& lockText =
         Element(engine, lock, "LockText", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {250.0f, 90.0f});
@@ -359,9 +359,10 @@ void BuildUpgradePanelInGame(Engine& engine) {
         Element(engine, opener, "Label", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {280.0f, 90.0f});
     Label(openLabel, "UPGRADES", 52.0f, platform::TextAlign::Center);
 
-    constexpr glm::vec2 kPanelSize{860.0f, 850.0f};
-    GameObject& panel = Element(engine, screen, std::string(kUpgradePanel), {0.5f, 0.5f}, {0.5f, 0.5f},
-                                {0.0f, 0.0f}, kPanelSize);
+    // Below the gold counter, so the gold to spend stays in sight.
+    constexpr glm::vec2 kPanelSize{860.0f, 815.0f};
+    GameObject& panel = Element(engine, screen, std::string(kUpgradePanel), {0.5f, 0.0f}, {0.5f, 0.0f},
+                                {0.0f, 190.0f}, kPanelSize);
     panel.AddComponent<platform::Image>().color = kPanelColour;
     GameObject& heading =
         Element(engine, panel, "Heading", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 28.0f}, {600.0f, 90.0f});
@@ -388,7 +389,7 @@ void BuildUpgradePanelInGame(Engine& engine) {
     for (const RowLook& look : looks) {
         Production::UpgradeItem& row = BuildRow(engine, panel, look, top);
         controller.rows.push_back(&row);
-        top += 240.0f;
+        top += 215.0f;
     }
     for (Production::UpgradeItem* row : controller.rows) {
         row->Init();

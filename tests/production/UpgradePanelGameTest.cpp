@@ -110,6 +110,22 @@ TEST_F(UpgradePanelGameTest, TheScreenButtonOpensThePanelAndItsCloseButtonCloses
     EXPECT_TRUE(engine.assets().Var<bool>(content::kCanUpgradeVariable).value()) << "no battle runs";
 }
 
+TEST_F(UpgradePanelGameTest, NothingIsBoughtWhileABattleRuns) {
+    platform::Variable<bool>& battleMode = engine.assets().Var<bool>(content::kBattleModeVariable);
+    platform::Variable<bool>& canUpgrade = engine.assets().Var<bool>(content::kCanUpgradeVariable);
+    Gold().SetValue(10000);
+    battleMode.SetValue(true);
+    EXPECT_FALSE(canUpgrade.value());
+    ASSERT_TRUE(Press(std::string(content::kUpgradePanelButton)));
+    Press(content::UpgradeBuyButtonName(content::kPlayerBagUpgrade));
+    EXPECT_EQ(Step(content::kPlayerBagUpgrade).value(), 0);
+    EXPECT_EQ(Gold().value(), 10000);
+    battleMode.SetValue(false);
+    EXPECT_TRUE(canUpgrade.value());
+    ASSERT_TRUE(Press(content::UpgradeBuyButtonName(content::kPlayerBagUpgrade)));
+    EXPECT_EQ(Step(content::kPlayerBagUpgrade).value(), 1);
+}
+
 TEST_F(UpgradePanelGameTest, ABagStepRaisesTheBagLimitAndTheFullSign) {
     StackController& bag = Bag();
     const int base = bag.itemLimit.value();
@@ -175,12 +191,18 @@ TEST_F(UpgradePanelGameTest, TheStepsSurviveARestart) {
     ASSERT_NO_FATAL_FAILURE(Buy(content::kPlayerBagUpgrade));
     ASSERT_NO_FATAL_FAILURE(Buy(content::kWalkingSpeedUpgrade));
     const int limit = Bag().itemLimit.value();
+    // A bag filled past its first size is no damage: the limits of a save know the steps.
+    for (int i = 0; i < limit; ++i)
+        ASSERT_TRUE(Bag().AddItem(engine.Instantiate("Wood")->GetComponent<StackItem>()));
+    RunSeconds(1.0);
     const std::string said = Restart();
+    RunFrames(1);  // the player takes its record on its first frame
     EXPECT_EQ(said, "");
     EXPECT_EQ(Step(content::kPlayerBagUpgrade).value(), 2);
     EXPECT_EQ(Step(content::kCrewBagUpgrade).value(), 0);
     EXPECT_EQ(Step(content::kWalkingSpeedUpgrade).value(), 1);
     EXPECT_EQ(Bag().itemLimit.value(), limit);
+    EXPECT_EQ(Bag().data->itemData.size(), static_cast<std::size_t>(limit));
     EXPECT_TRUE(DataManager::DamagedCopyKeys(store()).empty());
 }
 
