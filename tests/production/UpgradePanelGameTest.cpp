@@ -110,6 +110,18 @@ TEST_F(UpgradePanelGameTest, TheScreenButtonOpensThePanelAndItsCloseButtonCloses
     EXPECT_TRUE(engine.assets().Var<bool>(content::kCanUpgradeVariable).value()) << "no battle runs";
 }
 
+// Coins keep landing while the panel is open; the player must see when a step becomes affordable.
+TEST_F(UpgradePanelGameTest, AnOpenPanelsPricesFollowTheGold) {
+    ASSERT_TRUE(Press(std::string(content::kUpgradePanelButton)));
+    platform::GameObject* buy = engine.Find(content::UpgradeBuyButtonName(content::kWalkingSpeedUpgrade));
+    ASSERT_NE(buy, nullptr);
+    const platform::Text& price =
+        *buy->transform().Find("Price")->gameObject().GetComponent<platform::Text>();
+    EXPECT_EQ(price.color, glm::vec4(1.0f, 0.0f, 0.0f, 1.0f));
+    Gold().SetValue(10000);
+    EXPECT_EQ(price.color, glm::vec4(1.0f));
+}
+
 TEST_F(UpgradePanelGameTest, NothingIsBoughtWhileABattleRuns) {
     platform::Variable<bool>& battleMode = engine.assets().Var<bool>(content::kBattleModeVariable);
     platform::Variable<bool>& canUpgrade = engine.assets().Var<bool>(content::kCanUpgradeVariable);
