@@ -21,6 +21,7 @@
 #include "content/StoreTemplates.h"
 #include "content/TransferTemplates.h"
 #include "content/UnlockPointTemplate.h"
+#include "content/UpgradePanel.h"
 #include "platform/Engine.h"
 
 namespace {
@@ -142,6 +143,10 @@ const std::unordered_map<std::string_view, Loader>& Loaders() {
         {content::kStepsFile,
          [](platform::Engine& engine, const Json& json, ContentError& error) {
              return LoadProgression(engine, Shipped(content::kUnlockPointsFile), json, error);
+         }},
+        {content::kUpgradesFile,
+         [](platform::Engine& engine, const Json& json, ContentError& error) {
+             return content::RegisterUpgrades(engine, json, content::kUpgradesFile, error);
          }},
         {content::kPhysicsFile,
          [](platform::Engine& engine, const Json& json, ContentError& error) {

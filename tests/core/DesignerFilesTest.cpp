@@ -16,6 +16,7 @@
 #include "content/StoreTemplates.h"
 #include "content/TransferTemplates.h"
 #include "content/UnlockPointTemplate.h"
+#include "content/UpgradePanel.h"
 #include "core/GameSettings.h"
 #include "support/TestWorld.h"
 
@@ -100,6 +101,11 @@ protected:
                  // A second, separate engine: the fixture's has its handlers built already.
                  platform::Engine other;
                  return BuildDataHandlers(other, j, kDataHandlersFile, error) != nullptr;
+             }},
+            {kUpgradesFile,
+             [](const Json& j, ContentError& error) {
+                 UpgradeSettings out;
+                 return ReadUpgradeSettings(j, kUpgradesFile, out, error);
              }},
             {kUnlockPointsFile,
              [this](const Json& j, ContentError& error) { return LoadProgression(j, steps, error); }},

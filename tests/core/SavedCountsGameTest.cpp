@@ -45,7 +45,7 @@ protected:
 
 TEST_F(SavedCountsGameTest, TheLimitsComeFromTheDesignerFiles) {
     const auto& limits = engine.assets().Object<DataManagement::SaveLimits>(content::kSaveLimitsAsset);
-    EXPECT_EQ(limits.playerBag, 12);
+    EXPECT_EQ(limits.playerBag, 28) << "the bag with every capacity step bought";
     EXPECT_EQ(limits.storePile, 60);
     EXPECT_EQ(limits.clientBasket, 40);
     EXPECT_EQ(limits.groundPile, 40);
