@@ -36,6 +36,10 @@ constexpr int kVertsPerPoly = 6;
 // towards it: the crowd slows agents down near the goal and would take ever longer otherwise.
 constexpr float kSnapDistance = 0.05f;
 constexpr float kMovedByHand = 1e-4f;
+// The tiles start this many cells before the ground's low corner. A walk that starts exactly on a
+// point where four tiles meet can rock on the spot in Detour's crowd; shifted off the ground's
+// grid, tile corners do not fall on the round positions designers place things at.
+constexpr int kTileShiftCells = 3;
 // No topology pass: paths are planned in full when a destination is set, and re-running the search
 // from the polygon an agent has reached mid-walk can trade a straight path for a long detour, as
 // the search ranks large polygons by their edge midpoints.
@@ -166,6 +170,28 @@ NavMeshData Outcome(BuildResult result) {
     NavMeshData outcome;
     outcome.result = result;
     return outcome;
+}
+
+// A way that cannot reach `goal` ends at the point of its polygons nearest to it, and there. The
+// search's own last polygon is the one whose way in lies nearest, which on a tile's large
+// polygons can be metres off the nearest point.
+glm::vec3 EndShort(const dtNavMeshQuery& query, const dtPolyRef* path, int& count, const glm::vec3& goal) {
+    glm::vec3 best(0.0f);
+    float bestDistance = std::numeric_limits<float>::max();
+    int bestCount = count;
+    for (int i = 0; i < count; ++i) {
+        glm::vec3 point(0.0f);
+        if (dtStatusFailed(query.closestPointOnPoly(path[i], &goal.x, &point.x, nullptr))) continue;
+        const float distance = PlanarDistance(&point.x, &goal.x);
+        if (distance < bestDistance - 1e-4f) {
+            bestDistance = distance;
+            best = point;
+            bestCount = i + 1;
+        }
+    }
+    if (bestDistance == std::numeric_limits<float>::max()) return goal;
+    count = bestCount;
+    return best;
 }
 
 // Room for `agents`, never less than before: a crowd only grows.
@@ -453,11 +479,12 @@ WalkableSurface::BuildResult WalkableSurface::Build() {
         return BuildResult::TooLarge;
 
     Grid grid;
-    grid.origin = extent.bmin;
+    const float shift = kTileShiftCells * settings.cellSize;
+    grid.origin = extent.bmin - glm::vec3(shift, 0.0f, shift);
     grid.top = extent.bmax.y;
     grid.tileCells = TileCellsOf(settings);
-    grid.columns = std::max(1, (extent.width + grid.tileCells - 1) / grid.tileCells);
-    grid.rows = std::max(1, (extent.depth + grid.tileCells - 1) / grid.tileCells);
+    grid.columns = std::max(1, (extent.width + kTileShiftCells + grid.tileCells - 1) / grid.tileCells);
+    grid.rows = std::max(1, (extent.depth + kTileShiftCells + grid.tileCells - 1) / grid.tileCells);
     grid.settings = settings;
     const int tileBits = Log2Ceil(grid.columns * grid.rows);
     const int polyBits = 22 - tileBits;
@@ -725,7 +752,7 @@ std::vector<glm::vec3> WalkableSurface::FindPath(const glm::vec3& from, const gl
         return corners;
     }
     // A partial path ends on the reachable polygon nearest to the goal.
-    if (path[count - 1] != endRef) query_->closestPointOnPoly(path[count - 1], &end.x, &end.x, nullptr);
+    if (path[count - 1] != endRef) end = EndShort(*query_, path.data(), count, end);
 
     static_assert(sizeof(glm::vec3) == 3 * sizeof(float), "Detour reads the corners as packed floats");
     std::array<glm::vec3, kMaxPathPolys> points{};
@@ -875,8 +902,8 @@ bool WalkableSurface::PlanPath(NavAgent& agent, const glm::vec3& target) {
     // Ground that is not connected (or a path too long to keep): head for the nearest point the
     // path does reach.
     glm::vec3 goal = end;
+    if (path[count - 1] != endRef) goal = EndShort(*query_, path.data(), count, end);
     const dtPolyRef last = path[count - 1];
-    if (last != endRef) query_->closestPointOnPoly(last, &end.x, &goal.x, nullptr);
 
     crowdAgent.corridor.reset(startRef, crowdAgent.npos);
     crowdAgent.corridor.setCorridor(&goal.x, path.data(), count);
