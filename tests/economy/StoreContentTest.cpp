@@ -179,6 +179,10 @@ TEST_F(StoreBarrierTest, ABarrierGoesWhenItsStoreIsBuilt) {
     storeCount().SetValue(2);
     RunFrames(1);
     EXPECT_FALSE(barrier);
+    // The surface opens the way by itself, a tile a frame, across the barrier's length.
+    for (int frame = 0; frame < 20 && surface.pendingTiles() > 0; ++frame)
+        RunFrames(1);
+    EXPECT_EQ(surface.pendingTiles(), 0);
     EXPECT_LT(glm::length(*surface.NearestPoint(behind) - behind), 0.2f);
 }
 
