@@ -43,13 +43,14 @@ public:
         float agentClimb = 0.4f;     // steps up to this height are walkable
         int maxCellsPerSide = 2048;  // a bigger ground is refused (512 m at 0.25 m cells)
         float tileSize = 16.0f;      // metres, the side of a tile (rounded to whole cells)
-        int tilesPerStep = 1;        // tiles rebuilt in one frame's Navigation phase at most
+        int tilesPerStep = 1;  // tiles rebuilt in one frame's Navigation phase at most (read every frame)
     };
 
     enum class BuildResult {
         Built,      // a surface from the scene's ground
         NoSurface,  // no active ground, or none of it walkable: there is no surface now, agents stay put
-        TooLarge,   // the ground spans more than maxCellsPerSide cells: the previous surface stays
+        TooLarge,   // the ground spans more than maxCellsPerSide cells, or more tiles than one mesh
+                    // can number: the previous surface stays
         Failed,     // Recast or Detour refused the geometry: the previous surface stays
     };
 
@@ -68,8 +69,8 @@ public:
     int UpdateChangedTiles(int maxTiles);
     // Tiles waiting to be rebuilt (a whole Build waiting counts as one).
     int pendingTiles() const;
-    // Every tile rebuilt by UpdateChangedTiles since the last Build, as (column, row) from the
-    // surface's low corner, in the order they were rebuilt.
+    // Every tile rebuilt by UpdateChangedTiles since the last Build, as (column, row), (0, 0) being
+    // the tile over the ground's low corner, in the order they were rebuilt.
     const std::vector<glm::ivec2>& rebuiltTiles() const { return rebuiltTiles_; }
     // Columns and rows of tiles of the surface built (0, 0 without one).
     glm::ivec2 tileCount() const;
