@@ -36,9 +36,9 @@ constexpr int kVertsPerPoly = 6;
 // towards it: the crowd slows agents down near the goal and would take ever longer otherwise.
 constexpr float kSnapDistance = 0.05f;
 constexpr float kMovedByHand = 1e-4f;
-// The tiles start this many cells before the ground's low corner. A walk that starts exactly on a
-// point where four tiles meet can rock on the spot in Detour's crowd; shifted off the ground's
-// grid, tile corners do not fall on the round positions designers place things at.
+// The tiles start this many cells before the ground's low corner, so that their corners, where
+// four tiles' polygons meet (see OffTheCorner), do not fall on the round positions designers
+// place things at.
 constexpr int kTileShiftCells = 3;
 // No topology pass: paths are planned in full when a destination is set, and re-running the search
 // from the polygon an agent has reached mid-walk can trade a straight path for a long detour, as
@@ -192,6 +192,32 @@ glm::vec3 EndShort(const dtNavMeshQuery& query, const dtPolyRef* path, int& coun
     if (bestDistance == std::numeric_limits<float>::max()) return goal;
     count = bestCount;
     return best;
+}
+
+// An agent standing exactly on a corner of its polygon is set a millimetre inside it. From a corner
+// that several polygons share (four tiles meet at each tile corner), Detour's crowd may step into
+// a neighbour round the far side of the corner, and its way then leads back through the corner:
+// the agent rocks on the spot.
+void OffTheCorner(const dtNavMesh& mesh, dtPolyRef ref, float* position) {
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtStatusFailed(mesh.getTileAndPolyByRef(ref, &tile, &poly)) || poly->vertCount == 0) return;
+    float centre[3] = {0.0f, 0.0f, 0.0f};
+    bool onCorner = false;
+    for (int i = 0; i < poly->vertCount; ++i) {
+        const float* v = &tile->verts[poly->verts[i] * 3];
+        dtVadd(centre, centre, v);
+        if (dtVdist2DSqr(v, position) < 1e-8f) onCorner = true;
+    }
+    if (!onCorner) return;
+    dtVscale(centre, centre, 1.0f / static_cast<float>(poly->vertCount));
+    const float dx = centre[0] - position[0];
+    const float dz = centre[2] - position[2];
+    const float length = std::sqrt(dx * dx + dz * dz);
+    if (length < 1e-6f) return;
+    constexpr float kInside = 1e-3f;
+    position[0] += dx * kInside / length;
+    position[2] += dz * kInside / length;
 }
 
 // Room for `agents`, never less than before: a crowd only grows.
@@ -893,6 +919,7 @@ bool WalkableSurface::PlanPath(NavAgent& agent, const glm::vec3& target) {
         return false;
     }
     const dtPolyRef startRef = crowdAgent.corridor.getFirstPoly();
+    OffTheCorner(*navMesh_, startRef, crowdAgent.npos);
     std::array<dtPolyRef, kMaxPathPolys> path{};
     int count = 0;
     const dtStatus status = query_->findPath(startRef, endRef, crowdAgent.npos, &end.x, filter, path.data(),

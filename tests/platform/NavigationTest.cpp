@@ -817,6 +817,23 @@ TEST_F(NavigationTest, AgentsWalkOnWhileTheTilesAreRebuiltAndGoRoundTheNewWall) 
     EXPECT_EQ(idle.transform().position(), glm::vec3(20.0f, 0.0f, 20.0f)) << "far from the wall";
 }
 
+TEST_F(NavigationTest, AWalkFromACornerOfFourTilesAlongTheirSeamGoesStraightOn) {
+    AddGround(engine, kZero, 64.0f, 64.0f);
+    surface().settings.tileSize = 8.0f;
+    surface().Build();
+    // Tiles start 0.75 m before the ground's corner: four of them meet at (-16.75, -0.75).
+    const glm::vec3 corner(-16.75f, 0.0f, -0.75f);
+    const glm::vec3 target(15.25f, 0.0f, -0.75f);
+    NavAgent& agent = AddAgent(corner);
+    ASSERT_TRUE(agent.SetDestination(target));
+    float fastest = 0.0f;
+    const int frames =
+        RunUntilArrived(agent, 900, [&] { fastest = std::max(fastest, glm::length(agent.velocity())); });
+    ASSERT_GT(frames, 0) << "rocked on the corner";
+    EXPECT_NEAR(fastest, agent.speed, 1e-3f);
+    EXPECT_LE(Planar(agent.transform().position(), target), agent.stoppingDistance + 1e-3f);
+}
+
 // --- Reproducibility ---------------------------------------------------------------------------
 
 std::vector<glm::vec3> WalkAndRecord() {
