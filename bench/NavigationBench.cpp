@@ -1,9 +1,15 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
 #include "WalkIsland.h"
+#include "content/Content.h"
+#include "content/DataHandlers.h"
+#include "content/GameScene.h"
+#include "core/DataCreationHandler.h"
 #include "platform/Engine.h"
 #include "platform/NavAgent.h"
 #include "platform/NavGeometry.h"
@@ -61,5 +67,62 @@ void BM_FrameWithWalkingAgents(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_FrameWithWalkingAgents)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// A store unlocked on the "Game" scene's island, three stations in: the frames that follow rebuild
+// the tiles under its desk, one a frame. Reported: the largest share of one frame (max_frame_ms),
+// all of it (the time per iteration), the frames it takes, and the whole surface built at once
+// (whole_build_ms) for comparison.
+void BM_WalkableSurfaceUpdateAfterUnlock(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    double largest = 0.0;
+    double whole = 0.0;
+    int frames = 0;
+    int tiles = 0;
+    for (auto _ : state) {
+        platform::Engine engine;
+        content::ContentError error;
+        if (!content::Register(engine, error) || !engine.LoadScene(content::kGameScene)) {
+            state.SkipWithError("no Game scene");
+            return;
+        }
+        engine.Tick(1.0 / 60.0);  // the scene's first frame builds the surface
+        auto* creation = engine.assets().Find<DataManagement::Handlers::DataCreationHandler>(
+            content::kDataCreationHandlerAsset);
+        auto& surface = engine.System<WalkableSurface>();
+        if (creation == nullptr || !surface.hasSurface() || !creation->CreateData("Store", 1) ||
+            !creation->CreateData("Forest", 4) || !creation->CreateData("StoneMine", 6)) {
+            state.SkipWithError("the island is incomplete");
+            return;
+        }
+        surface.UpdateChangedTiles(1000);
+        if (!creation->CreateData("Store", 5)) {
+            state.SkipWithError("no store");
+            return;
+        }
+        double total = 0.0;
+        frames = 0;
+        tiles = surface.pendingTiles();
+        while (surface.pendingTiles() > 0) {
+            const auto start = Clock::now();
+            surface.UpdateChangedTiles(surface.settings.tilesPerStep);
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            largest = std::max(largest, seconds);
+            total += seconds;
+            ++frames;
+        }
+        state.SetIterationTime(total);
+        const auto start = Clock::now();
+        surface.Build();
+        whole = std::max(whole, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    state.counters["max_frame_ms"] = largest * 1e3;
+    state.counters["whole_build_ms"] = whole * 1e3;
+    state.counters["frames"] = frames;
+    state.counters["tiles"] = tiles;
+}
+BENCHMARK(BM_WalkableSurfaceUpdateAfterUnlock)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "content/Content.h"
 #include "content/DataHandlers.h"
+#include "content/HiringTemplates.h"
 #include "content/IslandLayout.h"
 #include "content/ItemTemplates.h"
 #include "content/PhysicsSettings.h"
@@ -20,6 +21,7 @@
 #include "content/StoreTemplates.h"
 #include "content/TransferTemplates.h"
 #include "content/UnlockPointTemplate.h"
+#include "content/UpgradePanel.h"
 #include "platform/Engine.h"
 
 namespace {
@@ -51,6 +53,17 @@ int ShippedSlotCount() {
         if (!content::ReadIslandLayout(Shipped(content::kIslandFile), content::kIslandFile, layout, error))
             Fail(error);
         return static_cast<int>(layout.slots.size());
+    }();
+    return count;
+}
+
+int ShippedCrewSpawnPointCount() {
+    static const int count = [] {
+        content::IslandLayout layout;
+        ContentError error;
+        if (!content::ReadIslandLayout(Shipped(content::kIslandFile), content::kIslandFile, layout, error))
+            Fail(error);
+        return static_cast<int>(layout.crewSpawnPoints.size());
     }();
     return count;
 }
@@ -104,6 +117,12 @@ const std::unordered_map<std::string_view, Loader>& Loaders() {
              content::StoreSettings settings;
              return content::ReadStoreSettings(json, content::kStoresFile, settings, error);
          }},
+        {content::kHiringFile,
+         [](platform::Engine&, const Json& json, ContentError& error) {
+             content::HiringSettings settings;
+             return content::ReadHiringSettings(json, content::kHiringFile, ShippedCrewSpawnPointCount(),
+                                                settings, error);
+         }},
         {content::kTransferFile,
          [](platform::Engine&, const Json& json, ContentError& error) {
              content::TransferSettings settings;
@@ -124,6 +143,10 @@ const std::unordered_map<std::string_view, Loader>& Loaders() {
         {content::kStepsFile,
          [](platform::Engine& engine, const Json& json, ContentError& error) {
              return LoadProgression(engine, Shipped(content::kUnlockPointsFile), json, error);
+         }},
+        {content::kUpgradesFile,
+         [](platform::Engine& engine, const Json& json, ContentError& error) {
+             return content::RegisterUpgrades(engine, json, content::kUpgradesFile, error);
          }},
         {content::kPhysicsFile,
          [](platform::Engine& engine, const Json& json, ContentError& error) {

@@ -221,6 +221,10 @@ void DesktopRun::DrawArrowToOpenPoint(platform::Engine& engine, const CameraView
         if (arrow->tip.x < low.x || arrow->tip.x > high.x || arrow->tip.y > high.y) continue;
         arrow->tip.x = arrow->direction.x < 0.0f ? low.x : high.x;
     }
+    // An open panel (the upgrades) has the player's eyes: no arrow across it.
+    for (const UiItem& item : layout_.items()) {
+        if (!item.worldSpace && item.image != nullptr && item.rect.Contains(arrow->tip)) return;
+    }
     UiDrawer::DrawEdgeArrow(arrow->tip, arrow->direction, realSeconds);
 }
 

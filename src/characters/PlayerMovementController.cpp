@@ -59,6 +59,7 @@ void PlayerMovementController::Move() {
     const glm::vec3 velocity = _rigidbody->velocity();
     glm::vec3 wanted = velocity + _input->Direction() * movementSpeed.value();
     // The height counts in the limit, so a falling body runs slower.
-    if (glm::dot(wanted, wanted) > kMaxSpeed * kMaxSpeed) wanted = glm::normalize(wanted) * kMaxSpeed;
+    const float limit = maxSpeed.value();
+    if (glm::dot(wanted, wanted) > limit * limit) wanted = glm::normalize(wanted) * limit;
     _rigidbody->SetVelocity(glm::vec3(wanted.x, velocity.y, wanted.z));
 }

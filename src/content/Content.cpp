@@ -3,6 +3,7 @@
 #include "content/AssetReader.h"
 #include "content/DataHandlers.h"
 #include "content/GameScene.h"
+#include "content/HiringTemplates.h"
 #include "content/IslandLayout.h"
 #include "content/ItemTemplates.h"
 #include "content/PhysicsSettings.h"
@@ -12,6 +13,7 @@
 #include "content/StoreTemplates.h"
 #include "content/TransferTemplates.h"
 #include "content/UnlockPointTemplate.h"
+#include "content/UpgradePanel.h"
 #include "core/GameSettings.h"
 #include "platform/Engine.h"
 
@@ -55,12 +57,14 @@ bool Register(platform::Engine& engine, ContentError& error) {
     if (!RegisterResourceSources(engine, error)) return false;
     if (!RegisterStores(engine, error)) return false;
     if (!RegisterPlayer(engine, error)) return false;
+    if (!RegisterUpgrades(engine, error)) return false;
     if (!LoadPhysicsSettings(engine, error)) return false;  // after the templates named their layers
     if (!LoadSettings(engine, error)) return false;
     if (!BuildDataHandlers(engine, error)) return false;
     if (!RegisterTransfer(engine, error)) return false;
     if (!RegisterUnlockPoints(engine, error)) return false;
     if (!RegisterProgression(engine, error)) return false;
+    if (!RegisterHiring(engine, error)) return false;
 
     const auto island = ReadAssetFile(kIslandFile, error);
     if (!island) return false;

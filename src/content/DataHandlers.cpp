@@ -13,6 +13,7 @@
 #include "content/PlayerTemplate.h"
 #include "content/Progression.h"
 #include "content/StoreTemplates.h"
+#include "content/UpgradePanel.h"
 #include "core/ArmyDataHandler.h"
 #include "core/BattleDataHandler.h"
 #include "core/BattleTriggerDataHandler.h"
@@ -30,6 +31,7 @@
 #include "core/StoreDataHandler.h"
 #include "core/UnlockPointDataHandler.h"
 #include "core/UnlockPointHolder.h"
+#include "core/UpgradeDataHandler.h"
 #include "core/WeaponGeneratorDataHandler.h"
 #include "platform/Engine.h"
 #include "progression/UnlockStep.h"
@@ -71,8 +73,8 @@ constexpr Kind KindOf(std::string_view className) {
             }};
 }
 
-const std::array<Kind, 13>& Kinds() {
-    static const std::array<Kind, 13> kinds{{
+const std::array<Kind, 14>& Kinds() {
+    static const std::array<Kind, 14> kinds{{
         KindOf<StoreDataHandler,
                [](StoreDataHandler& h, Bindings& bind) {
                    h.clientLevel = bind.Int("clientLevel");
@@ -130,6 +132,12 @@ const std::array<Kind, 13>& Kinds() {
                    h.holder = &bind.assets.Object<UnlockPointHolder>(kUnlockPointHolderAsset);
                    h.island = &bind.island;
                }>("UnlockPointDataHandler"),
+        KindOf<UpgradeDataHandler,
+               [](UpgradeDataHandler& h, Bindings& bind) {
+                   for (const std::string_view upgrade : kUpgradeNames)
+                       h.upgrades.push_back(
+                           {std::string(upgrade), &bind.assets.Var<int>(UpgradeIndexVariable(upgrade), 0)});
+               }>("UpgradeDataHandler"),
     }};
     return kinds;
 }
@@ -306,7 +314,14 @@ void FillSaveLimits(platform::Engine& engine, const IslandLayout& island) {
     limits.crewSpawnPointCount = static_cast<int>(island.crewSpawnPoints.size());
     limits.itemTypes = {kItemTypes.begin(), kItemTypes.end()};
     if (const auto* player = assets.Find<PlayerSettings>(kPlayerSettingsAsset))
-        limits.playerBag = player->bag.itemLimit;
+        limits.playerBag = BagCapacities(engine, kPlayerBagUpgrade, player->bag.itemLimit).back();
+    if (const auto* upgrades = assets.Find<UpgradeSettings>(kUpgradeSettingsAsset)) {
+        limits.upgradeSteps[std::string(kPlayerBagUpgrade)] =
+            static_cast<int>(upgrades->playerBagPrices.size());
+        limits.upgradeSteps[std::string(kCrewBagUpgrade)] = static_cast<int>(upgrades->crewBagPrices.size());
+        limits.upgradeSteps[std::string(kWalkingSpeedUpgrade)] =
+            static_cast<int>(upgrades->walkingSpeedPrices.size());
+    }
     if (const auto* stores = assets.Find<StoreSettings>(kStoreSettingsAsset)) {
         limits.storePile = stores->paymentPile.itemLimit;
         limits.clientBasket = stores->basketLimit;
@@ -346,6 +361,11 @@ void FillSaveLimits(platform::Engine& engine, const IslandLayout& island) {
         limits.maxWeaponUpgradePrice = 0;
         for (const int price : prices->items)
             limits.maxWeaponUpgradePrice = std::max(limits.maxWeaponUpgradePrice, price);
+    }
+    if (const auto* prices = assets.FindList<int>("crewPriceList"); prices != nullptr && !prices->empty()) {
+        limits.maxCrewPrice = 0;
+        for (const int price : prices->items)
+            limits.maxCrewPrice = std::max(limits.maxCrewPrice, price);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "content/StoreTemplates.h"
 #include "content/TransferTemplates.h"
 #include "content/UnlockPointTemplate.h"
+#include "content/UpgradePanel.h"
 #include "core/DataManager.h"
 #include "core/DebugConsoleManager.h"
 #include "core/GameManager.h"
@@ -121,6 +122,7 @@ void BuildGame(Engine& engine, const IslandLayout& layout) {
         manager.countingVariables.push_back(&assets.Var<int>(name, 0));
 
     BuildPlayerInGame(engine, layout.playerStart);
+    BuildUpgradePanelInGame(engine);
     BuildUnlockPointsInGame(engine);
     BuildProgressionInGame(engine);
     BuildStoreBarriersInGame(engine, island.transform());

@@ -17,6 +17,7 @@
 #include "content/AssetReader.h"
 #include "content/PileSetup.h"
 #include "content/ResourceTemplates.h"
+#include "content/UpgradePanel.h"
 #include "economy/GoldView.h"
 #include "platform/Animator.h"
 #include "platform/AnimatorController.h"
@@ -222,6 +223,7 @@ void BuildPlayer(GameObject& root, const PlayerSettings& settings,
 
     // Harvests whatever it stands by, switching the tool holders above by their names.
     AddHarvester(root, &crew, &tools.transform());
+    AddPlayerUpgrades(root, bag);
 }
 
 void BuildCameraRig(Engine& engine, const PlayerSettings& settings, const glm::vec3& start,

@@ -25,7 +25,6 @@
 #include "platform/NavGeometry.h"
 #include "platform/ParticleEffect.h"
 #include "platform/UiElements.h"
-#include "platform/WalkableSurface.h"
 #include "stack/StackController.h"
 
 namespace content {
@@ -357,7 +356,6 @@ void BuildBarrier(GameObject& root) {
     platform::Engine& engine = root.engine();
     auto& barrier = root.AddComponent<StoreBarrierController>();
     barrier.storeCount = &engine.assets().Var<int>("storeCount");
-    barrier.surface = &engine.System<platform::WalkableSurface>();
     AddMesh(root, platform::PrimitiveShape::Box, glm::vec3(1.0f),
             Paint(engine, "Store/Barrier", {0.55f, 0.42f, 0.3f, 1.0f}));
     root.AddComponent<platform::BoxCollider>();

@@ -112,7 +112,7 @@ std::string CheckCounts(const HRContainer& record, const SaveLimits& limits) {
         for (std::size_t j = 0; j < station->crews.size(); ++j) {
             if (station->crews[j] == nullptr) continue;
             check.Range(Member(Item(Member(at, "crews"), j), "payment"), station->crews[j]->payment, 0,
-                        SaveLimits::kAny);
+                        limits.maxCrewPrice);
         }
     }
     return check.reason();
@@ -233,6 +233,28 @@ std::string CheckCounts(const UnlockPointContainer& record, const SaveLimits& li
             keys[static_cast<std::size_t>(point->slotID)] != point->unlockItemKey.value()) {
             check.Station(Member(at, "unlockItemKey"), point->slotID, point->unlockItemKey.value(), limits);
         }
+    }
+    return check.reason();
+}
+
+std::string CheckCounts(const UpgradeContainer& record, const SaveLimits& limits) {
+    CountCheck check;
+    std::set<std::string, std::less<>> seen;
+    for (std::size_t i = 0; i < record.list.size() && check.ok(); ++i) {
+        const UpgradeLevelData* upgrade = record.list[i].get();
+        if (upgrade == nullptr) continue;
+        const std::string at = Item("list", i);
+        // Two entries for one upgrade would leave it to chance which step the game takes.
+        if (!seen.insert(upgrade->name).second)
+            return Member(at, "name") + ": \"" + upgrade->name + "\" is listed twice";
+        int steps = SaveLimits::kAny;
+        if (!limits.upgradeSteps.empty()) {
+            const auto known = limits.upgradeSteps.find(upgrade->name);
+            if (known == limits.upgradeSteps.end())
+                return Member(at, "name") + ": \"" + upgrade->name + "\" is no upgrade the game has";
+            steps = known->second;
+        }
+        check.Range(Member(at, "upgradeIndex"), upgrade->upgradeIndex, 0, steps);
     }
     return check.reason();
 }

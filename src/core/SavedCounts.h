@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "core/PlayerRecords.h"
 #include "core/StationRecords.h"
 #include "core/UnlockPointData.h"
+#include "core/UpgradeRecords.h"
 
 namespace DataManagement {
 
@@ -43,6 +45,8 @@ struct SaveLimits {
     // The upgrade price list of the weapon generator: a level never passes its length.
     int weaponUpgradeLevels = kAny;
     int maxWeaponUpgradePrice = kAny;
+    // The dearest hiring candidate: a candidate never owes more than its price.
+    int maxCrewPrice = kAny;
 
     int slotCount = kAny;
     int crewSpawnPointCount = kAny;
@@ -57,6 +61,9 @@ struct SaveLimits {
     // The unlock key of the one point each slot has ("Store", "Forest"), empty for a slot without
     // one: the only station, or open point, that slot can ever hold. Empty takes any slot.
     std::vector<std::string> slotKeys;
+    // Each upgrade of the panel by name and its number of steps: a saved step lies in 0..steps.
+    // Empty takes any name and any step that is not negative.
+    std::map<std::string, int, std::less<>> upgradeSteps;
 };
 
 // Collects the first count outside its range, with the path to it for the report.
@@ -101,5 +108,6 @@ std::string CheckCounts(const ChapterStatus& record, const SaveLimits& limits);
 std::string CheckCounts(const BattleData& record, const SaveLimits& limits);
 std::string CheckCounts(const OnBoardingData& record, const SaveLimits& limits);
 std::string CheckCounts(const UnlockPointContainer& record, const SaveLimits& limits);
+std::string CheckCounts(const UpgradeContainer& record, const SaveLimits& limits);
 
 }  // namespace DataManagement

@@ -2,7 +2,6 @@
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
-#include "platform/WalkableSurface.h"
 
 void StoreBarrierController::Awake() {
     if (storeCount == nullptr) return;
@@ -28,6 +27,6 @@ void StoreBarrierController::Check(bool starting) {
             0.0, [&barrier] { barrier.engine().Destroy(&barrier); }, platform::Clock::Game, &barrier);
         return;
     }
-    if (surface != nullptr && surface->hasSurface()) surface->Build();
+    // The walkable surface hears of the barrier's obstacle going and opens the way by itself.
     engine().Destroy(&barrier);
 }

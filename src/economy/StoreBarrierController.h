@@ -4,18 +4,12 @@
 #include "platform/Component.h"
 #include "platform/Variable.h"
 
-namespace platform {
-class WalkableSurface;
-}
-
 // A barrier that closes part of the island until enough stores are built: it goes for good as
 // soon as `storeCount` reaches `storeId`.
 class StoreBarrierController : public platform::Component {
 public:
     platform::Variable<int>* storeCount = nullptr;
     int storeId = 1;
-    // When set, rebuilt once the barrier has gone during play, so walkers may use the opened way.
-    platform::WalkableSurface* surface = nullptr;
 
     void Awake() override;
     void OnDestroy() override;

@@ -1,6 +1,8 @@
 #include "platform/NavGeometry.h"
 
+#include "platform/Engine.h"
 #include "platform/Transform.h"
+#include "platform/WalkableSurface.h"
 
 namespace platform {
 
@@ -14,6 +16,26 @@ std::array<glm::vec3, 8> NavGeometry::WorldCorners() const {
         corners[i] = glm::vec3(toWorld * glm::vec4(local, 1.0f));
     }
     return corners;
+}
+
+void NavGeometry::Changed() {
+    if (!isActiveAndEnabled()) return;
+    if (WalkableSurface* surface = engine().FindSystem<WalkableSurface>())
+        surface->GeometryChanged(*this, true);
+}
+
+void NavGeometry::OnEnable() {
+    if (WalkableSurface* surface = engine().FindSystem<WalkableSurface>())
+        surface->GeometryChanged(*this, true);
+}
+
+void NavGeometry::OnDisable() {
+    if (WalkableSurface* surface = engine().FindSystem<WalkableSurface>())
+        surface->GeometryChanged(*this, false);
+}
+
+void NavGeometry::OnDestroy() {
+    if (WalkableSurface* surface = engine().FindSystem<WalkableSurface>()) surface->GeometryGone(*this);
 }
 
 }  // namespace platform

@@ -9,8 +9,10 @@ namespace platform {
 
 // Marks the object's box as part of the walkable surface: ground (its top is a floor) or an
 // obstacle (it cuts a hole through the floors it stands on). The box is `size` around `center` in
-// the object's local space, so it follows the object's position, rotation and scale. Only
-// WalkableSurface::Build reads it: moving geometry changes nothing until the next build.
+// the object's local space, so it follows the object's position, rotation and scale. A surface
+// built hears of the box switched on, off or destroyed and rebuilds the tiles under it; a box
+// moved, turned or resized is heard of only through Changed(), so that nothing has to watch every
+// box every frame.
 class NavGeometry : public Component {
 public:
     enum class Kind { Ground, Obstacle };
@@ -26,6 +28,14 @@ public:
 
     // The box's eight corners in world space.
     std::array<glm::vec3, 8> WorldCorners() const;
+
+    // Tells the surface that the box moved or changed size: the tiles under its old and its new
+    // place are rebuilt.
+    void Changed();
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
 };
 
 }  // namespace platform

@@ -36,6 +36,10 @@ constexpr int kVertsPerPoly = 6;
 // towards it: the crowd slows agents down near the goal and would take ever longer otherwise.
 constexpr float kSnapDistance = 0.05f;
 constexpr float kMovedByHand = 1e-4f;
+// The tiles start this many cells before the ground's low corner, so that their corners, where
+// four tiles' polygons meet (see OffTheCorner), do not fall on the round positions designers
+// place things at.
+constexpr int kTileShiftCells = 3;
 // No topology pass: paths are planned in full when a destination is set, and re-running the search
 // from the polygon an agent has reached mid-walk can trade a straight path for a long detour, as
 // the search ranks large polygons by their edge midpoints.
@@ -168,6 +172,54 @@ NavMeshData Outcome(BuildResult result) {
     return outcome;
 }
 
+// A way that cannot reach `goal` ends at the point of its polygons nearest to it, and there. The
+// search's own last polygon is the one whose way in lies nearest, which on a tile's large
+// polygons can be metres off the nearest point.
+glm::vec3 EndShort(const dtNavMeshQuery& query, const dtPolyRef* path, int& count, const glm::vec3& goal) {
+    glm::vec3 best(0.0f);
+    float bestDistance = std::numeric_limits<float>::max();
+    int bestCount = count;
+    for (int i = 0; i < count; ++i) {
+        glm::vec3 point(0.0f);
+        if (dtStatusFailed(query.closestPointOnPoly(path[i], &goal.x, &point.x, nullptr))) continue;
+        const float distance = PlanarDistance(&point.x, &goal.x);
+        if (distance < bestDistance - 1e-4f) {
+            bestDistance = distance;
+            best = point;
+            bestCount = i + 1;
+        }
+    }
+    if (bestDistance == std::numeric_limits<float>::max()) return goal;
+    count = bestCount;
+    return best;
+}
+
+// An agent standing exactly on a corner of its polygon is set a millimetre inside it. From a corner
+// that several polygons share (four tiles meet at each tile corner), Detour's crowd may step into
+// a neighbour round the far side of the corner, and its way then leads back through the corner:
+// the agent rocks on the spot.
+void OffTheCorner(const dtNavMesh& mesh, dtPolyRef ref, float* position) {
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtStatusFailed(mesh.getTileAndPolyByRef(ref, &tile, &poly)) || poly->vertCount == 0) return;
+    float centre[3] = {0.0f, 0.0f, 0.0f};
+    bool onCorner = false;
+    for (int i = 0; i < poly->vertCount; ++i) {
+        const float* v = &tile->verts[poly->verts[i] * 3];
+        dtVadd(centre, centre, v);
+        if (dtVdist2DSqr(v, position) < 1e-8f) onCorner = true;
+    }
+    if (!onCorner) return;
+    dtVscale(centre, centre, 1.0f / static_cast<float>(poly->vertCount));
+    const float dx = centre[0] - position[0];
+    const float dz = centre[2] - position[2];
+    const float length = std::sqrt(dx * dx + dz * dz);
+    if (length < 1e-6f) return;
+    constexpr float kInside = 1e-3f;
+    position[0] += dx * kInside / length;
+    position[2] += dz * kInside / length;
+}
+
 // Room for `agents`, never less than before: a crowd only grows.
 int CrowdCapacityFor(std::size_t agents, int current) {
     int capacity = std::max(kFirstCrowdCapacity, current);
@@ -224,32 +276,85 @@ void CutObstacle(rcContext& context, rcCompactHeightfield& compact, const Footpr
                          obstacle.maxY, RC_NULL_AREA, compact);
 }
 
-// Voxelises the boxes with Recast and turns the walkable voxels into the data of one Detour tile.
-NavMeshData MakeNavMeshData(const std::vector<Footprint>& grounds, const std::vector<Footprint>& obstacles,
-                            const WalkableSurface::Settings& s) {
-    glm::vec3 bmin(grounds[0].outline[0].x, grounds[0].minY, grounds[0].outline[0].y);
-    glm::vec3 bmax = bmin;
+// The whole surface's extent: the ground's outline on the ground plane, with room for heights.
+struct Extent {
+    glm::vec3 bmin{0.0f};
+    glm::vec3 bmax{0.0f};
+    int width = 0;  // cells
+    int depth = 0;
+};
+
+Extent ExtentOf(const std::vector<Footprint>& grounds, const WalkableSurface::Settings& s) {
+    Extent e;
+    e.bmin = glm::vec3(grounds[0].outline[0].x, grounds[0].minY, grounds[0].outline[0].y);
+    e.bmax = e.bmin;
     for (const Footprint& g : grounds) {
         for (const glm::vec2& p : g.outline) {
-            bmin.x = std::min(bmin.x, p.x);
-            bmin.z = std::min(bmin.z, p.y);
-            bmax.x = std::max(bmax.x, p.x);
-            bmax.z = std::max(bmax.z, p.y);
+            e.bmin.x = std::min(e.bmin.x, p.x);
+            e.bmin.z = std::min(e.bmin.z, p.y);
+            e.bmax.x = std::max(e.bmax.x, p.x);
+            e.bmax.z = std::max(e.bmax.z, p.y);
         }
-        bmin.y = std::min(bmin.y, g.minY);
-        bmax.y = std::max(bmax.y, g.maxY);
+        e.bmin.y = std::min(e.bmin.y, g.minY);
+        e.bmax.y = std::max(e.bmax.y, g.maxY);
     }
     // One cell of room below the lowest ground, so a ground of no thickness still has a span,
     // and headroom above the highest.
-    bmin.y -= s.cellHeight;
-    bmax.y += s.agentHeight + s.cellHeight;
-    bmin.y = std::max(bmin.y, bmax.y - (RC_SPAN_MAX_HEIGHT - 1) * s.cellHeight);
+    e.bmin.y -= s.cellHeight;
+    e.bmax.y += s.agentHeight + s.cellHeight;
+    e.bmin.y = std::max(e.bmin.y, e.bmax.y - (RC_SPAN_MAX_HEIGHT - 1) * s.cellHeight);
+    e.width = Cells(std::ceil((e.bmax.x - e.bmin.x) / s.cellSize));
+    e.depth = Cells(std::ceil((e.bmax.z - e.bmin.z) / s.cellSize));
+    return e;
+}
 
-    const int width = Cells(std::ceil((bmax.x - bmin.x) / s.cellSize));
-    const int depth = Cells(std::ceil((bmax.z - bmin.z) / s.cellSize));
-    if (width > s.maxCellsPerSide || depth > s.maxCellsPerSide) return Outcome(BuildResult::TooLarge);
-    bmax.x = bmin.x + width * s.cellSize;
-    bmax.z = bmin.z + depth * s.cellSize;
+int TileCellsOf(const WalkableSurface::Settings& s) {
+    return std::clamp(Cells(std::round(s.tileSize / s.cellSize)), 8, 1024);
+}
+
+// Cells around a tile voxelised with it: the agent radius of erosion plus the few cells Recast
+// needs to join a tile's polygons to its neighbours'.
+int BorderCellsOf(const WalkableSurface::Settings& s) {
+    return Cells(std::ceil(s.agentRadius / s.cellSize)) + 3;
+}
+
+struct TileSpec {
+    glm::vec3 origin{0.0f};  // of the tile grid
+    float top = 0.0f;
+    int tileCells = 0;
+    int column = 0;
+    int row = 0;
+};
+
+// The tile's box with its border, seen from above: (minX, minZ, maxX, maxZ).
+glm::vec4 TileBox(const TileSpec& t, float cellSize, int borderCells) {
+    const float size = t.tileCells * cellSize;
+    const float border = borderCells * cellSize;
+    return {t.origin.x + t.column * size - border, t.origin.z + t.row * size - border,
+            t.origin.x + (t.column + 1) * size + border, t.origin.z + (t.row + 1) * size + border};
+}
+
+bool Overlaps(const Footprint& f, const glm::vec4& box) {
+    float minX = f.outline[0].x, maxX = minX, minZ = f.outline[0].y, maxZ = minZ;
+    for (const glm::vec2& p : f.outline) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minZ = std::min(minZ, p.y);
+        maxZ = std::max(maxZ, p.y);
+    }
+    return maxX >= box.x && minX <= box.z && maxZ >= box.y && minZ <= box.w;
+}
+
+// Voxelises the boxes over one tile (and its border) with Recast and turns the walkable voxels
+// into the data of that Detour tile. NoSurface: nothing walkable on this tile.
+NavMeshData MakeTileData(const TileSpec& t, const std::vector<const Footprint*>& grounds,
+                         const std::vector<const Footprint*>& obstacles, const WalkableSurface::Settings& s) {
+    if (grounds.empty()) return Outcome(BuildResult::NoSurface);
+    const int border = BorderCellsOf(s);
+    const glm::vec4 box = TileBox(t, s.cellSize, border);
+    const int side = t.tileCells + 2 * border;
+    const glm::vec3 bmin(box.x, t.origin.y, box.y);
+    const glm::vec3 bmax(box.z, t.top, box.w);
 
     const int walkableHeight = Cells(std::ceil(s.agentHeight / s.cellHeight));
     const int walkableClimb = Cells(std::floor(s.agentClimb / s.cellHeight));
@@ -257,13 +362,12 @@ NavMeshData MakeNavMeshData(const std::vector<Footprint>& grounds, const std::ve
 
     rcContext context(false);
     RecastPtr<rcHeightfield> heightfield(rcAllocHeightfield());
-    if (!heightfield || !rcCreateHeightfield(&context, *heightfield, width, depth, &bmin.x, &bmax.x,
-                                             s.cellSize, s.cellHeight)) {
+    if (!heightfield || !rcCreateHeightfield(&context, *heightfield, side, side, &bmin.x, &bmax.x, s.cellSize,
+                                             s.cellHeight)) {
         return Outcome(BuildResult::Failed);
     }
-
-    for (const Footprint& g : grounds) {
-        if (!AddGroundColumns(context, *heightfield, g, walkableClimb)) return Outcome(BuildResult::Failed);
+    for (const Footprint* g : grounds) {
+        if (!AddGroundColumns(context, *heightfield, *g, walkableClimb)) return Outcome(BuildResult::Failed);
     }
     rcFilterWalkableLowHeightSpans(&context, walkableHeight, *heightfield);
 
@@ -275,11 +379,11 @@ NavMeshData MakeNavMeshData(const std::vector<Footprint>& grounds, const std::ve
     heightfield.reset();
 
     // Cut before the erosion, so the holes grow by the agent radius like the ground's edges.
-    for (const Footprint& o : obstacles)
-        CutObstacle(context, *compact, o, s.agentHeight);
+    for (const Footprint* o : obstacles)
+        CutObstacle(context, *compact, *o, s.agentHeight);
 
     if (!rcErodeWalkableArea(&context, walkableRadius, *compact) ||
-        !rcBuildRegionsMonotone(&context, *compact, 0, kMinRegionCells, kMergeRegionCells)) {
+        !rcBuildRegionsMonotone(&context, *compact, border, kMinRegionCells, kMergeRegionCells)) {
         return Outcome(BuildResult::Failed);
     }
     RecastPtr<rcContourSet> contours(rcAllocContourSet());
@@ -287,6 +391,7 @@ NavMeshData MakeNavMeshData(const std::vector<Footprint>& grounds, const std::ve
         !rcBuildContours(&context, *compact, kContourError, Cells(kMaxEdgeMetres / s.cellSize), *contours)) {
         return Outcome(BuildResult::Failed);
     }
+    if (contours->nconts == 0) return Outcome(BuildResult::NoSurface);
     RecastPtr<rcPolyMesh> polyMesh(rcAllocPolyMesh());
     if (!polyMesh || !rcBuildPolyMesh(&context, *contours, kVertsPerPoly, *polyMesh))
         return Outcome(BuildResult::Failed);
@@ -308,6 +413,9 @@ NavMeshData MakeNavMeshData(const std::vector<Footprint>& grounds, const std::ve
     params.walkableHeight = s.agentHeight;
     params.walkableRadius = s.agentRadius;
     params.walkableClimb = s.agentClimb;
+    params.tileX = t.column;
+    params.tileY = t.row;
+    params.tileLayer = 0;
     rcVcopy(params.bmin, polyMesh->bmin);
     rcVcopy(params.bmax, polyMesh->bmax);
     params.cs = s.cellSize;
@@ -319,6 +427,41 @@ NavMeshData MakeNavMeshData(const std::vector<Footprint>& grounds, const std::ve
     if (!dtCreateNavMeshData(&params, &data, &result.size)) return Outcome(BuildResult::Failed);
     result.data.reset(data);
     return result;
+}
+
+// Every active NavGeometry's box seen from above, in creation order.
+void CollectFootprints(Engine& engine, std::vector<Footprint>& grounds, std::vector<Footprint>& obstacles) {
+    for (NavGeometry* geometry : engine.FindObjectsOfType<NavGeometry>()) {
+        if (!geometry->isActiveAndEnabled()) continue;
+        Footprint footprint = FootprintOf(*geometry);
+        if (footprint.outline.size() < 3) continue;  // a box with no extent on the ground plane
+        (geometry->kind == NavGeometry::Kind::Ground ? grounds : obstacles).push_back(std::move(footprint));
+    }
+}
+
+// The tile's data from the boxes that reach onto it.
+NavMeshData MakeTile(const TileSpec& t, const std::vector<Footprint>& grounds,
+                     const std::vector<Footprint>& obstacles, const WalkableSurface::Settings& s,
+                     std::vector<const Footprint*>& groundsHere,
+                     std::vector<const Footprint*>& obstaclesHere) {
+    // Half a cell more: an obstacle's cut grows by that much.
+    const glm::vec4 box = TileBox(t, s.cellSize, BorderCellsOf(s) + 1);
+    groundsHere.clear();
+    obstaclesHere.clear();
+    for (const Footprint& g : grounds) {
+        if (Overlaps(g, box)) groundsHere.push_back(&g);
+    }
+    for (const Footprint& o : obstacles) {
+        if (Overlaps(o, box)) obstaclesHere.push_back(&o);
+    }
+    return MakeTileData(t, groundsHere, obstaclesHere, s);
+}
+
+int Log2Ceil(int value) {
+    int bits = 0;
+    while ((1 << bits) < value)
+        ++bits;
+    return bits;
 }
 
 }  // namespace
@@ -352,28 +495,55 @@ WalkableSurface::~WalkableSurface() {
 WalkableSurface::BuildResult WalkableSurface::Build() {
     std::vector<Footprint> grounds;
     std::vector<Footprint> obstacles;
-    for (NavGeometry* geometry : engine_.FindObjectsOfType<NavGeometry>()) {
-        if (!geometry->isActiveAndEnabled()) continue;
-        Footprint footprint = FootprintOf(*geometry);
-        if (footprint.outline.size() < 3) continue;  // a box with no extent on the ground plane
-        (geometry->kind == NavGeometry::Kind::Ground ? grounds : obstacles).push_back(std::move(footprint));
-    }
-
-    NavMeshData built =
-        grounds.empty() ? Outcome(BuildResult::NoSurface) : MakeNavMeshData(grounds, obstacles, settings);
-    if (built.result == BuildResult::NoSurface) {
-        Rehome(0);
-        navMesh_.reset();
-        query_.reset();
+    CollectFootprints(engine_, grounds, obstacles);
+    if (grounds.empty()) {
+        DropSurface();
         return BuildResult::NoSurface;
     }
-    if (built.result != BuildResult::Built) return built.result;
+    const Extent extent = ExtentOf(grounds, settings);
+    if (extent.width > settings.maxCellsPerSide || extent.depth > settings.maxCellsPerSide)
+        return BuildResult::TooLarge;
 
+    Grid grid;
+    const float shift = kTileShiftCells * settings.cellSize;
+    grid.origin = extent.bmin - glm::vec3(shift, 0.0f, shift);
+    grid.top = extent.bmax.y;
+    grid.tileCells = TileCellsOf(settings);
+    grid.columns = std::max(1, (extent.width + kTileShiftCells + grid.tileCells - 1) / grid.tileCells);
+    grid.rows = std::max(1, (extent.depth + kTileShiftCells + grid.tileCells - 1) / grid.tileCells);
+    grid.settings = settings;
+    const int tileBits = Log2Ceil(grid.columns * grid.rows);
+    const int polyBits = 22 - tileBits;
+    if (polyBits < 8) return BuildResult::TooLarge;
+
+    dtNavMeshParams meshParams{};
+    dtVcopy(meshParams.orig, &grid.origin.x);
+    meshParams.tileWidth = grid.tileCells * settings.cellSize;
+    meshParams.tileHeight = meshParams.tileWidth;
+    meshParams.maxTiles = 1 << tileBits;
+    meshParams.maxPolys = 1 << polyBits;
     std::unique_ptr<dtNavMesh, NavMeshDeleter> mesh(dtAllocNavMesh());
-    if (!mesh || dtStatusFailed(mesh->init(built.data.get(), built.size, DT_TILE_FREE_DATA))) {
-        return BuildResult::Failed;
+    if (!mesh || dtStatusFailed(mesh->init(&meshParams))) return BuildResult::Failed;
+
+    std::vector<const Footprint*> groundsHere;
+    std::vector<const Footprint*> obstaclesHere;
+    bool anyTile = false;
+    for (int row = 0; row < grid.rows; ++row) {
+        for (int column = 0; column < grid.columns; ++column) {
+            const TileSpec tile{grid.origin, grid.top, grid.tileCells, column, row};
+            NavMeshData built = MakeTile(tile, grounds, obstacles, settings, groundsHere, obstaclesHere);
+            if (built.result == BuildResult::NoSurface) continue;
+            if (built.result != BuildResult::Built) return built.result;
+            if (dtStatusFailed(mesh->addTile(built.data.get(), built.size, DT_TILE_FREE_DATA, 0, nullptr)))
+                return BuildResult::Failed;
+            built.data.release();  // the mesh owns it now
+            anyTile = true;
+        }
     }
-    built.data.release();  // the mesh owns it now
+    if (!anyTile) {
+        DropSurface();
+        return BuildResult::NoSurface;
+    }
     std::unique_ptr<dtNavMeshQuery, QueryDeleter> query(dtAllocNavMeshQuery());
     if (!query || dtStatusFailed(query->init(mesh.get(), kQueryNodes))) return BuildResult::Failed;
 
@@ -382,8 +552,195 @@ WalkableSurface::BuildResult WalkableSurface::Build() {
     navMesh_ = std::move(mesh);
     query_ = std::move(query);
     agentHeight_ = settings.agentHeight;
+    grid_ = grid;
+    RememberGeometry();
     Rehome(CrowdCapacityFor(agents_.size(), crowdCapacity_));
     return BuildResult::Built;
+}
+
+void WalkableSurface::DropSurface() {
+    Rehome(0);
+    navMesh_.reset();
+    query_.reset();
+    grid_.reset();
+    known_.clear();
+    tileDirty_.clear();
+    dirtyTiles_.clear();
+    nextDirty_ = 0;
+    wholeBuildPending_ = false;
+    rebuiltTiles_.clear();
+}
+
+void WalkableSurface::RememberGeometry() {
+    known_.clear();
+    for (const NavGeometry* geometry : engine_.FindObjectsOfType<NavGeometry>()) {
+        if (geometry->isActiveAndEnabled()) known_[geometry] = AreaOf(*geometry);
+    }
+    tileDirty_.assign(static_cast<std::size_t>(grid_->columns * grid_->rows), 0);
+    dirtyTiles_.clear();
+    nextDirty_ = 0;
+    wholeBuildPending_ = false;
+    rebuiltTiles_.clear();
+}
+
+WalkableSurface::Area WalkableSurface::AreaOf(const NavGeometry& geometry) {
+    Area area;
+    const std::array<glm::vec3, 8> corners = geometry.WorldCorners();
+    area.low = area.high = glm::vec2(corners[0].x, corners[0].z);
+    area.minY = area.maxY = corners[0].y;
+    for (const glm::vec3& c : corners) {
+        area.low = glm::min(area.low, glm::vec2(c.x, c.z));
+        area.high = glm::max(area.high, glm::vec2(c.x, c.z));
+        area.minY = std::min(area.minY, c.y);
+        area.maxY = std::max(area.maxY, c.y);
+    }
+    return area;
+}
+
+glm::ivec2 WalkableSurface::tileCount() const {
+    return grid_ ? glm::ivec2(grid_->columns, grid_->rows) : glm::ivec2(0);
+}
+
+int WalkableSurface::pendingTiles() const {
+    if (wholeBuildPending_) return 1;
+    return static_cast<int>(dirtyTiles_.size() - nextDirty_);
+}
+
+void WalkableSurface::GeometryChanged(const NavGeometry& geometry, bool present) {
+    if (!grid_) return;  // the next Build reads it
+    if (const auto it = known_.find(&geometry); it != known_.end()) {
+        MarkTiles(it->second);
+        known_.erase(it);
+    }
+    if (!present) return;
+    const Area area = AreaOf(geometry);
+    known_[&geometry] = area;
+    MarkTiles(area);
+    if (geometry.kind != NavGeometry::Kind::Ground) return;
+    // A ground beyond the tiles, or above or below the heights they voxelise, needs a new grid.
+    const Grid& g = *grid_;
+    const float size = g.tileCells * g.settings.cellSize;
+    const glm::vec2 low(g.origin.x, g.origin.z);
+    const glm::vec2 high = low + glm::vec2(g.columns * size, g.rows * size);
+    if (area.low.x < low.x || area.low.y < low.y || area.high.x > high.x || area.high.y > high.y ||
+        area.minY < g.origin.y + g.settings.cellHeight - 1e-4f ||
+        area.maxY > g.top - g.settings.agentHeight - g.settings.cellHeight + 1e-4f) {
+        wholeBuildPending_ = true;
+    }
+}
+
+void WalkableSurface::GeometryGone(const NavGeometry& geometry) {
+    if (const auto it = known_.find(&geometry); it != known_.end()) {
+        MarkTiles(it->second);
+        known_.erase(it);
+    }
+}
+
+void WalkableSurface::MarkTiles(const Area& area) {
+    const Grid& g = *grid_;
+    const float cell = g.settings.cellSize;
+    const float size = g.tileCells * cell;
+    // A box changes every tile whose voxels, border included, it reaches (its cut grows by half a cell).
+    const float reach = (BorderCellsOf(g.settings) + 1) * cell;
+    auto tileOf = [&](float at, float origin, int count) {
+        return std::clamp(Cells(std::floor((at - origin) / size)), 0, count - 1);
+    };
+    if (area.high.x + reach < g.origin.x || area.high.y + reach < g.origin.z ||
+        area.low.x - reach > g.origin.x + g.columns * size ||
+        area.low.y - reach > g.origin.z + g.rows * size) {
+        return;
+    }
+    const int c0 = tileOf(area.low.x - reach, g.origin.x, g.columns);
+    const int c1 = tileOf(area.high.x + reach, g.origin.x, g.columns);
+    const int r0 = tileOf(area.low.y - reach, g.origin.z, g.rows);
+    const int r1 = tileOf(area.high.y + reach, g.origin.z, g.rows);
+    for (int row = r0; row <= r1; ++row) {
+        for (int column = c0; column <= c1; ++column) {
+            const int index = row * g.columns + column;
+            if (tileDirty_[index]) continue;
+            tileDirty_[index] = 1;
+            dirtyTiles_.push_back(index);
+        }
+    }
+}
+
+int WalkableSurface::UpdateChangedTiles(int maxTiles) {
+    if (!grid_) return 0;
+    if (wholeBuildPending_) {
+        // Once: a ground too large for a surface leaves the old one, as an explicit Build would.
+        wholeBuildPending_ = false;
+        Build();
+        return 0;
+    }
+    if (nextDirty_ == dirtyTiles_.size() || maxTiles <= 0) return 0;
+
+    std::vector<Footprint> grounds;
+    std::vector<Footprint> obstacles;
+    CollectFootprints(engine_, grounds, obstacles);
+    std::vector<const Footprint*> groundsHere;
+    std::vector<const Footprint*> obstaclesHere;
+    const Grid& g = *grid_;
+    int rebuilt = 0;
+    while (rebuilt < maxTiles && nextDirty_ < dirtyTiles_.size()) {
+        const int index = dirtyTiles_[nextDirty_++];
+        tileDirty_[index] = 0;
+        const int column = index % g.columns;
+        const int row = index / g.columns;
+        const TileSpec tile{g.origin, g.top, g.tileCells, column, row};
+        NavMeshData built = MakeTile(tile, grounds, obstacles, g.settings, groundsHere, obstaclesHere);
+        // A tile Recast refused keeps its old polygons.
+        if (built.result == BuildResult::Failed) continue;
+        if (const dtTileRef old = navMesh_->getTileRefAt(column, row, 0); old != 0)
+            navMesh_->removeTile(old, nullptr, nullptr);
+        if (built.result == BuildResult::Built &&
+            dtStatusSucceed(navMesh_->addTile(built.data.get(), built.size, DT_TILE_FREE_DATA, 0, nullptr))) {
+            built.data.release();
+        }
+        rebuiltTiles_.emplace_back(column, row);
+        ++rebuilt;
+    }
+    if (nextDirty_ == dirtyTiles_.size()) {
+        dirtyTiles_.clear();
+        nextDirty_ = 0;
+    }
+    if (rebuilt > 0) FollowRebuiltTiles();
+    return rebuilt;
+}
+
+void WalkableSurface::FollowRebuiltTiles() {
+    if (!crowd_) return;
+    for (NavAgent* agent : agents_) {
+        if (!agent->isOnSurface()) continue;
+        dtCrowdAgent& crowdAgent = *crowd_->getEditableAgent(agent->crowdIndex_);
+        const dtPathCorridor& corridor = crowdAgent.corridor;
+        bool touched = !navMesh_->isValidPolyRef(corridor.getFirstPoly());
+        for (int i = 0; i < corridor.getPathCount() && !touched; ++i)
+            touched = !navMesh_->isValidPolyRef(corridor.getPath()[i]);
+        // A way that ended short of its goal may be open now.
+        if (agent->hasPath_ && crowdAgent.partial) touched = true;
+        if (!touched) continue;
+
+        dtPolyRef ref = 0;
+        glm::vec3 nearest(0.0f);
+        if (dtStatusFailed(query_->findNearestPoly(crowdAgent.npos, &kPlacementSearch.x, crowd_->getFilter(0),
+                                                   &ref, &nearest.x)) ||
+            !ref) {
+            // The ground went from under it: off the surface, where it stands.
+            const bool walking = agent->hasPath_;
+            const glm::vec3 target = agent->requested_;
+            Place(*agent, agent->transform().position(), kPlacementSearch);
+            if (walking && agent->isOnSurface()) PlanPath(*agent, target);
+            continue;
+        }
+        // Re-seated on the new polygons, keeping its speed.
+        crowdAgent.corridor.reset(ref, &nearest.x);
+        dtVcopy(crowdAgent.npos, &nearest.x);
+        if (agent->hasPath_) {
+            if (!PlanPath(*agent, agent->requested_)) Arrive(*agent, crowdAgent, Arrival::GiveUp);
+        } else {
+            crowd_->resetMoveTarget(agent->crowdIndex_);
+        }
+    }
 }
 
 std::optional<glm::vec3> WalkableSurface::NearestPoint(const glm::vec3& point) const {
@@ -421,7 +778,7 @@ std::vector<glm::vec3> WalkableSurface::FindPath(const glm::vec3& from, const gl
         return corners;
     }
     // A partial path ends on the reachable polygon nearest to the goal.
-    if (path[count - 1] != endRef) query_->closestPointOnPoly(path[count - 1], &end.x, &end.x, nullptr);
+    if (path[count - 1] != endRef) end = EndShort(*query_, path.data(), count, end);
 
     static_assert(sizeof(glm::vec3) == 3 * sizeof(float), "Detour reads the corners as packed floats");
     std::array<glm::vec3, kMaxPathPolys> points{};
@@ -562,6 +919,7 @@ bool WalkableSurface::PlanPath(NavAgent& agent, const glm::vec3& target) {
         return false;
     }
     const dtPolyRef startRef = crowdAgent.corridor.getFirstPoly();
+    OffTheCorner(*navMesh_, startRef, crowdAgent.npos);
     std::array<dtPolyRef, kMaxPathPolys> path{};
     int count = 0;
     const dtStatus status = query_->findPath(startRef, endRef, crowdAgent.npos, &end.x, filter, path.data(),
@@ -571,8 +929,8 @@ bool WalkableSurface::PlanPath(NavAgent& agent, const glm::vec3& target) {
     // Ground that is not connected (or a path too long to keep): head for the nearest point the
     // path does reach.
     glm::vec3 goal = end;
+    if (path[count - 1] != endRef) goal = EndShort(*query_, path.data(), count, end);
     const dtPolyRef last = path[count - 1];
-    if (last != endRef) query_->closestPointOnPoly(last, &end.x, &goal.x, nullptr);
 
     crowdAgent.corridor.reset(startRef, crowdAgent.npos);
     crowdAgent.corridor.setCorridor(&goal.x, path.data(), count);
@@ -629,6 +987,7 @@ dtCrowdAgentParams WalkableSurface::ParametersOf(const NavAgent& agent) const {
 }
 
 void WalkableSurface::Step(float deltaTime) {
+    UpdateChangedTiles(settings.tilesPerStep);
     if (!crowd_) return;
     for (NavAgent* agent : agents_)
         FollowMovedTransform(*agent);

@@ -32,7 +32,8 @@ TEST_F(DataHandlersContentTest, TheDesignersListGivesEveryHandlerOnceInOrder) {
                          "StoreDataHandler", "ResourceSourceDataHandler", "HRDataHandler",
                          "WeaponGeneratorDataHandler", "BattleTriggerDataHandler", "GeneratorDataHandler",
                          "PlayerDataHandler", "ArmyDataHandler", "CrewDataHandler", "ChapterDataHandler",
-                         "BattleDataHandler", "OnBoardingDataHandler", "UnlockPointDataHandler"}));
+                         "BattleDataHandler", "OnBoardingDataHandler", "UnlockPointDataHandler",
+                         "UpgradeDataHandler"}));
     EXPECT_EQ(engine.assets().Find<DataManager>(content::kDataManagerAsset), manager);
 
     // Bound to the game-wide variables by their names.
@@ -67,7 +68,7 @@ std::string FullList(const std::string& replaceFirst = "") {
                            "WeaponGeneratorDataHandler", "BattleTriggerDataHandler",  "GeneratorDataHandler",
                            "PlayerDataHandler",          "ArmyDataHandler",           "CrewDataHandler",
                            "ChapterDataHandler",         "BattleDataHandler",         "OnBoardingDataHandler",
-                           "UnlockPointDataHandler"};
+                           "UnlockPointDataHandler",     "UpgradeDataHandler"};
     std::string list;
     for (const char* kind : kinds) {
         list +=

@@ -7,6 +7,7 @@
 #include "content/AssetReader.h"
 #include "content/Content.h"
 #include "content/DataHandlers.h"
+#include "content/HiringTemplates.h"
 #include "content/IslandLayout.h"
 #include "content/ItemTemplates.h"
 #include "content/PlayerTemplate.h"
@@ -15,6 +16,7 @@
 #include "content/StoreTemplates.h"
 #include "content/TransferTemplates.h"
 #include "content/UnlockPointTemplate.h"
+#include "content/UpgradePanel.h"
 #include "core/GameSettings.h"
 #include "support/TestWorld.h"
 
@@ -84,6 +86,11 @@ protected:
                  TransferSettings out;
                  return ReadTransferSettings(j, kTransferFile, out, error);
              }},
+            {kHiringFile,
+             [](const Json& j, ContentError& error) {
+                 HiringSettings out;
+                 return ReadHiringSettings(j, kHiringFile, 8, out, error);
+             }},
             {kUnlockPadFile,
              [](const Json& j, ContentError& error) {
                  UnlockPadSettings out;
@@ -94,6 +101,11 @@ protected:
                  // A second, separate engine: the fixture's has its handlers built already.
                  platform::Engine other;
                  return BuildDataHandlers(other, j, kDataHandlersFile, error) != nullptr;
+             }},
+            {kUpgradesFile,
+             [](const Json& j, ContentError& error) {
+                 UpgradeSettings out;
+                 return ReadUpgradeSettings(j, kUpgradesFile, out, error);
              }},
             {kUnlockPointsFile,
              [this](const Json& j, ContentError& error) { return LoadProgression(j, steps, error); }},
@@ -222,7 +234,20 @@ TEST_F(DesignerFilesTest, EveryProblemOfAFileIsToldAtOnceEachOnce) {
              j["itemDeliveryDelay"] = 1e5;
              j["pile"]["moveDuration"] = 1e10;  // a typing slip for 1e-10
          },
-         {"itemDeliveryDelay: must be at most 3600 seconds", "pile.moveDuration: must lie between -1000000 and 1000000"}},
+         {"itemDeliveryDelay: must be at most 3600 seconds",
+          "pile.moveDuration: must lie between -1000000 and 1000000"}},
+        {content::kHiringFile,
+         [](Json& j) {
+             j["spawnIntervall"] = 2;
+             j["itemDeliveryDelay"] = 0;
+             j["crewPriceList"][2] = 0;
+             j["crewPriceList"][5] = "dear";
+             j["queue"]["itemLimit"] = 9;
+         },
+         {"spawnIntervall: unknown field", "itemDeliveryDelay: must be above 0",
+          "crewPriceList[2]: must be a whole number of gold from 1 to 100000",
+          "crewPriceList[5]: must be a whole number of gold from 1 to 100000",
+          "queue.itemLimit: must be from 1 to 8"}},
         {content::kStepsFile,
          [](Json& j) {
              j["steps"][2]["conditions"][1]["waitSecond"] = 1e9;

@@ -45,7 +45,7 @@ protected:
 
 TEST_F(SavedCountsGameTest, TheLimitsComeFromTheDesignerFiles) {
     const auto& limits = engine.assets().Object<DataManagement::SaveLimits>(content::kSaveLimitsAsset);
-    EXPECT_EQ(limits.playerBag, 12);
+    EXPECT_EQ(limits.playerBag, 28) << "the bag with every capacity step bought";
     EXPECT_EQ(limits.storePile, 60);
     EXPECT_EQ(limits.clientBasket, 40);
     EXPECT_EQ(limits.groundPile, 40);
@@ -57,6 +57,7 @@ TEST_F(SavedCountsGameTest, TheLimitsComeFromTheDesignerFiles) {
     EXPECT_EQ(limits.maxPrice, 340);
     EXPECT_EQ(limits.slotCount, 16);
     EXPECT_EQ(limits.crewSpawnPointCount, 8);
+    EXPECT_EQ(limits.maxCrewPrice, 580);
 }
 
 // A client owed a million coins used to build them all at the first frames of every start.

@@ -38,6 +38,8 @@ SaveLimits SmallLimits() {
     limits.slotKeys[1] = "Forest";
     limits.slotKeys[2] = "Store";
     limits.slotKeys[3] = "Store";
+    limits.slotKeys[4] = "CrewHR";
+    limits.maxCrewPrice = 580;
     return limits;
 }
 
@@ -177,6 +179,14 @@ TEST_F(SavedCountsTest, ACountPlayCannotProduceStartsThatPartAnew) {
          },
          "list[0].unlockGoldAmount: 341 is beyond 0..340",
          [](SavedCountsTest& t) { return t.Get<UnlockPointDataHandler>().container.list.empty(); }},
+        {"a hiring candidate owes more than the dearest price",
+         [](SavedCountsTest& t) {
+             t.Get<HRDataHandler>().CreateHirePlatformData(4);
+             t.Get<HRDataHandler>().container.list[0]->crews.push_back(
+                 std::make_shared<CrewHRItemData>(CrewHRItemData{581, {}}));
+         },
+         "handler HRDataHandler: list[0].crews[0].payment: 581 is beyond 0..580",
+         [](SavedCountsTest& t) { return t.Get<HRDataHandler>().container.list.empty(); }},
         {"a station on a slot the island lacks",
          [](SavedCountsTest& t) { t.Get<StoreDataHandler>().container.list[0]->slotID = 16; },
          "list[0].slotID: 16 is beyond 0..15",

@@ -45,6 +45,9 @@ std::string FirstSnapshot(int battleID) {
         {"OnBoardingDataHandler",
          R"({"onBoarding":true,"didUsedTrashBin":false,"groundGoldStack":{"itemData":[)" + coins + "]}}"},
         {"UnlockPointDataHandler", emptyList},
+        {"UpgradeDataHandler",
+         R"({"list":[{"name":"PlayerBag","upgradeIndex":0},)"
+         R"({"name":"CrewBag","upgradeIndex":0},{"name":"WalkingSpeed","upgradeIndex":0}]})"},
     };
     std::string outer = R"({"Data":{)";
     for (std::size_t i = 0; i < texts.size(); ++i) {

@@ -9,6 +9,7 @@
 #include "core/DataCreationHandler.h"
 #include "economy/StoreBarrierController.h"
 #include "platform/UiElements.h"
+#include "platform/WalkableSurface.h"
 #include "support/GameWorld.h"
 
 namespace store_testing {
@@ -179,6 +180,10 @@ TEST_F(StoreBarrierTest, ABarrierGoesWhenItsStoreIsBuilt) {
     storeCount().SetValue(2);
     RunFrames(1);
     EXPECT_FALSE(barrier);
+    // The surface opens the way by itself, a tile a frame, across the barrier's length.
+    for (int frame = 0; frame < 20 && surface.pendingTiles() > 0; ++frame)
+        RunFrames(1);
+    EXPECT_EQ(surface.pendingTiles(), 0);
     EXPECT_LT(glm::length(*surface.NearestPoint(behind) - behind), 0.2f);
 }
 
@@ -219,6 +224,32 @@ protected:
         return item;
     }
 };
+
+// Nothing rebuilds the surface by hand after an unlock: it follows the new desk by itself, and the
+// clients walk round it.
+TEST_F(StoreIslandTest, AStoreUnlockedDuringPlayCutsItsDeskOutOfTheWalkableSurface) {
+    RunFrames(1);  // the scene's first frame builds the surface
+    auto& surface = engine.System<platform::WalkableSurface>();
+    ASSERT_TRUE(surface.hasSurface());
+    auto* creation = engine.assets().Find<DataManagement::Handlers::DataCreationHandler>(
+        content::kDataCreationHandlerAsset);
+    ASSERT_NE(creation, nullptr);
+    ASSERT_TRUE(creation->CreateData("Store", 1));
+    StoreController* store = Store();
+    ASSERT_NE(store, nullptr);
+    const glm::vec3 desk = store->deskMesh->transform().position() * glm::vec3(1.0f, 0.0f, 1.0f);
+    const auto before = surface.NearestPoint(desk);
+    ASSERT_TRUE(before.has_value());
+    EXPECT_LT(glm::length(*before - desk), 0.05f) << "open ground until the tiles are rebuilt";
+
+    ASSERT_GT(surface.pendingTiles(), 0);
+    for (int frame = 0; frame < 30 && surface.pendingTiles() > 0; ++frame)
+        RunFrames(1);
+    EXPECT_EQ(surface.pendingTiles(), 0);
+    const auto after = surface.NearestPoint(desk);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_GT(glm::length(glm::vec2(after->x - desk.x, after->z - desk.z)), 0.5f);
+}
 
 // The client at the desk and its half-served order survive the game being closed: after the
 // restart it walks in again from the spawn point with its basket and the remaining order.

@@ -657,6 +657,183 @@ TEST_F(NavigationTest, AHundredAgentsAtOnceAllArrive) {
         EXPECT_EQ(agent->velocity(), kZero);
 }
 
+// --- Following the geometry after a build ------------------------------------------------------
+
+float PathLength(const std::vector<glm::vec3>& corners) {
+    float length = 0.0f;
+    for (std::size_t i = 1; i < corners.size(); ++i)
+        length += Planar(corners[i - 1], corners[i]);
+    return length;
+}
+
+std::vector<glm::ivec2> Sorted(std::vector<glm::ivec2> tiles) {
+    std::sort(tiles.begin(), tiles.end(), [](const glm::ivec2& a, const glm::ivec2& b) {
+        return a.y < b.y || (a.y == b.y && a.x < b.x);
+    });
+    return tiles;
+}
+
+// How a wall comes onto the surface built and goes again.
+struct ChangeCase {
+    const char* name;
+    bool builtWith;  // the wall exists (switched off) when the surface is built
+    std::function<void(GameObject&, bool)> setThere;
+    friend void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class GeometryChangeTest : public NavigationTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+// The island's 64 m ground: 16 m tiles from (-32.75, -32.75), five by five (the last ones thin).
+TEST_P(GeometryChangeTest, OnlyTheTilesUnderTheWallAreRebuiltAndPathsFollowIt) {
+    AddGround(engine, kZero, 64.0f, 64.0f);
+    const glm::vec3 from(2.0f, 0.0f, 2.0f);
+    const glm::vec3 to(14.0f, 0.0f, 2.0f);
+    // Across z -4..8 at x 8: tiles (2, 1) and (2, 2) hold it, borders included.
+    const glm::vec3 wallAt(8.0f, 1.0f, 2.0f);
+    const glm::vec3 wallSize(1.0f, 2.0f, 12.0f);
+    GameObject* wall = nullptr;
+    if (GetParam().builtWith) {
+        wall = &AddBox(engine, Kind::Obstacle, wallAt, wallSize);
+        GetParam().setThere(*wall, false);
+    }
+    ASSERT_EQ(surface().Build(), WalkableSurface::BuildResult::Built);
+    EXPECT_EQ(surface().tileCount(), glm::ivec2(5, 5));
+    const std::vector<glm::vec3> open = surface().FindPath(from, to);
+    ASSERT_EQ(open.size(), 2u) << "a straight way";
+
+    if (wall == nullptr) {
+        wall = &AddBox(engine, Kind::Obstacle, wallAt, wallSize);
+    } else {
+        GetParam().setThere(*wall, true);
+    }
+    EXPECT_EQ(surface().pendingTiles(), 2);
+    EXPECT_EQ(surface().FindPath(from, to), open) << "nothing changes before the frame";
+    RunFrames(1);
+    EXPECT_EQ(surface().rebuiltTiles().size(), 1u) << "one tile a frame";
+    RunFrames(1);
+    EXPECT_EQ(surface().pendingTiles(), 0);
+    EXPECT_EQ(Sorted(surface().rebuiltTiles()), (std::vector<glm::ivec2>{{2, 1}, {2, 2}}));
+
+    const std::vector<glm::vec3> around = surface().FindPath(from, to);
+    ASSERT_GE(around.size(), 3u);
+    EXPECT_GT(PathLength(around), Planar(from, to) + 1.0f) << "goes round the wall";
+    for (std::size_t i = 1; i < around.size(); ++i) {
+        for (float t = 0.0f; t <= 1.0f; t += 0.05f)
+            EXPECT_FALSE(Inside(*wall, glm::mix(around[i - 1], around[i], t)));
+    }
+    // Tile by tile ends where a whole build starts.
+    ASSERT_EQ(surface().Build(), WalkableSurface::BuildResult::Built);
+    EXPECT_EQ(surface().FindPath(from, to), around);
+    EXPECT_EQ(surface().FindPath({-28.0f, 0.0f, -20.0f}, {-4.0f, 0.0f, 20.0f}).size(), 2u)
+        << "far from the wall, straight as before";
+
+    GetParam().setThere(*wall, false);
+    RunFrames(1);
+    EXPECT_EQ(surface().pendingTiles(), 1);
+    RunFrames(1);
+    EXPECT_EQ(Sorted(surface().rebuiltTiles()), (std::vector<glm::ivec2>{{2, 1}, {2, 2}}));
+    EXPECT_EQ(surface().FindPath(from, to), open) << "the way is open again, exactly as before";
+}
+
+INSTANTIATE_TEST_SUITE_P(NavigationTest, GeometryChangeTest,
+                         ::testing::Values(ChangeCase{"AddedAndDestroyed", false,
+                                                      [](GameObject& wall, bool there) {
+                                                          if (!there) wall.engine().Destroy(&wall);
+                                                      }},
+                                           ChangeCase{
+                                               "ObjectSwitchedOnAndOff", true,
+                                               [](GameObject& wall, bool there) { wall.SetActive(there); }},
+                                           ChangeCase{"ComponentSwitchedOnAndOff", true,
+                                                      [](GameObject& wall, bool there) {
+                                                          wall.GetComponent<NavGeometry>()->SetEnabled(there);
+                                                      }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NavigationTest, AMovedObstacleRebuildsTheTilesOfBothItsPlaces) {
+    AddGround(engine, kZero, 64.0f, 64.0f);
+    GameObject& wall = AddBox(engine, Kind::Obstacle, {8.0f, 1.0f, 2.0f}, {1.0f, 2.0f, 12.0f});
+    ASSERT_EQ(surface().Build(), WalkableSurface::BuildResult::Built);
+    ASSERT_GE(surface().FindPath({2.0f, 0.0f, 2.0f}, {14.0f, 0.0f, 2.0f}).size(), 3u);
+
+    wall.transform().SetPosition({-24.0f, 1.0f, -25.0f});  // inside tile (0, 0)
+    wall.GetComponent<NavGeometry>()->Changed();
+    EXPECT_EQ(surface().pendingTiles(), 3);
+    RunFrames(3);
+    EXPECT_EQ(Sorted(surface().rebuiltTiles()), (std::vector<glm::ivec2>{{0, 0}, {2, 1}, {2, 2}}));
+    EXPECT_EQ(surface().FindPath({2.0f, 0.0f, 2.0f}, {14.0f, 0.0f, 2.0f}).size(), 2u);
+    EXPECT_GE(surface().FindPath({-30.0f, 0.0f, -25.0f}, {-18.0f, 0.0f, -25.0f}).size(), 3u);
+}
+
+TEST_F(NavigationTest, GroundBeyondTheTilesBuildsTheWholeSurfaceOnTheNextFrame) {
+    AddGround(engine, kZero, 64.0f, 64.0f);
+    ASSERT_EQ(surface().Build(), WalkableSurface::BuildResult::Built);
+    const glm::vec3 onJetty(50.0f, 0.0f, 0.0f);
+    AddGround(engine, {44.0f, 0.0f, 0.0f}, 24.0f, 8.0f);  // a jetty off the east shore
+    EXPECT_GT(Planar(surface().NearestPoint(onJetty).value_or(kZero), onJetty), 1.0f);
+    RunFrames(1);
+    EXPECT_EQ(surface().pendingTiles(), 0);
+    EXPECT_EQ(surface().tileCount(), glm::ivec2(6, 5));
+    const auto nearest = surface().NearestPoint(onJetty);
+    ASSERT_TRUE(nearest.has_value());
+    EXPECT_NEAR(Planar(*nearest, onJetty), 0.0f, 1e-3f);
+}
+
+TEST_F(NavigationTest, AgentsWalkOnWhileTheTilesAreRebuiltAndGoRoundTheNewWall) {
+    AddGround(engine, kZero, 64.0f, 64.0f);
+    surface().settings.tileSize = 8.0f;  // more tiles under the wall: the update takes frames
+    surface().Build();
+    std::vector<NavAgent*> agents;
+    for (int i = 0; i < 5; ++i) {
+        NavAgent* agent = &AddAgent({-16.0f, 0.0f, -4.0f + 2.0f * i});
+        agent->SetDestination({16.0f, 0.0f, -4.0f + 2.0f * i});
+        agents.push_back(agent);
+    }
+    NavAgent& idle = AddAgent({20.0f, 0.0f, 20.0f});
+    RunFrames(60);
+    for (const NavAgent* agent : agents)
+        ASSERT_LT(agent->transform().position().x, 0.0f);
+
+    GameObject& wall = AddBox(engine, Kind::Obstacle, {4.0f, 1.0f, 0.0f}, {2.0f, 2.0f, 16.0f});
+    ASSERT_GT(surface().pendingTiles(), 3);
+    const auto noEntry = NeverInside(agents, {&wall});
+    bool allArrived = false;
+    for (int frame = 0; frame < 1200 && !allArrived; ++frame) {
+        RunFrames(1);
+        noEntry();
+        if (surface().pendingTiles() > 0) {
+            for (const NavAgent* agent : agents) {
+                EXPECT_TRUE(agent->hasPath());
+                EXPECT_GT(glm::length(agent->velocity()), 1.0f) << "keeps going";
+            }
+        }
+        allArrived =
+            std::all_of(agents.begin(), agents.end(), [](const NavAgent* a) { return ArrivalWaitEnds(*a); });
+    }
+    ASSERT_TRUE(allArrived);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_LE(Planar(agents[i]->transform().position(), {16.0f, 0.0f, -4.0f + 2.0f * i}), 0.2f + 1e-4f);
+    }
+    EXPECT_TRUE(idle.isOnSurface());
+    EXPECT_EQ(idle.transform().position(), glm::vec3(20.0f, 0.0f, 20.0f)) << "far from the wall";
+}
+
+TEST_F(NavigationTest, AWalkFromACornerOfFourTilesAlongTheirSeamGoesStraightOn) {
+    AddGround(engine, kZero, 64.0f, 64.0f);
+    surface().settings.tileSize = 8.0f;
+    surface().Build();
+    // Tiles start 0.75 m before the ground's corner: four of them meet at (-16.75, -0.75).
+    const glm::vec3 corner(-16.75f, 0.0f, -0.75f);
+    const glm::vec3 target(15.25f, 0.0f, -0.75f);
+    NavAgent& agent = AddAgent(corner);
+    ASSERT_TRUE(agent.SetDestination(target));
+    float fastest = 0.0f;
+    const int frames =
+        RunUntilArrived(agent, 900, [&] { fastest = std::max(fastest, glm::length(agent.velocity())); });
+    ASSERT_GT(frames, 0) << "rocked on the corner";
+    EXPECT_NEAR(fastest, agent.speed, 1e-3f);
+    EXPECT_LE(Planar(agent.transform().position(), target), agent.stoppingDistance + 1e-3f);
+}
+
 // --- Reproducibility ---------------------------------------------------------------------------
 
 std::vector<glm::vec3> WalkAndRecord() {
