@@ -1,6 +1,7 @@
 #include "content/Content.h"
 
 #include "content/AssetReader.h"
+#include "content/CrewTemplates.h"
 #include "content/DataHandlers.h"
 #include "content/GameScene.h"
 #include "content/IslandLayout.h"
@@ -55,6 +56,7 @@ bool Register(platform::Engine& engine, ContentError& error) {
     if (!RegisterResourceSources(engine, error)) return false;
     if (!RegisterStores(engine, error)) return false;
     if (!RegisterPlayer(engine, error)) return false;
+    if (!RegisterCrew(engine, error)) return false;
     if (!LoadPhysicsSettings(engine, error)) return false;  // after the templates named their layers
     if (!LoadSettings(engine, error)) return false;
     if (!BuildDataHandlers(engine, error)) return false;

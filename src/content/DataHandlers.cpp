@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "content/AssetReader.h"
+#include "content/CrewTemplates.h"
 #include "content/ItemTemplates.h"
 #include "content/PlayerTemplate.h"
 #include "content/Progression.h"
@@ -307,6 +308,7 @@ void FillSaveLimits(platform::Engine& engine, const IslandLayout& island) {
     limits.itemTypes = {kItemTypes.begin(), kItemTypes.end()};
     if (const auto* player = assets.Find<PlayerSettings>(kPlayerSettingsAsset))
         limits.playerBag = player->bag.itemLimit;
+    if (const auto* crew = assets.Find<CrewSettings>(kCrewSettingsAsset)) limits.crewBag = crew->bagCapacity;
     if (const auto* stores = assets.Find<StoreSettings>(kStoreSettingsAsset)) {
         limits.storePile = stores->paymentPile.itemLimit;
         limits.clientBasket = stores->basketLimit;

@@ -1,0 +1,241 @@
+#include <set>
+#include <string>
+#include <vector>
+
+#include "characters/BotCrewWorld.h"
+#include "characters/CrewMeshController.h"
+#include "characters/HarpoonAnimationController.h"
+#include "content/PlayerTemplate.h"
+#include "economy/SourceCollectHandler.h"
+#include "platform/Animator.h"
+#include "platform/MeshRenderer.h"
+#include "platform/Variable.h"
+
+namespace {
+
+using bot_testing::BotCrewWorld;
+using ResourceSource::ResourceGenerator;
+
+class BotCrewTest : public BotCrewWorld {};
+
+// Which node the choice lands on, by field, over many tries.
+struct Landing {
+    std::set<const ResourceGenerator*> nodes;
+    int none = 0;
+};
+
+TEST_F(BotCrewTest, TheBagIsEmptiedOnlyWhenTheClientWantsNothingOfIt) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> bag;
+        std::vector<Product> order;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {"a line of 0 wants nothing", {"Wood", "Wood", "Wood", "Wood"}, {{"Stone", 2}, {"Wood", 0}}, {}},
+        {"one wanted item keeps the rest", {"Wood", "Stone"}, {{"Stone", 3}}, {"Wood", "Stone"}},
+        {"an empty bag stays empty", {}, {{"Stone", 2}}, {}},
+        {"a product nobody farms", {"Wood"}, {{"WeaponBox", 1}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BotCrewController& bot = MakeBot();
+        bot.Init(Record(c.bag));
+        // Only the check itself runs.
+        bot.StopAllRoutines();
+        ASSERT_EQ(bot.bagStack->items.size(), c.bag.size());
+        StoreController& store = MakeStore(c.order);
+        const platform::RoutineHandle check = bot.StartRoutine(bot.HandleUnwantedBagItems(store));
+        RunFrames(2);
+        EXPECT_FALSE(check.IsRunning());
+        EXPECT_EQ(BagTypes(bot), c.after);
+        EXPECT_EQ(bot.bagStack->items.size(), c.after.size());
+        engine.Destroy(&bot.gameObject());
+        engine.Destroy(&store.gameObject());
+        RunFrames(1);
+    }
+}
+
+TEST_F(BotCrewTest, TheLastNodeOfAFieldIsChosenOnlyWhenItIsTheOnlyOne) {
+    BotCrewController& bot = MakeBot();
+    StoreController& store = MakeStore({{"Wood", 2}});
+    const Field three = MakeField("Wood", 3);
+    std::set<const ResourceGenerator*> chosen;
+    for (int i = 0; i < 200; ++i)
+        chosen.insert(bot.TryToGetRandomResourceSource(store));
+    EXPECT_EQ(chosen, (std::set<const ResourceGenerator*>{three.nodes[0], three.nodes[1]}));
+
+    engine.Destroy(&three.controller->gameObject());
+    RunFrames(1);
+    const Field one = MakeField("Wood", 1);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(bot.TryToGetRandomResourceSource(store), one.nodes[0]);
+}
+
+TEST_F(BotCrewTest, AFreeFieldOfAnyLineComesBeforeABusyOne) {
+    BotCrewController& bot = MakeBot();
+    StoreController& store = MakeStore({{"Fish", 2}, {"Corn", 1}});
+    const Field fish = MakeField("Fish", 2, {10, 0, 0});
+    const Field corn = MakeField("Corn", 2, {-10, 0, 0});
+    Occupy(fish);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(bot.TryToGetRandomResourceSource(store), corn.nodes[0]);
+}
+
+TEST_F(BotCrewTest, WithEveryFieldBusyTheBotJoinsTheFirstFieldOfTheFirstLine) {
+    BotCrewController& bot = MakeBot();
+    StoreController& store = MakeStore({{"Fish", 2}, {"Corn", 1}});
+    const Field fish = MakeField("Fish", 1, {10, 0, 0});
+    const Field corn = MakeField("Corn", 1, {-10, 0, 0});
+    const Field secondCorn = MakeField("Corn", 1, {-10, 0, 10});
+    for (const Field* field : {&fish, &corn, &secondCorn})
+        Occupy(*field);
+    std::set<const ResourceGenerator*> chosen;
+    for (int i = 0; i < 100; ++i)
+        chosen.insert(bot.TryToGetRandomResourceSource(store));
+    // Either line may come first; the second corn field is never the first of its type.
+    EXPECT_EQ(chosen, (std::set<const ResourceGenerator*>{fish.nodes[0], corn.nodes[0]}));
+}
+
+TEST_F(BotCrewTest, LinesThatNoFieldYieldsGiveNoNode) {
+    BotCrewController& bot = MakeBot();
+    const Field wood = MakeField("Wood", 2);
+    StoreController& boxes = MakeStore({{"WeaponBox", 2}});
+    EXPECT_EQ(bot.TryToGetRandomResourceSource(boxes), nullptr);
+    // Beside a line a field yields, the box line is passed over while that field is free.
+    StoreController& mixed = MakeStore({{"WeaponBox", 2}, {"Wood", 1}});
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(bot.TryToGetRandomResourceSource(mixed), wood.nodes[0]);
+    // A client who walked off leaves no lines.
+    StoreController& empty = MakeStore({});
+    EXPECT_EQ(bot.TryToGetRandomResourceSource(empty), nullptr);
+    EXPECT_EQ(empty.currentClient.get()->data->orderList.size(), 0u);
+}
+
+// A store whose client wants only crafted boxes keeps the bot choosing: it stays where it is,
+// with its bag.
+TEST_F(BotCrewTest, ABotFacingOnlyBoxOrdersKeepsChoosingAStore) {
+    MakeField("Wood", 3);
+    MakeStore({{"WeaponBox", 2}});
+    BotCrewController& bot = MakeBot({0, 0, -5});
+    bot.Init(Record({"Wood"}));
+    RunSeconds(5.0);
+    EXPECT_FALSE(bot.agent->hasPath());
+    EXPECT_LT(glm::distance(bot.transform().position(), glm::vec3(0, 0, -5)), 0.1f);
+    // No line above 0 is for wood: the bag check threw it away.
+    EXPECT_TRUE(BagTypes(bot).empty());
+}
+
+TEST_F(BotCrewTest, AtAnExhaustedNodeTheBotRoamsAfterTheFirstCheck) {
+    const Field field = MakeField("Wood", 2, {0, 0, 0});
+    Exhaust(*field.nodes[0]);
+    ResourceGenerator& far = *MakeField("Wood", 1, {12, 0, 0}).nodes[0];
+    Exhaust(*field.nodes[1]);
+    BotCrewController& bot = MakeBot(field.nodes[0]->GetBotTargetPosition());
+    bot.Init(Record({}));
+    bot.StopAllRoutines();
+    bot.StartRoutine(bot.WaitUntilFarmingProcessDone(*field.nodes[0]));
+    // 1 s before the first look at the bag, then 0.25 s before the first look at the node.
+    RunSeconds(1.2);
+    EXPECT_FALSE(bot.agent->hasPath());
+    EXPECT_EQ(bot.animator->GetFloat(BotCrewController::SpeedAnimationKey), 0.0f);
+    RunSeconds(0.05);
+    EXPECT_TRUE(bot.agent->hasPath());
+    EXPECT_LT(glm::distance(bot.agent->destination(), far.GetBotTargetPosition()), 0.3f);
+    EXPECT_EQ(bot.animator->GetFloat(BotCrewController::SpeedAnimationKey), 1.0f);
+    RunSeconds(6.0);
+    EXPECT_LT(glm::distance(bot.transform().position(), far.GetBotTargetPosition()), 0.5f);
+    EXPECT_EQ(bot.animator->GetFloat(BotCrewController::SpeedAnimationKey), 0.0f);
+}
+
+TEST_F(BotCrewTest, AFullBagAtTheNodeLeavesAfterTheWaitBeforeTheBagCheck) {
+    const Field field = MakeField("Wood", 2, {0, 0, 0});
+    BotCrewController& bot = MakeBot(field.nodes[0]->GetBotTargetPosition());
+    const int capacity = bot.bagStack->itemLimit;
+    bot.Init(Record(std::vector<std::string>(static_cast<std::size_t>(capacity), "Wood")));
+    bot.StopAllRoutines();
+    ASSERT_TRUE(bot.bagStack->IsFull());
+    const platform::RoutineHandle farming =
+        bot.StartRoutine(bot.WaitUntilFarmingProcessDone(*field.nodes[0]));
+    EXPECT_TRUE(bot.sourceCollectHandler->enabled());
+    RunSeconds(0.95);
+    EXPECT_TRUE(farming.IsRunning());
+    RunSeconds(0.05);
+    EXPECT_FALSE(farming.IsRunning());
+    EXPECT_FALSE(bot.sourceCollectHandler->enabled());
+}
+
+TEST_F(BotCrewTest, AHitThatLeavesTheCharacterStandingFlashesForAMoment) {
+    struct Case {
+        int from;
+        int to;
+        bool flashes;
+    };
+    const Case cases[] = {{10, 7, true}, {3, 0, false}, {7, 10, false}, {5, -2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
+        BotCrewController& bot = MakeBot();
+        platform::Variable<int>& health = bot.gameObject().GetComponent<CharacterHealth>()->health;
+        auto* meshes = bot.gameObject().GetComponent<CrewMeshController>();
+        ASSERT_NE(meshes, nullptr);
+        health.SetValue(c.from);
+        RunSeconds(0.2);
+        engine.assets().Chan<>(content::kBattleStartedChannel).Raise();
+        ASSERT_FALSE(meshes->_renderers.empty());
+        const platform::MeshRenderer& body = *meshes->_renderers.front();
+        const platform::Material* base = body.material();
+        ASSERT_NE(base, meshes->hitMaterial);
+
+        health.SetValue(c.to);
+        EXPECT_EQ(body.material(), c.flashes ? meshes->hitMaterial : base);
+        RunFrames(8);
+        EXPECT_EQ(body.material(), c.flashes ? meshes->hitMaterial : base);
+        RunFrames(1);  // 0.15 s
+        EXPECT_EQ(body.material(), base);
+        for (std::size_t i = 0; i < meshes->_renderers.size(); ++i)
+            EXPECT_EQ(meshes->_renderers[i]->material(), meshes->_baseMaterials[i]);
+        engine.Destroy(&bot.gameObject());
+        RunFrames(1);
+    }
+}
+
+TEST_F(BotCrewTest, ASecondHitRestartsTheFlash) {
+    BotCrewController& bot = MakeBot();
+    platform::Variable<int>& health = bot.gameObject().GetComponent<CharacterHealth>()->health;
+    auto* meshes = bot.gameObject().GetComponent<CrewMeshController>();
+    engine.assets().Chan<>(content::kBattleStartedChannel).Raise();
+    health.SetValue(50);
+    RunFrames(6);
+    health.SetValue(40);
+    RunFrames(8);
+    EXPECT_EQ(meshes->_renderers.front()->material(), meshes->hitMaterial);
+    RunFrames(1);
+    EXPECT_EQ(meshes->_renderers.front()->material(), meshes->_baseMaterials.front());
+}
+
+TEST_F(BotCrewTest, TheTemplateIsACrewMemberThatTheStoresAndFieldsSee) {
+    BotCrewController& bot = MakeBot();
+    platform::GameObject& root = bot.gameObject();
+    EXPECT_TRUE(root.CompareTag(content::kPlayerTag));
+    ASSERT_TRUE(bot.crew && bot.sourceCollectHandler && bot.agent && bot.animator && bot.bagStack);
+    EXPECT_EQ(bot.crew->bagStack, bot.bagStack);
+    EXPECT_FALSE(bot.sourceCollectHandler->enabled());
+    EXPECT_EQ(bot.farmingInterval, 3.0f);
+    EXPECT_EQ(bot.waitBeforeBagCheck, 1.0f);
+    // The bag's capacity follows the one app-wide value.
+    platform::Variable<int>& capacity = engine.assets().Var<int>(content::kCrewBagLimitVariable);
+    EXPECT_EQ(bot.bagStack->itemLimit.value(), capacity.value());
+    capacity.SetValue(capacity.value() + 4);
+    EXPECT_EQ(bot.bagStack->itemLimit.value(), capacity.value());
+    capacity.SetValue(capacity.value() - 4);
+
+    auto& harpoon = *root.GetComponent<HarpoonAnimationController>();
+    ASSERT_NE(harpoon.woodPlaceholder, nullptr);
+    EXPECT_FALSE(harpoon.woodPlaceholder->activeSelf());
+    harpoon.SetWoodActive();
+    EXPECT_TRUE(harpoon.woodPlaceholder->activeSelf());
+    harpoon.SetWoodInactive();
+    EXPECT_FALSE(harpoon.woodPlaceholder->activeSelf());
+}
+
+}  // namespace
