@@ -239,3 +239,39 @@ TEST_F(BotCrewTest, TheTemplateIsACrewMemberThatTheStoresAndFieldsSee) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CrewSettingsTest, AWrongValueNamesTheFileAndTheField) {
+    content::ContentError error;
+    const auto shipped = content::ReadAssetFile(content::kCrewFile, error);
+    ASSERT_TRUE(shipped) << error.Describe();
+    struct Case {
+        const char* field;
+        platform::Json::json_pointer at;
+        platform::Json value;
+    };
+    const Case cases[] = {
+        {"bag.capacity", platform::Json::json_pointer("/bag/capacity"), 0},
+        {"bag.capacity", platform::Json::json_pointer("/bag/capacity"), 2.5},
+        {"agent.speed", platform::Json::json_pointer("/agent/speed"), 0},
+        {"agent.stoppingDistance", platform::Json::json_pointer("/agent/stoppingDistance"), -1},
+        {"farmingInterval", platform::Json::json_pointer("/farmingInterval"), -3},
+        {"waitBeforeBagCheck", platform::Json::json_pointer("/waitBeforeBagCheck"), 1e5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        platform::Json edited = *shipped;
+        edited[c.at] = c.value;
+        content::CrewSettings settings;
+        settings.bagCapacity = 77;
+        error = {};
+        EXPECT_FALSE(content::ReadCrewSettings(edited, content::kCrewFile, settings, error));
+        EXPECT_EQ(error.file, content::kCrewFile);
+        EXPECT_EQ(error.field, c.field);
+        EXPECT_FALSE(error.reason.empty());
+        EXPECT_EQ(settings.bagCapacity, 77);
+    }
+}
+
+}  // namespace
