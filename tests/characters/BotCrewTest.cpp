@@ -56,6 +56,29 @@ TEST_F(BotCrewTest, TheBagIsEmptiedOnlyWhenTheClientWantsNothingOfIt) {
     }
 }
 
+TEST_F(BotCrewTest, OneStoreIsTriedPerChoiceAndOnlyOneWithAnOrderIsTaken) {
+    BotCrewController& bot = MakeBot();
+    EXPECT_EQ(bot.TryToGetRandomStore(), nullptr);
+    StoreController& serving = MakeStore({{"Wood", 2}});
+    StoreController& idle = MakeStore({});
+    idle.currentClient = nullptr;  // nobody at the desk
+    MakeStore({});                 // a client who wants nothing more
+    int served = 0;
+    int none = 0;
+    for (int i = 0; i < 300; ++i) {
+        StoreController* chosen = bot.TryToGetRandomStore();
+        if (chosen == &serving) {
+            ++served;
+        } else {
+            EXPECT_EQ(chosen, nullptr);
+            ++none;
+        }
+    }
+    // A miss is not made good by trying the next store: about two tries in three miss.
+    EXPECT_GT(served, 60);
+    EXPECT_GT(none, 140);
+}
+
 TEST_F(BotCrewTest, TheLastNodeOfAFieldIsChosenOnlyWhenItIsTheOnlyOne) {
     BotCrewController& bot = MakeBot();
     StoreController& store = MakeStore({{"Wood", 2}});
