@@ -99,10 +99,17 @@ platform::Routine BotCrewController::HandleUnwantedBagItems(StoreController& sel
 
 platform::Routine BotCrewController::RemoveUnwantedItems() {
     // Thrown away: nobody pays for them.
-    if (bagStack != nullptr) bagStack->Clear();
-    if (data != nullptr) data->crewData.bagStackData.itemData.clear();
-    if (bagStack == nullptr) co_return;
-    co_await platform::WaitUntil([this] { return bagStack->items.empty(); });
+    if (bagStack == nullptr) {
+        if (data != nullptr) data->crewData.bagStackData.itemData.clear();
+        co_return;
+    }
+    do {
+        bagStack->Clear();
+        if (data != nullptr) data->crewData.bagStackData.itemData.clear();
+        // Items still flying in land after the clear, outside the record: they go as well, or the
+        // bot would carry and deliver items that its saved bag does not have.
+        co_await platform::WaitUntil([this] { return bagStack->UpdateItems.empty(); });
+    } while (!bagStack->items.empty());
 }
 
 ResourceGenerator* BotCrewController::TryToGetRandomResourceSource(StoreController& selectedStore) {

@@ -56,6 +56,25 @@ TEST_F(BotCrewTest, TheBagIsEmptiedOnlyWhenTheClientWantsNothingOfIt) {
     }
 }
 
+// An item still flying into the bag when it is emptied lands after the clear: it goes too, or
+// the bot would carry an item its record no longer has.
+TEST_F(BotCrewTest, AnEmptiedBagStaysEmptyWhenAnItemWasStillFlyingIn) {
+    BotCrewController& bot = MakeBot();
+    bot.Init(Record({"Wood"}));
+    bot.StopAllRoutines();
+    auto flying = std::make_shared<StackItemData>();
+    flying->type = "Wood";
+    ASSERT_TRUE(bot.bagStack->AddItem(bot.bagStack->GenerateItem(flying)));
+    ASSERT_FALSE(bot.bagStack->UpdateItems.empty());
+    StoreController& store = MakeStore({{"Stone", 2}});
+    const platform::RoutineHandle check = bot.StartRoutine(bot.HandleUnwantedBagItems(store));
+    RunSeconds(1.0);
+    EXPECT_FALSE(check.IsRunning());
+    EXPECT_TRUE(BagTypes(bot).empty());
+    EXPECT_TRUE(bot.bagStack->items.empty());
+    EXPECT_TRUE(bot.bagStack->UpdateItems.empty());
+}
+
 TEST_F(BotCrewTest, OneStoreIsTriedPerChoiceAndOnlyOneWithAnOrderIsTaken) {
     BotCrewController& bot = MakeBot();
     EXPECT_EQ(bot.TryToGetRandomStore(), nullptr);
