@@ -39,7 +39,12 @@ void BotCrewController::Init(const std::shared_ptr<BotCrewData>& botCrewData) {
 
 void BotCrewController::StartFarming() {
     StopAllRoutines();
-    StartRoutine(FarmProgress());
+    SetSpeed(0.0f);
+    farming_ = StartRoutine(FarmProgress());
+}
+
+void BotCrewController::OnEnable() {
+    if (data != nullptr && !farming_.IsRunning()) StartFarming();
 }
 
 void BotCrewController::SetSpeed(float value) {

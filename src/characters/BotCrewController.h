@@ -71,6 +71,10 @@ public:
     platform::Routine MoveToPositionProgress(glm::vec3 target);
     platform::Routine WaitUntilPathCompleted();
 
+    // Back from a deactivation, which ended the loop with the bot's other routines: it starts
+    // again from the store choice.
+    void OnEnable() override;
+
 private:
     platform::Routine FarmProgress();
     void SetSpeed(float value);
@@ -78,4 +82,5 @@ private:
     // Reused by every choice, so a trip allocates nothing once they have grown.
     std::vector<std::pair<platform::Guid, const Product*>> _shuffledLines;
     std::vector<ResourceSource::ResourceGenerator*> _roamTargets;
+    platform::RoutineHandle farming_;
 };

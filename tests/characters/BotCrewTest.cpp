@@ -168,6 +168,22 @@ TEST_F(BotCrewTest, ABotFacingOnlyBoxOrdersKeepsChoosingAStore) {
     EXPECT_TRUE(BagTypes(bot).empty());
 }
 
+TEST_F(BotCrewTest, ABotSwitchedOffAndOnAgainFarmsOn) {
+    const Field field = MakeField("Wood", 2, {10, 0, 0});
+    MakeStore({{"Wood", 2}}, {-10, 0, 0});
+    BotCrewController& bot = MakeBot();
+    bot.Init(Record({}));
+    RunSeconds(0.5);
+    ASSERT_TRUE(bot.agent->hasPath());
+    bot.gameObject().SetActive(false);
+    RunFrames(2);
+    bot.gameObject().SetActive(true);
+    RunSeconds(8.0);
+    // At its node, waiting for a bag that no node in reach fills.
+    EXPECT_LT(glm::distance(bot.transform().position(), field.nodes[0]->GetBotTargetPosition()), 0.5f);
+    EXPECT_TRUE(bot.sourceCollectHandler->enabled());
+}
+
 TEST_F(BotCrewTest, AtAnExhaustedNodeTheBotRoamsAfterTheFirstCheck) {
     const Field field = MakeField("Wood", 2, {0, 0, 0});
     Exhaust(*field.nodes[0]);
