@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "content/Content.h"
+#include "content/CrewTemplates.h"
 #include "content/DataHandlers.h"
 #include "content/HiringTemplates.h"
 #include "content/IslandLayout.h"
@@ -106,6 +107,11 @@ const std::unordered_map<std::string_view, Loader>& Loaders() {
         {content::kPlayerFile,
          [](platform::Engine& engine, const Json& json, ContentError& error) {
              return content::RegisterPlayer(engine, json, content::kPlayerFile, error);
+         }},
+        {content::kCrewFile,
+         [](platform::Engine&, const Json& json, ContentError& error) {
+             content::CrewSettings settings;
+             return content::ReadCrewSettings(json, content::kCrewFile, settings, error);
          }},
         {content::kResourcesFile,
          [](platform::Engine& engine, const Json& json, ContentError& error) {

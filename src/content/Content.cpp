@@ -1,6 +1,7 @@
 #include "content/Content.h"
 
 #include "content/AssetReader.h"
+#include "content/CrewTemplates.h"
 #include "content/DataHandlers.h"
 #include "content/GameScene.h"
 #include "content/HiringTemplates.h"
@@ -57,6 +58,7 @@ bool Register(platform::Engine& engine, ContentError& error) {
     if (!RegisterResourceSources(engine, error)) return false;
     if (!RegisterStores(engine, error)) return false;
     if (!RegisterPlayer(engine, error)) return false;
+    if (!RegisterCrew(engine, error)) return false;
     if (!RegisterUpgrades(engine, error)) return false;
     if (!LoadPhysicsSettings(engine, error)) return false;  // after the templates named their layers
     if (!LoadSettings(engine, error)) return false;

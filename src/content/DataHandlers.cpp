@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "content/AssetReader.h"
+#include "content/CrewTemplates.h"
 #include "content/ItemTemplates.h"
 #include "content/PlayerTemplate.h"
 #include "content/Progression.h"
@@ -322,6 +323,8 @@ void FillSaveLimits(platform::Engine& engine, const IslandLayout& island) {
         limits.upgradeSteps[std::string(kWalkingSpeedUpgrade)] =
             static_cast<int>(upgrades->walkingSpeedPrices.size());
     }
+    if (const auto* crew = assets.Find<CrewSettings>(kCrewSettingsAsset))
+        limits.crewBag = BagCapacities(engine, kCrewBagUpgrade, crew->bagCapacity).back();
     if (const auto* stores = assets.Find<StoreSettings>(kStoreSettingsAsset)) {
         limits.storePile = stores->paymentPile.itemLimit;
         limits.clientBasket = stores->basketLimit;

@@ -6,6 +6,7 @@
 
 #include "content/AssetReader.h"
 #include "content/Content.h"
+#include "content/CrewTemplates.h"
 #include "content/DataHandlers.h"
 #include "content/HiringTemplates.h"
 #include "content/IslandLayout.h"
@@ -80,6 +81,11 @@ protected:
              [](const Json& j, ContentError& error) {
                  PlayerSettings out;
                  return ReadPlayerSettings(j, kPlayerFile, out, error);
+             }},
+            {kCrewFile,
+             [](const Json& j, ContentError& error) {
+                 CrewSettings out;
+                 return ReadCrewSettings(j, kCrewFile, out, error);
              }},
             {kTransferFile,
              [](const Json& j, ContentError& error) {

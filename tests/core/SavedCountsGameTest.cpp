@@ -1,6 +1,7 @@
 #include <string>
 
 #include "content/DataHandlers.h"
+#include "core/CrewDataHandler.h"
 #include "core/DataManager.h"
 #include "core/SavedCounts.h"
 #include "core/StoreDataHandler.h"
@@ -46,6 +47,7 @@ protected:
 TEST_F(SavedCountsGameTest, TheLimitsComeFromTheDesignerFiles) {
     const auto& limits = engine.assets().Object<DataManagement::SaveLimits>(content::kSaveLimitsAsset);
     EXPECT_EQ(limits.playerBag, 28) << "the bag with every capacity step bought";
+    EXPECT_EQ(limits.crewBag, 17) << "a bot's bag with every capacity step bought";
     EXPECT_EQ(limits.storePile, 60);
     EXPECT_EQ(limits.clientBasket, 40);
     EXPECT_EQ(limits.groundPile, 40);
@@ -88,6 +90,31 @@ TEST_F(SavedCountsGameTest, APileBeyondItsLimitIsDamage) {
     EXPECT_NE(said.find("list[0].stack.itemData: 61 items where the pile holds at most 60"),
               std::string::npos)
         << said;
+}
+
+// A bot's bag is a pile like any other: the crew file's capacity with every bag step bought
+// bounds it.
+TEST_F(SavedCountsGameTest, ABotBagBeyondTheCrewCapacityIsDamage) {
+    const auto bot = [](int items) {
+        std::string bag;
+        for (int i = 0; i < items; ++i)
+            bag += std::string(i == 0 ? "" : ",") +
+                   R"({"type":"Wood","received":true,"collectableFromGround":false})";
+        return R"({"list":[{"botSpawnID":0,"crewData":{"bagStackData":{"itemData":[)" + bag + "]}}}]}";
+    };
+    SaveWith("CrewDataHandler", bot(17));
+    EXPECT_EQ(Restart(), "");
+    auto* crews = engine.assets().Find<DataManagement::Handlers::CrewDataHandler>("CrewDataHandler");
+    ASSERT_NE(crews, nullptr);
+    ASSERT_EQ(crews->container.list.size(), 1u);
+    EXPECT_EQ(crews->container.list[0]->crewData.bagStackData.itemData.size(), 17u);
+
+    SaveWith("CrewDataHandler", bot(18));
+    const std::string said = Restart();
+    EXPECT_NE(said.find("list[0].crewData.bagStackData.itemData: 18 items where the pile holds at most 17"),
+              std::string::npos)
+        << said;
+    EXPECT_TRUE(crews->container.list.empty());
 }
 
 }  // namespace
