@@ -10,6 +10,7 @@
 
 #include "content/DataHandlers.h"
 #include "content/UnlockPointTemplate.h"
+#include "content/UpgradePanel.h"
 #include "core/CrewDataHandler.h"
 #include "core/DataManager.h"
 #include "core/IslandInformation.h"
@@ -119,7 +120,10 @@ std::string_view PlayReport::KindName(ProductionEvent::Kind kind) {
 }
 
 std::vector<std::string> PlayReport::GameUpgradeVariables() {
-    return {};
+    std::vector<std::string> names;
+    for (const std::string_view upgrade : content::kUpgradeNames)
+        names.push_back(content::UpgradeIndexVariable(upgrade));
+    return names;
 }
 
 PlayReport::PlayReport(platform::Engine& engine) : engine_(engine) {
