@@ -59,7 +59,7 @@ TEST_F(SavedCountsGameTest, TheLimitsComeFromTheDesignerFiles) {
     EXPECT_EQ(limits.maxPrice, 340);
     EXPECT_EQ(limits.slotCount, 16);
     EXPECT_EQ(limits.crewSpawnPointCount, 8);
-    EXPECT_EQ(limits.maxCrewPrice, 580);
+    EXPECT_EQ(limits.maxCrewPrice, 240);
 }
 
 // A client owed a million coins used to build them all at the first frames of every start.
