@@ -34,6 +34,13 @@ void WeaponGenerator::Init(const std::shared_ptr<WeaponGeneratorData>& record) {
     data = record;
     data->view = platform::Handle<platform::GameObject>(&gameObject());
     if (generatedItemStack != nullptr) generatedItemStack->Init(data->generatedItemStack);
+    // Every pile gets a record of its own, so whatever lands on it is saved; a damaged record
+    // with fewer entries than piles gets the missing ones.
+    if (data->receivedItemStacks.size() < receivedItemStacks.size())
+        data->receivedItemStacks.resize(receivedItemStacks.size());
+    for (std::shared_ptr<StackData>& pile : data->receivedItemStacks) {
+        if (!pile) pile = std::make_shared<StackData>();
+    }
     for (std::size_t i = 0; i < data->receivedItemStacks.size() && i < receivedItemStacks.size(); ++i) {
         StackController* pile = receivedItemStacks[i];
         if (pile == nullptr || !data->receivedItemStacks[i]) continue;
