@@ -11,6 +11,7 @@
 
 #include "content/Content.h"
 #include "content/DataHandlers.h"
+#include "content/GeneratorTemplates.h"
 #include "content/IslandLayout.h"
 #include "content/ItemTemplates.h"
 #include "content/PhysicsSettings.h"
@@ -124,6 +125,13 @@ const std::unordered_map<std::string_view, Loader>& Loaders() {
         {content::kStepsFile,
          [](platform::Engine& engine, const Json& json, ContentError& error) {
              return LoadProgression(engine, Shipped(content::kUnlockPointsFile), json, error);
+         }},
+        {content::kProductionFile,
+         [](platform::Engine& engine, const Json& json, ContentError& error) {
+             // The recipes are counted against the shipped level-up prices.
+             content::RegisterItemTemplates(engine);
+             if (content::BuildDataHandlers(engine, error) == nullptr) Fail(error);
+             return content::RegisterGenerators(engine, json, content::kProductionFile, error);
          }},
         {content::kPhysicsFile,
          [](platform::Engine& engine, const Json& json, ContentError& error) {
