@@ -53,7 +53,8 @@ public:
             if (!creation->CreateData(key, slot)) return std::string("could not create ") + key;
         }
         for (int i = 0; i < generatorCount_; ++i) {
-            if (!creation->CreateData("WeaponGenerator", kGeneratorSlots[i])) return "could not create a generator";
+            if (!creation->CreateData("WeaponGenerator", kGeneratorSlots[i]))
+                return "could not create a generator";
         }
         generators_ = engine_.FindObjectsOfType<Production::WeaponGenerator>();
         if (static_cast<int>(generators_.size()) != generatorCount_) return "a generator is missing";

@@ -118,12 +118,14 @@ bool ReadRecipe(AssetReader& read, const Json& json, const std::string& path, in
             } else {
                 product.type = type->get<std::string>();
                 if (!IsHarvestable(product.type)) {
-                    read.Fail(line + ".type", "\"" + product.type + "\" cannot be harvested by anyone; recipes take " +
+                    read.Fail(line + ".type", "\"" + product.type +
+                                                  "\" cannot be harvested by anyone; recipes take " +
                                                   AssetReader::Listing(kHarvestableTypes));
                 }
                 for (const Product& earlier : recipe.requirements) {
                     if (earlier.type == product.type)
-                        read.Fail(line + ".type", "\"" + product.type + "\" is asked for twice in one recipe");
+                        read.Fail(line + ".type",
+                                  "\"" + product.type + "\" is asked for twice in one recipe");
                 }
             }
         }
@@ -381,7 +383,8 @@ void BuildGenerator(GameObject& root, const ProductionSettings& settings,
     pickup.stack = &outputPile;
     pickup.interval = settings.pickupInterval;
     GameObject& pickupFloor = Child(output, "PickupFloor", {0.0f, 0.01f, 0.0f});
-    AddMesh(pickupFloor, platform::PrimitiveShape::Cylinder, {kPickupRadius * 2.0f, 0.01f, kPickupRadius * 2.0f},
+    AddMesh(pickupFloor, platform::PrimitiveShape::Cylinder,
+            {kPickupRadius * 2.0f, 0.01f, kPickupRadius * 2.0f},
             Paint(engine, "WeaponGenerator/PickupFloor", {0.45f, 0.7f, 0.4f, 1.0f}));
 
     GameObject& drop = Child(root, "BotTarget", kZoneCenter);
@@ -415,10 +418,11 @@ void BuildUpgradeEffect(GameObject& root) {
 
 }  // namespace
 
-bool ReadProductionSettings(const Json& json, std::string_view file, int levelUps, ProductionSettings& settings,
-                            ContentError& error) {
+bool ReadProductionSettings(const Json& json, std::string_view file, int levelUps,
+                            ProductionSettings& settings, ContentError& error) {
     AssetReader read(file, error, AssetReader::kLargestNumber);
-    if (!read.Exactly(json, "", {"generateInterval", "recipes", "inputPiles", "outputPile", "pickupInterval"}) &&
+    if (!read.Exactly(json, "",
+                      {"generateInterval", "recipes", "inputPiles", "outputPile", "pickupInterval"}) &&
         !json.is_object()) {
         return false;
     }
@@ -454,12 +458,13 @@ bool RegisterGenerators(platform::Engine& engine, ContentError& error) {
     return RegisterGenerators(engine, *json, kProductionFile, error);
 }
 
-bool RegisterGenerators(platform::Engine& engine, const Json& json, std::string_view file, ContentError& error) {
+bool RegisterGenerators(platform::Engine& engine, const Json& json, std::string_view file,
+                        ContentError& error) {
     platform::Assets& assets = engine.assets();
     const platform::ValueList<int>* prices = assets.FindList<int>(kWeaponGeneratorUpgradeCostList);
     ProductionSettings settings;
-    if (!ReadProductionSettings(json, file, prices != nullptr ? static_cast<int>(prices->size()) : 0, settings,
-                                error)) {
+    if (!ReadProductionSettings(json, file, prices != nullptr ? static_cast<int>(prices->size()) : 0,
+                                settings, error)) {
         return false;
     }
     if (!engine.templates().Has("WeaponBox")) {

@@ -222,7 +222,8 @@ TEST_F(DesignerFilesTest, EveryProblemOfAFileIsToldAtOnceEachOnce) {
              j["itemDeliveryDelay"] = 1e5;
              j["pile"]["moveDuration"] = 1e10;  // a typing slip for 1e-10
          },
-         {"itemDeliveryDelay: must be at most 3600 seconds", "pile.moveDuration: must lie between -1000000 and 1000000"}},
+         {"itemDeliveryDelay: must be at most 3600 seconds",
+          "pile.moveDuration: must lie between -1000000 and 1000000"}},
         {content::kStepsFile,
          [](Json& j) {
              j["steps"][2]["conditions"][1]["waitSecond"] = 1e9;

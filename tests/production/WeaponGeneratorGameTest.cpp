@@ -166,7 +166,8 @@ TEST_F(WeaponGeneratorGameTest, ARebuiltSceneKeepsTheLevelThePriceAndThePiles) {
     gold().SetValue(500);
     ASSERT_TRUE(WalkTo(Pad(), 0.3f, 40 * 60)) << "the player never reached the pad";
     ASSERT_TRUE(RunUntil([&] { return generator->data->level == 1; }, 20 * 60)) << "never levelled up";
-    ASSERT_TRUE(RunUntil([&] { return generator->data->unlockGoldAmount < 900 && gold().value() == 0; }, 10 * 60));
+    ASSERT_TRUE(
+        RunUntil([&] { return generator->data->unlockGoldAmount < 900 && gold().value() == 0; }, 10 * 60));
     const int remaining = generator->data->unlockGoldAmount;
     EXPECT_EQ(remaining, 900 - 100) << "the 100 coins left after the first level went into the second";
 

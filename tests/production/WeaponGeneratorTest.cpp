@@ -148,8 +148,9 @@ INSTANTIATE_TEST_SUITE_P(Recipes, RecipeLookTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WeaponGeneratorTest, LevelPricesArePaidCoinByCoinAndEachLevelAddsAPaymentRoutine) {
-    Register({Recipe({{"Wood", 3}, {"Stone", 2}}), Recipe({{"Wood", 3}, {"Corn", 2}}), Recipe({{"Stone", 3}})},
-             {40, 60});
+    Register(
+        {Recipe({{"Wood", 3}, {"Stone", 2}}), Recipe({{"Wood", 3}, {"Corn", 2}}), Recipe({{"Stone", 3}})},
+        {40, 60});
     record->unlockGoldAmount = 40;
     Open();
     EXPECT_EQ(generator->upgradeController->amountText->text, "40");

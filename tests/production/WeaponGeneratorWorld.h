@@ -58,8 +58,11 @@ protected:
                                      {"groundSize", {2, 2}}};
         platform::Json output = pile;
         output["itemLimit"] = outputLimit;
-        const platform::Json file = {{"generateInterval", 1.0}, {"recipes", recipes}, {"inputPiles", pile},
-                                     {"outputPile", output},   {"pickupInterval", 0.2}};
+        const platform::Json file = {{"generateInterval", 1.0},
+                                     {"recipes", recipes},
+                                     {"inputPiles", pile},
+                                     {"outputPile", output},
+                                     {"pickupInterval", 0.2}};
         content::ContentError error;
         ASSERT_TRUE(content::RegisterGenerators(engine, file, "production.json", error)) << error.Describe();
     }
@@ -78,7 +81,9 @@ protected:
         return *generator;
     }
 
-    StackController& Input(int i) const { return *generator->receivedItemStacks[static_cast<std::size_t>(i)]; }
+    StackController& Input(int i) const {
+        return *generator->receivedItemStacks[static_cast<std::size_t>(i)];
+    }
     StackController& Output() const { return *generator->generatedItemStack; }
     static int Landed(const StackController& stack) {
         int n = 0;
@@ -160,7 +165,9 @@ protected:
             ASSERT_TRUE(carrier.bag->AddItem(carrier.bag->GenerateItem(data)));
         }
     }
-    void MoveTo(const Carrier& carrier, const glm::vec3& position) { carrier.object->transform().SetPosition(position); }
+    void MoveTo(const Carrier& carrier, const glm::vec3& position) {
+        carrier.object->transform().SetPosition(position);
+    }
 
 private:
     std::deque<CrewData> botBags_;
