@@ -47,6 +47,12 @@ void WeaponGenerator::Init(const std::shared_ptr<WeaponGeneratorData>& record) {
         pile->Init(*data->receivedItemStacks[i]);
         pile->gameObject().SetActive(false);
     }
+    // Saved in the second between a level's last coin and the next price: the level went up,
+    // the price did not come. Without it the pad would wait for ever on a price of 0.
+    if (data->unlockGoldAmount <= 0 && levelUpPrize != nullptr && data->level >= 0 &&
+        data->level < static_cast<int>(levelUpPrize->size())) {
+        data->unlockGoldAmount = (*levelUpPrize)[static_cast<std::size_t>(data->level)];
+    }
     _insideCrews.clear();
     _insideContacts.clear();
     if (factoryAnimator != nullptr) {

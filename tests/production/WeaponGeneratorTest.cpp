@@ -239,6 +239,16 @@ TEST_F(WeaponGeneratorTest, AHalfPaidPriceShowsWhatIsLeftAndIsPaidAtItsOwnPace) 
     EXPECT_EQ(gold().value(), 85);
 }
 
+// Saved in the second after a level's last coin, before the next price was set.
+TEST_F(WeaponGeneratorTest, ALevelSavedBeforeItsPriceCameGetsThatPrice) {
+    Register({Recipe({{"Wood", 3}}), Recipe({{"Wood", 3}}), Recipe({{"Wood", 3}})}, {40, 60});
+    record->level = 1;
+    record->unlockGoldAmount = 0;
+    Open();
+    EXPECT_EQ(record->unlockGoldAmount, 60);
+    EXPECT_EQ(generator->upgradeController->amountText->text, "60");
+}
+
 TEST_F(WeaponGeneratorTest, ThePlayerAtTheOutputPileGetsTheBoxesIntoTheBag) {
     Register({Recipe({{"Wood", 3}})}, {});
     Put(record->generatedItemStack, "WeaponBox", 3);
