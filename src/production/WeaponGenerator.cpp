@@ -133,6 +133,8 @@ void WeaponGenerator::OnLevelUp() {
     levelUpCall_ = engine().After(
         kLevelUpClearDelay,
         [this] {
+            // A box still owed goes with the boxes of the old level.
+            data->boxesOwed = 0;
             if (generatedItemStack != nullptr) generatedItemStack->Clear();
             for (StackController* pile : receivedItemStacks) {
                 if (pile != nullptr) pile->Clear();
@@ -149,6 +151,7 @@ void WeaponGenerator::ItemGenerateProcessStarted() {
 }
 
 void WeaponGenerator::SpawnItem() {
+    if (data) data->boxesOwed = 0;
     if (generatedItemStack == nullptr) return;
     platform::GameObject* object = engine().Instantiate(kProductType, &transform());
     if (object == nullptr) return;
@@ -255,6 +258,7 @@ platform::Routine WeaponGenerator::GenerateWeaponProgress() {
                             consumed_.emplace_back(item);
                     }
                 }
+                data->boxesOwed = 1;
                 break;
             }
         }

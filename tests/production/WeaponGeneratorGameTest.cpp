@@ -188,4 +188,26 @@ TEST_F(WeaponGeneratorGameTest, ARebuiltSceneKeepsTheLevelThePriceAndThePiles) {
     EXPECT_EQ(gold().value(), 0) << "nothing paid twice";
 }
 
+// The scene ends after the ingredients went in but before the animation dropped the box: the box
+// is there after the restart, and the ingredients are not back.
+TEST_F(WeaponGeneratorGameTest, ASceneEndedMidCycleKeepsTheBoxItsIngredientsPaidFor) {
+    Give("Wood", 3);
+    Give("Stone", 2);
+    ASSERT_TRUE(WalkTo(FeedingZone(), 0.4f, 40 * 60));
+    ASSERT_TRUE(RunUntil([&] { return LandedOf(*generator->receivedItemStacks[1], "Stone") == 2; }, 5 * 60));
+    ASSERT_TRUE(RunUntil([&] { return generator->data->receivedItemStacks[0]->itemData.empty(); }, 5 * 60))
+        << "the recipe was never used";
+    ASSERT_TRUE(generator->data->generatedItemStack.itemData.empty()) << "the box must not be out yet";
+
+    ASSERT_TRUE(engine.LoadSceneAsync(content::kGameScene));
+    RunFrames(2);
+    Find();
+    EXPECT_EQ(LandedOf(*generator->generatedItemStack, "WeaponBox"), 1);
+    EXPECT_EQ(generator->data->generatedItemStack.itemData.size(), 1u);
+    EXPECT_TRUE(generator->data->receivedItemStacks[0]->itemData.empty());
+    EXPECT_TRUE(generator->data->receivedItemStacks[1]->itemData.empty());
+    RunSeconds(6.0);
+    EXPECT_EQ(generator->data->generatedItemStack.itemData.size(), 1u) << "and no second box from nothing";
+}
+
 }  // namespace
