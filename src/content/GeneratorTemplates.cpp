@@ -89,12 +89,10 @@ bool ReadRecipe(AssetReader& read, const Json& json, const std::string& path, in
             return product->is_string() && product->get<std::string>() == w.name;
         });
         if (known == kWeaponTypes.end()) {
-            read.Fail(path + ".finalProduct", "must be one of " + AssetReader::Listing([] {
-                                                  std::array<std::string_view, kWeaponTypes.size()> names;
-                                                  for (std::size_t i = 0; i < names.size(); ++i)
-                                                      names[i] = kWeaponTypes[i].name;
-                                                  return names;
-                                              }()));
+            std::string names;
+            for (const WeaponTypeName& weapon : kWeaponTypes)
+                names += (names.empty() ? "" : ", ") + std::string(weapon.name);
+            read.Fail(path + ".finalProduct", "must be one of " + names);
         } else {
             recipe.finalProduct = known->type;
         }
