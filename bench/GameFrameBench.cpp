@@ -17,6 +17,7 @@
 #include "economy/ResourceSourceController.h"
 #include "economy/StoreController.h"
 #include "platform/Engine.h"
+#include "production/WeaponGenerator.h"
 #include "stack/StackController.h"
 #include "stack/StackItem.h"
 
@@ -38,7 +39,7 @@ constexpr std::pair<const char*, int> kStations[] = {
 // round: clients walk in, orders fill, coins fly onto the piles, clients walk off.
 class BusyIsland {
 public:
-    explicit BusyIsland(bool served) : served_(served) {}
+    explicit BusyIsland(bool served, int generators = 0) : served_(served), generatorCount_(generators) {}
 
     // Empty when the island is ready, else what went wrong.
     std::string Build() {
@@ -51,6 +52,12 @@ public:
         for (const auto& [key, slot] : kStations) {
             if (!creation->CreateData(key, slot)) return std::string("could not create ") + key;
         }
+        for (int i = 0; i < generatorCount_; ++i) {
+            if (!creation->CreateData("WeaponGenerator", kGeneratorSlots[i]))
+                return "could not create a generator";
+        }
+        generators_ = engine_.FindObjectsOfType<Production::WeaponGenerator>();
+        if (static_cast<int>(generators_.size()) != generatorCount_) return "a generator is missing";
         completions_ =
             engine_.assets().Chan<>(content::kOrderCompleteChannel).Subscribe([this] { ++orders_; });
         stores_ = engine_.FindObjectsOfType<StoreController>();
@@ -80,12 +87,33 @@ public:
 
     void Frame() { engine_.Tick(kFrame); }
     int orders() const { return orders_; }
+    int boxes() const { return boxes_; }
 
     // What keeps the scene in its steady state; none of it is the game's own per-frame work.
     void Tend() {
         // A full bag would stop the swinging; a store would have emptied it by now.
         StackController& bag = *player_->crewController->bagStack;
         if (bag.IsFull()) bag.Clear();
+        // The generators are fed what their recipe asks for, as carriers would, and their boxes
+        // are taken away.
+        for (Production::WeaponGenerator* generator : generators_) {
+            const auto& lines = generator->_recipe.requirements;
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                StackController& pile = *generator->receivedItemStacks[i];
+                while (pile.data->itemData.size() < static_cast<std::size_t>(lines[i].amount)) {
+                    auto record = std::make_shared<StackItemData>();
+                    record->type = lines[i].type;
+                    StackItem* item = pile.GenerateItem(record);
+                    item->transform().SetPosition(pile.transform().position() + glm::vec3(0.0f, 2.0f, 0.0f));
+                    if (!pile.AddItem(item)) break;
+                }
+            }
+            StackController& output = *generator->generatedItemStack;
+            while (StackItem* box = output.TakeLastItem()) {
+                ++boxes_;
+                engine_.Destroy(&box->gameObject());
+            }
+        }
         if (!served_) return;
         for (StoreController* store : stores_) {
             // Nobody picks the coins up: a full pile would stop the payments.
@@ -112,6 +140,10 @@ public:
 private:
     platform::Engine engine_;
     bool served_;
+    static constexpr int kGeneratorSlots[] = {12, 14};
+    int generatorCount_;
+    std::vector<Production::WeaponGenerator*> generators_;
+    int boxes_ = 0;
     std::vector<StoreController*> stores_;
     OwnerController* player_ = nullptr;
     std::vector<StackItem*> items_;
@@ -141,5 +173,27 @@ void BM_GameFrame(benchmark::State& state) {
     state.counters["orders/min"] = (island.orders() - ordersBefore) / (frame * kFrame / 60.0);
 }
 BENCHMARK(BM_GameFrame)->ArgName("served")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The same frame with two weapon generators crafting beside the served stores.
+void BM_GameFrameWithGenerators(benchmark::State& state) {
+    BusyIsland island(true, 2);
+    if (const std::string problem = island.Build(); !problem.empty()) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    const int boxesBefore = island.boxes();
+    int frame = 0;
+    for (auto _ : state) {
+        island.Frame();
+        if (++frame % 30 == 0) {
+            state.PauseTiming();
+            island.Tend();
+            state.ResumeTiming();
+        }
+    }
+    // Shows that both really craft.
+    state.counters["boxes/min"] = (island.boxes() - boxesBefore) / (frame * kFrame / 60.0);
+}
+BENCHMARK(BM_GameFrameWithGenerators)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

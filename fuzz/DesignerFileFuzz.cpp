@@ -12,6 +12,7 @@
 #include "content/Content.h"
 #include "content/CrewTemplates.h"
 #include "content/DataHandlers.h"
+#include "content/GeneratorTemplates.h"
 #include "content/HiringTemplates.h"
 #include "content/IslandLayout.h"
 #include "content/ItemTemplates.h"
@@ -153,6 +154,13 @@ const std::unordered_map<std::string_view, Loader>& Loaders() {
         {content::kUpgradesFile,
          [](platform::Engine& engine, const Json& json, ContentError& error) {
              return content::RegisterUpgrades(engine, json, content::kUpgradesFile, error);
+         }},
+        {content::kProductionFile,
+         [](platform::Engine& engine, const Json& json, ContentError& error) {
+             // The recipes are counted against the shipped level-up prices.
+             content::RegisterItemTemplates(engine);
+             if (content::BuildDataHandlers(engine, error) == nullptr) Fail(error);
+             return content::RegisterGenerators(engine, json, content::kProductionFile, error);
          }},
         {content::kPhysicsFile,
          [](platform::Engine& engine, const Json& json, ContentError& error) {

@@ -4,6 +4,7 @@
 #include "content/CrewTemplates.h"
 #include "content/DataHandlers.h"
 #include "content/GameScene.h"
+#include "content/GeneratorTemplates.h"
 #include "content/HiringTemplates.h"
 #include "content/IslandLayout.h"
 #include "content/ItemTemplates.h"
@@ -63,6 +64,7 @@ bool Register(platform::Engine& engine, ContentError& error) {
     if (!LoadPhysicsSettings(engine, error)) return false;  // after the templates named their layers
     if (!LoadSettings(engine, error)) return false;
     if (!BuildDataHandlers(engine, error)) return false;
+    if (!RegisterGenerators(engine, error)) return false;  // its recipes follow the handlers' prices
     if (!RegisterTransfer(engine, error)) return false;
     if (!RegisterUnlockPoints(engine, error)) return false;
     if (!RegisterProgression(engine, error)) return false;

@@ -10,6 +10,7 @@
 
 #include "content/AssetReader.h"
 #include "content/CrewTemplates.h"
+#include "content/GeneratorTemplates.h"
 #include "content/ItemTemplates.h"
 #include "content/PlayerTemplate.h"
 #include "content/Progression.h"
@@ -358,6 +359,10 @@ void FillSaveLimits(platform::Engine& engine, const IslandLayout& island) {
                 limits.slotKeys[static_cast<std::size_t>(data.slotID)] = data.unlockItemKey.value();
             }
         }
+    }
+    if (const auto* production = assets.Find<ProductionSettings>(kProductionSettingsAsset)) {
+        limits.generatorInputPile = production->inputPiles.itemLimit;
+        limits.generatorOutputPile = production->outputPile.itemLimit;
     }
     if (const auto* prices = assets.FindList<int>("weaponGeneratorUpgradeCost")) {
         limits.weaponUpgradeLevels = static_cast<int>(prices->size());

@@ -61,6 +61,13 @@ std::string_view FieldHarvesting(std::string_view itemType) {
     return {};
 }
 
+// The field or station `itemType` comes from: crafted goods are ordered only once their station
+// can stand on the island.
+std::string_view MadeOn(std::string_view itemType) {
+    if (itemType == "WeaponBox") return "WeaponGenerator";
+    return FieldHarvesting(itemType);
+}
+
 // --- What the files describe, checked before anything is registered ---------------------------
 
 enum class Kind { Bool, Equal, Less, LessOrEqual, More, MoreOrEqual, WaitSeconds };
@@ -445,7 +452,7 @@ bool CheckOrderTables(const Progression& progression, const std::vector<ProductL
             if (product.maxAmount <= 0) continue;  // never asked for
             const std::string field =
                 "orderLevelData[" + std::to_string(level) + "].data[" + std::to_string(j) + "].type";
-            const std::string_view harvestedOn = FieldHarvesting(product.type);
+            const std::string_view harvestedOn = MadeOn(product.type);
             if (harvestedOn.empty()) {
                 error = {storesFile, field, "nobody can harvest \"" + product.type + "\""};
                 return false;

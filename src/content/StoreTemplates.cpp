@@ -56,8 +56,13 @@ bool ReadVec(AssetReader& read, const Json& object, const std::string& field, st
     return read.Vec(*value, at, out);
 }
 
-bool IsHarvestable(std::string_view type) {
-    return std::find(kHarvestableTypes.begin(), kHarvestableTypes.end(), type) != kHarvestableTypes.end();
+bool IsOrderable(std::string_view type) {
+    return std::find(kHarvestableTypes.begin(), kHarvestableTypes.end(), type) != kHarvestableTypes.end() ||
+           std::find(kCraftedTypes.begin(), kCraftedTypes.end(), type) != kCraftedTypes.end();
+}
+
+std::string OrderableListing() {
+    return AssetReader::Listing(kHarvestableTypes) + ", " + AssetReader::Listing(kCraftedTypes);
 }
 
 bool ReadLevel(AssetReader& read, const Json& json, const std::string& path, int basketLimit,
@@ -90,10 +95,10 @@ bool ReadLevel(AssetReader& read, const Json& json, const std::string& path, int
             ok = read.Fail(at + ".type", "must be an item type");
         } else {
             product.type = type->get<std::string>();
-            if (!IsHarvestable(product.type)) {
+            if (!IsOrderable(product.type)) {
                 ok = read.Fail(at + ".type", "\"" + product.type +
-                                                 "\" cannot be harvested by anyone; orders take " +
-                                                 AssetReader::Listing(kHarvestableTypes));
+                                                 "\" cannot be harvested or crafted by anyone; orders take " +
+                                                 OrderableListing());
             }
             for (const ProductLimitData& earlier : level.data) {
                 if (earlier.type == product.type)

@@ -34,8 +34,10 @@ inline constexpr std::string_view kCantSellChannel = "cantSellEvent";
 // The checked content of the stores file, for the scene builder.
 inline constexpr std::string_view kStoreSettingsAsset = "StoreSettings";
 
-// What clients may order: the item types that someone can harvest.
+// What clients may order: the item types that someone can harvest...
 inline constexpr std::array<std::string_view, 5> kHarvestableTypes{"Wood", "Stone", "Metal", "Fish", "Corn"};
+// ... and what the stations craft from them.
+inline constexpr std::array<std::string_view, 1> kCraftedTypes{"WeaponBox"};
 // The first client levels that the opening steps reach must have an order table.
 inline constexpr int kMinimumClientLevels = 4;
 

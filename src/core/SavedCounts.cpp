@@ -129,12 +129,12 @@ std::string CheckCounts(const WeaponGeneratorContainer& record, const SaveLimits
         check.Range(Member(at, "level"), station->level, 0, limits.weaponUpgradeLevels);
         check.Range(Member(at, "unlockGoldAmount"), station->unlockGoldAmount, 0,
                     limits.maxWeaponUpgradePrice);
-        check.Pile(Member(at, "generatedItemStack"), station->generatedItemStack, limits.otherPile);
+        check.Pile(Member(at, "generatedItemStack"), station->generatedItemStack, limits.generatorOutputPile);
         check.Types(Member(at, "generatedItemStack"), station->generatedItemStack, limits.itemTypes);
         for (std::size_t j = 0; j < station->receivedItemStacks.size(); ++j) {
             if (station->receivedItemStacks[j] == nullptr) continue;
             const std::string pile = Item(Member(at, "receivedItemStacks"), j);
-            check.Pile(pile, *station->receivedItemStacks[j], limits.otherPile);
+            check.Pile(pile, *station->receivedItemStacks[j], limits.generatorInputPile);
             check.Types(pile, *station->receivedItemStacks[j], limits.itemTypes);
         }
     }

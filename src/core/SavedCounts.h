@@ -29,8 +29,9 @@ struct SaveLimits {
     int storePile = kAny;
     int clientBasket = kAny;
     int groundPile = kAny;
-    // Piles of stations whose designer data gives no limit yet (weapon generator).
-    int otherPile = kAny;
+    // The weapon generator's input piles and its pile of boxes.
+    int generatorInputPile = kAny;
+    int generatorOutputPile = kAny;
 
     // The order tables: a client pays and wants at most what the dearest level offers.
     int maxPaymentGold = kAny;

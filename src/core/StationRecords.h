@@ -103,6 +103,9 @@ struct WeaponGeneratorData {
     StackData generatedItemStack;
     std::vector<std::shared_ptr<StackData>> receivedItemStacks;
     platform::Handle<platform::GameObject> view;  // not saved
+    // Boxes whose ingredients are used up but which the animation has not dropped yet; a save
+    // counts them onto the output pile, so a restart in between loses nothing. Not saved itself.
+    int boxesOwed = 0;
 
     template <class V>
     void Fields(V& v) {

@@ -1,5 +1,7 @@
 #include "core/WeaponGeneratorDataHandler.h"
 
+#include <algorithm>
+
 namespace DataManagement::Handlers {
 
 void WeaponGeneratorDataHandler::Init() {
@@ -13,7 +15,27 @@ void WeaponGeneratorDataHandler::SetInitialValues() {
 }
 
 std::string WeaponGeneratorDataHandler::GetSaveData() {
-    return WriteRecord(container);
+    const bool owing = std::any_of(container.list.begin(), container.list.end(),
+                                   [](const auto& data) { return data != nullptr && data->boxesOwed > 0; });
+    if (!owing) return WriteRecord(container);
+    // The box of a cycle under way is saved as if it had landed already; the piles themselves
+    // stay as they are.
+    WeaponGeneratorContainer saved;
+    saved.list.reserve(container.list.size());
+    for (const auto& data : container.list) {
+        if (data == nullptr || data->boxesOwed <= 0) {
+            saved.list.push_back(data);
+            continue;
+        }
+        auto copy = std::make_shared<WeaponGeneratorData>(*data);
+        for (int i = 0; i < data->boxesOwed; ++i) {
+            auto box = std::make_shared<StackItemData>();
+            box->type = std::string(ProductType);
+            copy->generatedItemStack.itemData.push_back(std::move(box));
+        }
+        saved.list.push_back(std::move(copy));
+    }
+    return WriteRecord(saved);
 }
 
 bool WeaponGeneratorDataHandler::Load(std::string_view jsonData, std::string* error) {

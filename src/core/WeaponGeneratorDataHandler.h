@@ -17,6 +17,8 @@ public:
     static constexpr std::string_view TemplatePath = "WeaponGenerator";
     // The generator's template has exactly this many input piles.
     static constexpr int InputCount = 2;
+    // What a generator makes.
+    static constexpr std::string_view ProductType = "WeaponBox";
 
     explicit WeaponGeneratorDataHandler(std::string name) : DataHandler(std::move(name)) {}
 

@@ -213,8 +213,8 @@ TEST_F(DesignerFilesTest, EveryProblemOfAFileIsToldAtOnceEachOnce) {
          },
          {"spawnIntervall: unknown field", "itemTransportDuration: must be at most 3600 seconds",
           "client.speed: must be above 0",
-          "orderLevelData[1].data[0].type: \"Gold\" cannot be harvested by anyone; orders take Wood, Stone, "
-          "Metal, Fish, Corn",
+          "orderLevelData[1].data[0].type: \"Gold\" cannot be harvested or crafted by anyone; orders take "
+          "Wood, Stone, Metal, Fish, Corn, WeaponBox",
           "orderLevelData[2].maxPaymentAmount: must not be below minPaymentAmount",
           "barriers[0].size: missing"}},
         {content::kResourcesFile,

@@ -51,12 +51,14 @@ TEST_F(SavedCountsGameTest, TheLimitsComeFromTheDesignerFiles) {
     EXPECT_EQ(limits.storePile, 60);
     EXPECT_EQ(limits.clientBasket, 40);
     EXPECT_EQ(limits.groundPile, 40);
-    EXPECT_EQ(limits.maxPaymentGold, 32);
-    EXPECT_EQ(limits.maxOrderLines, 5);
+    EXPECT_EQ(limits.maxPaymentGold, 46);
+    EXPECT_EQ(limits.maxOrderLines, 6);
     EXPECT_EQ(limits.maxOrderAmount, 5);
-    EXPECT_EQ(limits.maxClientLevel, 7);
-    EXPECT_EQ(limits.stepCount, 23);
+    EXPECT_EQ(limits.maxClientLevel, 8);
+    EXPECT_EQ(limits.stepCount, 24);
     EXPECT_EQ(limits.maxPrice, 340);
+    EXPECT_EQ(limits.generatorInputPile, 8);
+    EXPECT_EQ(limits.generatorOutputPile, 6);
     EXPECT_EQ(limits.slotCount, 16);
     EXPECT_EQ(limits.crewSpawnPointCount, 8);
     EXPECT_EQ(limits.maxCrewPrice, 240);
@@ -68,7 +70,7 @@ TEST_F(SavedCountsGameTest, AHugePaymentIsDamageNotAMillionCoins) {
              R"({"list":[{"slotID":1,"stack":{"itemData":[]},"clientData":{"paymentGold":1000000,)"
              R"("stack":{"itemData":[]},"orderList":[]}}],"clientLevel":0})");
     const std::string said = Restart();
-    EXPECT_NE(said.find("list[0].clientData.paymentGold: 1000000 is beyond 0..32"), std::string::npos)
+    EXPECT_NE(said.find("list[0].clientData.paymentGold: 1000000 is beyond 0..46"), std::string::npos)
         << said;
     EXPECT_FALSE(DataManager::DamagedCopyKeys(store()).empty());
     auto* stores = engine.assets().Find<DataManagement::Handlers::StoreDataHandler>("StoreDataHandler");
@@ -115,6 +117,24 @@ TEST_F(SavedCountsGameTest, ABotBagBeyondTheCrewCapacityIsDamage) {
               std::string::npos)
         << said;
     EXPECT_TRUE(crews->container.list.empty());
+}
+
+// The generator's piles are held to the production file's capacities.
+TEST_F(SavedCountsGameTest, AGeneratorPileBeyondItsCapacityIsDamage) {
+    const auto items = [](const char* type, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += std::string(i == 0 ? "" : ",") + R"({"type":")" + type +
+                    R"(","received":true,"collectableFromGround":false})";
+        return text;
+    };
+    SaveWith("WeaponGeneratorDataHandler",
+             R"({"list":[{"slotID":12,"level":0,"unlockGoldAmount":400,"generatedItemStack":{"itemData":[)" +
+                 items("WeaponBox", 7) + R"(]},"receivedItemStacks":[{"itemData":[]},{"itemData":[]}]}]})");
+    const std::string said = Restart();
+    EXPECT_NE(said.find("list[0].generatedItemStack.itemData: 7 items where the pile holds at most 6"),
+              std::string::npos)
+        << said;
 }
 
 }  // namespace
