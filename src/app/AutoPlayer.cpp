@@ -29,11 +29,8 @@
 #include "production/CrewHRItem.h"
 #include "production/UpgradeItem.h"
 #include "production/UpgradePanelController.h"
-#if __has_include("production/WeaponGenerator.h")
 #include "production/WeaponGenerator.h"
 #include "production/WeaponGeneratorUpgrade.h"
-#define AUTO_HAS_GENERATOR 1
-#endif
 #include "progression/PaymentController.h"
 #include "progression/UnlockPoint.h"
 #include "stack/FreeStackController.h"
@@ -74,6 +71,9 @@ constexpr double kClutterCost = 1.0;
 constexpr double kTopUpWeight = 0.3;
 // Legs of the way keep this far from solid things: the character's radius and a little.
 constexpr float kBlockClearance = 0.55f;
+// The zones it walks round: the character's radius, and the margin a way keeps off them.
+constexpr float kCharacterRadius = 0.5f;
+constexpr float kZoneClearance = 0.1f;
 // This many items nobody orders, in a bag this close to full, are worth a walk to the bin.
 constexpr int kClutterToTrash = 4;
 // Running speed used to weigh distances against harvest time.
@@ -81,13 +81,13 @@ constexpr double kRunSpeed = 5.0;
 constexpr double kHarvestOverhead = 3.0;
 // Spending beyond the pads, as a share of the open pad's price that must be left over: crew pay
 // for themselves soon, a generator level and an upgrade only once the island has grown.
-constexpr double kHireReserve = 0.0;
+constexpr double kHireReserve = 0.5;
 constexpr double kLevelUpReserve = 1.0;
 constexpr double kUpgradeReserve = 1.0;
 // Weapon boxes kept in stock (on the output piles and in the bag) while clients order them, and
 // the boxes' worth of ingredients carried ahead into the generator's piles.
-constexpr int kBoxStock = 2;
-constexpr int kBoxesFedAhead = 2;
+constexpr int kBoxStock = 5;
+constexpr int kBoxesFedAhead = 3;
 constexpr std::string_view kBoxType = "WeaponBox";
 // The upgrade panel is looked at now and then; each press is one frame's touch.
 constexpr double kPanelInterval = 0.5;
@@ -344,7 +344,6 @@ void AutoPlayer::LookAtProduction() {
 
     generators_.clear();
     boxesAround_ = bag_.Of(kBoxType);
-#ifdef AUTO_HAS_GENERATOR
     for (const Production::WeaponGenerator* generator :
          engine_.FindObjectsOfType<Production::WeaponGenerator>()) {
         if (!generator->isActiveAndEnabled() || generator->data == nullptr) continue;
@@ -379,7 +378,6 @@ void AutoPlayer::LookAtProduction() {
         }
         boxesAround_ += sight.boxes;
     }
-#endif
     // Ingredients the generator takes count as wanted, while boxes are ordered and the stock is low.
     if (boxesOrdered_ && boxesAround_ < kBoxStock) {
         for (const GeneratorSight& generator : generators_) {
@@ -866,6 +864,21 @@ void AutoPlayer::GatherBlocks() {
         add(*box);
     for (const platform::SphereCollider* sphere : engine_.FindObjectsOfType<platform::SphereCollider>())
         add(*sphere);
+    // Walking over a station's zone that takes gold pays it: only the zone it goes to is crossed.
+    // (The generator's own zones take only what the bag holds for it, and are walked over.)
+    auto avoid = [this](const ZoneSight& zone) {
+        if (zone.object == goal_.object || !zone.object) return;
+        // The zone grown by the character's radius, kept off by a hair: standing next to a zone
+        // the way must still not cut across it.
+        const glm::vec2 centre(zone.centre.x, zone.centre.z);
+        const glm::vec2 half = zone.half + glm::vec2(kCharacterRadius);
+        blocks_.push_back({centre - half, centre + half, kZoneClearance});
+    };
+    for (const HireSight& hire : hires_)
+        avoid(hire.zone);
+    for (const GeneratorSight& generator : generators_) {
+        if (generator.hasPad) avoid(generator.pad);
+    }
     // Passing by a node harvests it: the nodes of what nobody orders are given a wide berth, a
     // field's worth at once, so the way goes round the field rather than between its nodes.
     const std::size_t solid = blocks_.size();
@@ -927,16 +940,37 @@ void AutoPlayer::WalkAroundBlocks() {
     // Solid things the surface was built without (a station built since) are walked around by
     // their corners, the shorter way.
     GatherBlocks();
-    constexpr float kClearance = kBlockClearance;
-    constexpr float kCornerOut = kBlockClearance + 0.2f;
+    // A corner of the surface's way inside a paying zone (the narrow gap between two zones) moves
+    // out of it the shortest way, so that the legs can go round.
+    for (std::size_t i = 1; i + 1 < path_.size(); ++i) {
+        glm::vec2 corner(path_[i].x, path_[i].z);
+        for (const Block& block : blocks_) {
+            if (block.clearance != kZoneClearance) continue;
+            const glm::vec2 low = block.low - glm::vec2(block.clearance);
+            const glm::vec2 high = block.high + glm::vec2(block.clearance);
+            if (!Inside(corner, low, high)) continue;
+            constexpr float kOut = 0.05f;
+            const std::array<std::pair<float, glm::vec2>, 4> ways{
+                {{corner.x - low.x, {low.x - kOut, corner.y}},
+                 {high.x - corner.x, {high.x + kOut, corner.y}},
+                 {corner.y - low.y, {corner.x, low.y - kOut}},
+                 {high.y - corner.y, {corner.x, high.y + kOut}}}};
+            corner = std::min_element(ways.begin(), ways.end(), [](const auto& a, const auto& b) {
+                         return a.first < b.first;
+                     })->second;
+        }
+        path_[i].x = corner.x;
+        path_[i].z = corner.y;
+    }
+
     for (std::size_t leg = 0, detours = 0; leg + 1 < path_.size() && detours < 8; ++leg) {
         const glm::vec2 a(path_[leg].x, path_[leg].z);
         const glm::vec2 b(path_[leg + 1].x, path_[leg + 1].z);
         const Block* first = nullptr;
         float firstEntry = 2.0f;
         for (const Block& block : blocks_) {
-            const glm::vec2 low = block.low - glm::vec2(kClearance);
-            const glm::vec2 high = block.high + glm::vec2(kClearance);
+            const glm::vec2 low = block.low - glm::vec2(block.clearance);
+            const glm::vec2 high = block.high + glm::vec2(block.clearance);
             if (Inside(a, low, high) || Inside(b, low, high)) continue;
             if (const auto entry = Entry(a, b, low, high); entry && *entry < firstEntry) {
                 firstEntry = *entry;
@@ -944,10 +978,10 @@ void AutoPlayer::WalkAroundBlocks() {
             }
         }
         if (first == nullptr) continue;
-        const glm::vec2 low = first->low - glm::vec2(kClearance);
-        const glm::vec2 high = first->high + glm::vec2(kClearance);
-        const glm::vec2 outLow = first->low - glm::vec2(kCornerOut);
-        const glm::vec2 outHigh = first->high + glm::vec2(kCornerOut);
+        const glm::vec2 low = first->low - glm::vec2(first->clearance);
+        const glm::vec2 high = first->high + glm::vec2(first->clearance);
+        const glm::vec2 outLow = first->low - glm::vec2(first->clearance + 0.2f);
+        const glm::vec2 outHigh = first->high + glm::vec2(first->clearance + 0.2f);
         // The shortest way over the corners: a, the four corners, b; a few nodes only.
         const std::array<glm::vec2, 6> points{a,
                                               glm::vec2(outLow.x, outLow.y),

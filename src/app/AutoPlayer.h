@@ -212,6 +212,8 @@ private:
     struct Block {
         glm::vec2 low{0.0f};
         glm::vec2 high{0.0f};
+        // How far the way keeps off it; a way starting within that margin ignores it.
+        float clearance = 0.55f;
     };
     std::vector<Block> blocks_;
     // The way to the goal.
