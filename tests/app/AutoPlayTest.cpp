@@ -51,6 +51,8 @@ constexpr double kFrame = 1.0 / 60.0;
 constexpr double kFirstUnlockWithin = 40.0;
 constexpr double kLongestWait = 240.0;
 constexpr double kEveryStationWithin = 2100.0;
+// A full crew, a generator level and an upgrade bought, from a new game.
+constexpr double kProductionWithin = 2400.0;
 // From paying the hiring station's pad to the last bot the island holds.
 constexpr double kFullCrewWithin = 1500.0;
 
@@ -184,6 +186,22 @@ TEST_F(AutoPlayTest, FromANewGameItOpensEveryStationTheGameHasInTime) {
     EXPECT_EQ(json["samples"].size(), report->samples().size());
     EXPECT_GE(report->samples().size(),
               static_cast<std::size_t>(engine.time().time / PlayReport::kSampleInterval));
+
+    // Playing on, it fills the crew, crafts boxes for the clients, levels the generator up and
+    // buys upgrades from the panel.
+    auto grown = [&] {
+        const PlayReport::ProductionSample now = report->Production();
+        int bought = 0;
+        for (const PlayReport::Upgrade& upgrade : now.upgrades)
+            bought += upgrade.index;
+        return now.hires == 8 && now.boxesCrafted > 0 && !now.generatorLevels.empty() &&
+               now.generatorLevels.front().level >= 1 && bought >= 1;
+    };
+    ASSERT_TRUE(RunUntil(grown, kProductionWithin - engine.time().time))
+        << "by " << engine.time().time << " s: " << report->ToJson()["production"].dump();
+    const platform::Json production = report->ToJson()["production"];
+    EXPECT_EQ(production["hires"], 8);
+    EXPECT_EQ(production["upgrades"].size(), 3u);
 }
 
 TEST_F(AutoPlayTest, AGameLeftAndEnteredAgainGoesOnFromTheSave) {

@@ -56,12 +56,12 @@ TEST_F(SavedCountsGameTest, TheLimitsComeFromTheDesignerFiles) {
     EXPECT_EQ(limits.maxOrderAmount, 5);
     EXPECT_EQ(limits.maxClientLevel, 8);
     EXPECT_EQ(limits.stepCount, 24);
-    EXPECT_EQ(limits.maxPrice, 340);
+    EXPECT_EQ(limits.maxPrice, 270);
     EXPECT_EQ(limits.generatorInputPile, 8);
     EXPECT_EQ(limits.generatorOutputPile, 6);
     EXPECT_EQ(limits.slotCount, 16);
     EXPECT_EQ(limits.crewSpawnPointCount, 8);
-    EXPECT_EQ(limits.maxCrewPrice, 175);
+    EXPECT_EQ(limits.maxCrewPrice, 140);
 }
 
 // A client owed a million coins used to build them all at the first frames of every start.
