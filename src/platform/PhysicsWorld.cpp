@@ -131,6 +131,19 @@ Collider* ColliderOf(b2Fixture* fixture) {
     return reinterpret_cast<Collider*>(fixture->GetUserData().pointer);
 }
 
+// Box2D's own overlap test, with two circles worked out directly: its general test runs a
+// distance search for them, which is most of what finding trigger pairs costs. The arithmetic is
+// the one that search ends in for two points (the same products, the same tolerances), so both
+// answer alike to the last bit.
+bool Overlap(const b2Shape& a, const b2Transform& xfA, const b2Shape& b, const b2Transform& xfB) {
+    if (a.m_type != b2Shape::e_circle || b.m_type != b2Shape::e_circle)
+        return b2TestOverlap(&a, 0, &b, 0, xfA, xfB);
+    const auto& circleA = static_cast<const b2CircleShape&>(a);
+    const auto& circleB = static_cast<const b2CircleShape&>(b);
+    const float distance = b2Distance(b2Mul(xfA, circleA.m_p), b2Mul(xfB, circleB.m_p));
+    return distance < b2_epsilon || distance - (circleA.m_radius + circleB.m_radius) < 10.0f * b2_epsilon;
+}
+
 }  // namespace
 
 // Box2D solves solid contacts only, between layers that meet; trigger overlaps are found by
@@ -155,7 +168,7 @@ public:
     PairFinder(const PhysicsWorld& world, std::vector<Pair>& out, SearchSet from)
         : world_(world), out_(out), from_(from) {}
 
-    bool Searches(const Collider& collider) const { return collider.searchSlots_[from_] >= 0; }
+    bool Searches(const Collider& collider) const { return collider.inSearchSet_[from_]; }
 
     void Search(const b2World& world, Collider& self) {
         self_ = &self;
@@ -172,8 +185,8 @@ public:
         if (!world_.LayersCollide(self_->layer(), other->layer())) return true;
         // Two searched colliders meet twice: keep the meeting seen from the earlier one.
         if (Searches(*other) && other->serial_ < self_->serial_) return true;
-        if (!b2TestOverlap(own->GetShape(), 0, fixture->GetShape(), 0, own->GetBody()->GetTransform(),
-                           fixture->GetBody()->GetTransform())) {
+        if (!Overlap(*own->GetShape(), own->GetBody()->GetTransform(), *fixture->GetShape(),
+                     fixture->GetBody()->GetTransform())) {
             return true;
         }
         if (self_->serial_ < other->serial_) {
@@ -202,8 +215,7 @@ public:
     bool ReportFixture(b2Fixture* fixture) override {
         Collider* collider = ColliderOf(fixture);
         if (!mask_.Contains(collider->layer())) return true;
-        if (b2TestOverlap(&circle_, 0, fixture->GetShape(), 0, identity_,
-                          fixture->GetBody()->GetTransform())) {
+        if (Overlap(circle_, identity_, *fixture->GetShape(), fixture->GetBody()->GetTransform())) {
             out_.push_back(collider);
         }
         return true;
@@ -566,8 +578,25 @@ bool PhysicsWorld::UpdateBodyType(Rigidbody& rigidbody) {
     return true;
 }
 
-void PhysicsWorld::TransformChanged(Transform& transform) {
+bool PhysicsWorld::TransformChanged(Transform& transform, const Transform& origin, bool moveOnly) {
+    const auto& users = *static_cast<const TransformUsers*>(transform.watchData());
+    if (moveOnly && !users.body && !users.colliders.empty()) {
+        // Carried by a body that moved (or by what carries the body): fixtures on the body move
+        // with it, so there is nothing to bring into Box2D. Such a collider would only be found
+        // riding along again; keep listening instead.
+        bool riding = true;
+        for (const Collider* collider : users.colliders) {
+            const Rigidbody* rigidbody = collider->attached_;
+            if (!rigidbody || !collider->fixture_ || collider->builtChanges_ == 0 ||
+                !rigidbody->transform().IsChildOf(origin)) {
+                riding = false;
+                break;
+            }
+        }
+        if (riding) return true;
+    }
     changed_.push_back(&transform);
+    return false;
 }
 
 PhysicsWorld::TransformUsers& PhysicsWorld::WatchTransform(Transform& transform) {
@@ -622,8 +651,7 @@ void PhysicsWorld::CollectChanged() {
         if (users.body) QueueBody(*users.body);
         for (Collider* collider : users.colliders)
             QueueCollider(*collider);
-        // Read back, so the next change is heard again.
-        (void)transform.position();
+        transform.HearNextChange();
     }
     changed_.clear();
 }
@@ -671,10 +699,53 @@ void PhysicsWorld::SyncTransforms() {
         }
         for (Collider* collider : syncingColliders_) {
             collider->syncPending_ = false;
+            ++syncedColliders_;
             SyncCollider(*collider);
         }
         syncingColliders_.clear();
     }
+}
+
+void PhysicsWorld::SyncLayers(LayerMask mask) {
+    if (mask == LayerMask::All()) {
+        SyncTransforms();
+        return;
+    }
+    CollectChanged();
+    // Only what a query on `mask` can find: the colliders on those layers, and the bodies that
+    // carry any (their fixtures move with them). The rest waits for the next sync, in its order.
+    const auto carries = [mask](const Rigidbody* rigidbody) {
+        for (b2Fixture* f = rigidbody->body_->GetFixtureList(); f; f = f->GetNext()) {
+            if (mask.Contains(ColliderOf(f)->layer())) return true;
+        }
+        return false;
+    };
+    syncingBodies_.clear();
+    std::erase_if(pendingBodies_, [&](Rigidbody* rigidbody) {
+        if (!carries(rigidbody)) return false;
+        syncingBodies_.push_back(rigidbody);
+        return true;
+    });
+    std::sort(syncingBodies_.begin(), syncingBodies_.end(),
+              [](const Rigidbody* a, const Rigidbody* b) { return a->serial_ < b->serial_; });
+    for (Rigidbody* rigidbody : syncingBodies_) {
+        rigidbody->syncPending_ = false;
+        SyncBody(*rigidbody);
+    }
+    syncingBodies_.clear();
+    syncingColliders_.clear();
+    std::erase_if(pendingColliders_, [&](Collider* collider) {
+        if (!mask.Contains(collider->layer())) return false;
+        syncingColliders_.push_back(collider);
+        return true;
+    });
+    std::sort(syncingColliders_.begin(), syncingColliders_.end(), SerialBefore);
+    for (Collider* collider : syncingColliders_) {
+        collider->syncPending_ = false;
+        ++syncedColliders_;
+        SyncCollider(*collider);
+    }
+    syncingColliders_.clear();
 }
 
 void PhysicsWorld::WriteBack() {
@@ -701,6 +772,12 @@ void PhysicsWorld::WriteBack() {
 // ---------------------------------------------------------------------------------------------
 // Where trigger pairs are looked for
 
+bool PhysicsWorld::SerialBefore(const Collider* a, const Collider* b) {
+    return a->serial_ < b->serial_;
+}
+
+// The search lists are kept in creation order: pairs are then found nearly in the order they are
+// kept in, and sorting them is mostly a check.
 void PhysicsWorld::UpdateSearchSets(Collider& collider) {
     const bool in[kSearchSets] = {
         collider.fixture_ && collider.fixture_->IsSensor(),
@@ -708,32 +785,25 @@ void PhysicsWorld::UpdateSearchSets(Collider& collider) {
         collider.fixture_ && collider.gameObject().hearsTriggers(),
     };
     for (int set = 0; set < kSearchSets; ++set) {
-        int& slot = collider.searchSlots_[set];
+        bool& member = collider.inSearchSet_[set];
+        if (in[set] == member) continue;
         std::vector<Collider*>& list = searchSets_[set];
-        if (in[set] && slot < 0) {
-            slot = static_cast<int>(list.size());
-            list.push_back(&collider);
-        } else if (!in[set] && slot >= 0) {
-            // Order does not matter: the pairs found are sorted.
-            Collider* last = list.back();
-            list[static_cast<std::size_t>(slot)] = last;
-            last->searchSlots_[set] = slot;
-            list.pop_back();
-            slot = -1;
+        const auto at = std::lower_bound(list.begin(), list.end(), &collider, SerialBefore);
+        if (in[set]) {
+            list.insert(at, &collider);
+        } else {
+            list.erase(at);
         }
+        member = in[set];
     }
 }
 
 void PhysicsWorld::LeaveSearchSets(Collider& collider) {
     for (int set = 0; set < kSearchSets; ++set) {
-        int& slot = collider.searchSlots_[set];
-        if (slot < 0) continue;
+        if (!collider.inSearchSet_[set]) continue;
         std::vector<Collider*>& list = searchSets_[set];
-        Collider* last = list.back();
-        list[static_cast<std::size_t>(slot)] = last;
-        last->searchSlots_[set] = slot;
-        list.pop_back();
-        slot = -1;
+        list.erase(std::lower_bound(list.begin(), list.end(), &collider, SerialBefore));
+        collider.inSearchSet_[set] = false;
     }
 }
 
@@ -818,9 +888,15 @@ void PhysicsWorld::FindPairs() {
         if (searchSets_[set].size() < searchSets_[from].size()) from = set;
     }
     PairFinder finder(*this, found_, from);
-    for (Collider* collider : searchSets_[from])
+    const auto before = [](const Pair& x, const Pair& y) { return PairBefore(x, y); };
+    for (Collider* collider : searchSets_[from]) {
+        const std::size_t start = found_.size();
         finder.Search(*world_, *collider);
-    std::sort(found_.begin(), found_.end(), [](const Pair& x, const Pair& y) { return PairBefore(x, y); });
+        std::sort(found_.begin() + static_cast<std::ptrdiff_t>(start), found_.end(), before);
+    }
+    // Each search's pairs are in order; those of searches in creation order mostly follow on.
+    if (!std::is_sorted(found_.begin(), found_.end(), before))
+        std::sort(found_.begin(), found_.end(), before);
 }
 
 PhysicsWorld::Pair* PhysicsWorld::FindPair(std::uint64_t serialA, std::uint64_t serialB) {
@@ -875,7 +951,7 @@ std::size_t PhysicsWorld::OverlapSphere(const glm::vec3& centre, float radius,
     results.clear();
     if (!std::isfinite(radius) || radius < 0.0f || !std::isfinite(centre.x) || !std::isfinite(centre.z))
         return 0;
-    SyncTransforms();
+    SyncLayers(mask);
     b2CircleShape circle;
     circle.m_radius = radius;
     circle.m_p = {centre.x, centre.z};

@@ -75,6 +75,8 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
         engine.AddRoot(*this);
     }
     Reframed();
+    // Whoever waits below must still be reached through the new parents.
+    if (parent_ && !quiet_) parent_->Unquiet();
     if (keepWorld) {
         SetPositionAndRotation(worldPosition, worldRotation);
         const glm::vec3 parentScale = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
@@ -142,13 +144,16 @@ glm::mat4 Transform::localMatrix() const {
     return glm::scale(m, localScale_);
 }
 
-void Transform::InvalidateSubtree() {
+void Transform::InvalidateSubtree(const Transform& origin, bool moveOnly) {
     worldDirty_ = true;
     inverseDirty_ = true;
-    if (watcher_) watcher_->TransformChanged(*this);
+    if (hearing_) hearing_ = watcher_->TransformChanged(*this, origin, moveOnly);
+    bool quiet = !hearing_;
     for (Transform* child : children_) {
-        if (!child->worldDirty_) child->InvalidateSubtree();
+        if (!child->quiet_) child->InvalidateSubtree(origin, moveOnly);
+        quiet = quiet && child->quiet_;
     }
+    quiet_ = quiet;
 }
 
 void Transform::UpdateWorld() const {
@@ -167,6 +172,7 @@ void Transform::UpdateWorld() const {
         worldScale_ = localScale_;
     }
     worldDirty_ = false;
+    quiet_ = false;
 }
 
 glm::mat4 Transform::worldToLocalMatrix() const {
