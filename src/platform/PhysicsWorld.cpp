@@ -135,7 +135,7 @@ Collider* ColliderOf(b2Fixture* fixture) {
 // distance search for them, which is most of what finding trigger pairs costs. The arithmetic is
 // the one that search ends in for two points (the same products, the same tolerances), so both
 // answer alike to the last bit.
-bool Overlap(const b2Shape& a, const b2Transform& xfA, const b2Shape& b, const b2Transform& xfB) {
+inline bool Overlap(const b2Shape& a, const b2Transform& xfA, const b2Shape& b, const b2Transform& xfB) {
     if (a.m_type != b2Shape::e_circle || b.m_type != b2Shape::e_circle)
         return b2TestOverlap(&a, 0, &b, 0, xfA, xfB);
     const auto& circleA = static_cast<const b2CircleShape&>(a);
@@ -162,27 +162,32 @@ private:
 
 // Collects the touching pairs of one collider with its neighbours in the broad phase. A pair that
 // notifies has a trigger and a collider on a body, so searching from either kind finds them all;
-// the world searches from the fewer.
-class PhysicsWorld::PairFinder final : public b2QueryCallback {
+// the world searches from the fewer. It walks Box2D's broad phase itself (as b2World::QueryAABB
+// would, in the same order) so that each neighbour costs no virtual call.
+class PhysicsWorld::PairFinder final {
 public:
-    PairFinder(const PhysicsWorld& world, std::vector<Pair>& out, SearchSet from)
-        : world_(world), out_(out), from_(from) {}
+    PairFinder(const PhysicsWorld& world, const b2BroadPhase& broadPhase, std::vector<Pair>& out,
+               SearchSet from)
+        : world_(world), broadPhase_(broadPhase), out_(out), from_(from) {}
 
     bool Searches(const Collider& collider) const { return collider.inSearchSet_[from_]; }
 
-    void Search(const b2World& world, Collider& self) {
+    void Search(Collider& self) {
         self_ = &self;
-        world.QueryAABB(this, self.fixture_->GetAABB(0));
+        broadPhase_.Query(this, self.fixture_->GetAABB(0));
     }
 
-    bool ReportFixture(b2Fixture* fixture) override {
-        Collider* other = ColliderOf(fixture);
+    bool QueryCallback(int proxyId) {
+        b2Fixture* fixture = static_cast<const b2FixtureProxy*>(broadPhase_.GetUserData(proxyId))->fixture;
+        Collider* other = reinterpret_cast<Collider*>(fixture->GetUserData().pointer);
         const b2Fixture* own = self_->fixture_;
         if (other == self_ || fixture->GetBody() == own->GetBody()) return true;
         if (!own->IsSensor() && !fixture->IsSensor()) return true;
         if (!self_->attached_ && !other->attached_) return true;
-        if (!self_->gameObject().hearsTriggers() && !other->gameObject().hearsTriggers()) return true;
-        if (!world_.LayersCollide(self_->layer(), other->layer())) return true;
+        const GameObject& selfObject = self_->gameObject();
+        const GameObject& otherObject = other->gameObject();
+        if (!selfObject.hearsTriggers() && !otherObject.hearsTriggers()) return true;
+        if (!world_.LayersCollide(selfObject.layer(), otherObject.layer())) return true;
         // Two searched colliders meet twice: keep the meeting seen from the earlier one.
         if (Searches(*other) && other->serial_ < self_->serial_) return true;
         if (!Overlap(*own->GetShape(), own->GetBody()->GetTransform(), *fixture->GetShape(),
@@ -199,6 +204,7 @@ public:
 
 private:
     const PhysicsWorld& world_;
+    const b2BroadPhase& broadPhase_;
     std::vector<Pair>& out_;
     SearchSet from_;
     Collider* self_ = nullptr;
@@ -288,6 +294,7 @@ void PhysicsWorld::Register(Collider& collider) {
     colliders_.insert(at, &collider);
     Attach(collider);
     WatchTransform(collider.transform()).colliders.push_back(&collider);
+    UpdateRide(collider.transform());
 }
 
 void PhysicsWorld::Unregister(Collider& collider) {
@@ -295,6 +302,7 @@ void PhysicsWorld::Unregister(Collider& collider) {
     std::erase(colliders_, &collider);
     Detach(collider);
     UnwatchTransform(collider.transform(), &collider);
+    UpdateRide(collider.transform());
     if (collider.syncPending_) std::erase(pendingColliders_, &collider);
     collider.syncPending_ = false;
     collider.registered_ = false;
@@ -322,7 +330,10 @@ void PhysicsWorld::Forget(Collider& collider) {
     std::erase(colliders_, &collider);
     std::erase_if(pairs_, [&](const Pair& pair) { return pair.a == &collider || pair.b == &collider; });
     Detach(collider);
-    if (collider.registered_) UnwatchTransform(collider.transform(), &collider);
+    if (collider.registered_) {
+        UnwatchTransform(collider.transform(), &collider);
+        UpdateRide(collider.transform());
+    }
     if (collider.syncPending_) std::erase(pendingColliders_, &collider);
     collider.syncPending_ = false;
     collider.registered_ = false;
@@ -353,6 +364,7 @@ void PhysicsWorld::AddBody(Rigidbody& rigidbody) {
     ApplyMass(rigidbody);
     if (def.type == b2_dynamicBody) dynamic_.push_back(&rigidbody);  // the newest joins last
     WatchTransform(rigidbody.transform()).body = &rigidbody;
+    UpdateRide(rigidbody.transform());
 
     // Colliders already standing alone (or on a body further up) in its subtree move onto it.
     scratch_.clear();
@@ -384,12 +396,14 @@ void PhysicsWorld::ForgetBody(Rigidbody& rigidbody) {
             Collider* collider = ColliderOf(f);
             collider->fixture_ = nullptr;  // SyncTransforms attaches it again
             collider->attached_ = nullptr;
+            UpdateRide(collider->transform());
             LeaveSearchSets(*collider);
             QueueCollider(*collider);
         }
         world_->DestroyBody(rigidbody.body_);
         rigidbody.body_ = nullptr;
         UnwatchTransform(rigidbody.transform(), &rigidbody);
+        UpdateRide(rigidbody.transform());
     }
     std::erase(bodies_, &rigidbody);
     std::erase(dynamic_, &rigidbody);
@@ -457,6 +471,7 @@ void PhysicsWorld::Attach(Collider& collider) {
     collider.builtChain_ = chain.parents;
     collider.builtChanges_ = rigidbody ? chain.changes : 0;
     UpdateSearchSets(collider);
+    UpdateRide(collider.transform());
     if (rigidbody) {
         ApplyMass(*rigidbody);
         UpdateBodyType(*rigidbody);
@@ -474,6 +489,7 @@ void PhysicsWorld::Detach(Collider& collider) {
     collider.fixture_ = nullptr;
     collider.attached_ = nullptr;
     LeaveSearchSets(collider);
+    if (collider.registered_) UpdateRide(collider.transform());
     if (rigidbody && rigidbody->body_) {
         ApplyMass(*rigidbody);
         UpdateBodyType(*rigidbody);
@@ -578,25 +594,28 @@ bool PhysicsWorld::UpdateBodyType(Rigidbody& rigidbody) {
     return true;
 }
 
-bool PhysicsWorld::TransformChanged(Transform& transform, const Transform& origin, bool moveOnly) {
+void PhysicsWorld::TransformChanged(Transform& transform) {
+    changed_.push_back(&transform);
+}
+
+void PhysicsWorld::UpdateRide(Transform& transform) {
+    if (transform.watcher() != this) return;
     const auto& users = *static_cast<const TransformUsers*>(transform.watchData());
-    if (moveOnly && !users.body && !users.colliders.empty()) {
-        // Carried by a body that moved (or by what carries the body): fixtures on the body move
-        // with it, so there is nothing to bring into Box2D. Such a collider would only be found
-        // riding along again; keep listening instead.
-        bool riding = true;
+    // Fixtures on a body move with it: a collider carried by a body that moved (or by what
+    // carries the body) has nothing to bring into Box2D.
+    const Transform* carrier = nullptr;
+    if (!users.body) {
         for (const Collider* collider : users.colliders) {
-            const Rigidbody* rigidbody = collider->attached_;
-            if (!rigidbody || !collider->fixture_ || collider->builtChanges_ == 0 ||
-                !rigidbody->transform().IsChildOf(origin)) {
-                riding = false;
+            const Rigidbody* rigidbody = collider->fixture_ ? collider->attached_ : nullptr;
+            const Transform* bodyTransform = rigidbody ? &rigidbody->gameObject().transform() : nullptr;
+            if (!bodyTransform || (carrier && bodyTransform != carrier)) {
+                carrier = nullptr;
                 break;
             }
+            carrier = bodyTransform;
         }
-        if (riding) return true;
     }
-    changed_.push_back(&transform);
-    return false;
+    transform.IgnoreMovesFrom(carrier);
 }
 
 PhysicsWorld::TransformUsers& PhysicsWorld::WatchTransform(Transform& transform) {
@@ -887,11 +906,11 @@ void PhysicsWorld::FindPairs() {
     for (const SearchSet set : {kOnBodies, kListeners}) {
         if (searchSets_[set].size() < searchSets_[from].size()) from = set;
     }
-    PairFinder finder(*this, found_, from);
+    PairFinder finder(*this, world_->GetContactManager().m_broadPhase, found_, from);
     const auto before = [](const Pair& x, const Pair& y) { return PairBefore(x, y); };
     for (Collider* collider : searchSets_[from]) {
         const std::size_t start = found_.size();
-        finder.Search(*world_, *collider);
+        finder.Search(*collider);
         std::sort(found_.begin() + static_cast<std::ptrdiff_t>(start), found_.end(), before);
     }
     // Each search's pairs are in order; those of searches in creation order mostly follow on.

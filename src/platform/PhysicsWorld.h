@@ -112,7 +112,9 @@ private:
     // a collider on a body, and a side that hears it.
     enum SearchSet { kTriggers, kOnBodies, kListeners, kSearchSets };
 
-    bool TransformChanged(Transform& transform, const Transform& origin, bool moveOnly) override;
+    void TransformChanged(Transform& transform) override;
+    // Lets a transform whose colliders all ride on one body ignore that body's moves.
+    void UpdateRide(Transform& transform);
     // What sits on a watched transform, so a change reaches it without a look at every component.
     struct TransformUsers {
         Rigidbody* body = nullptr;

@@ -147,7 +147,11 @@ glm::mat4 Transform::localMatrix() const {
 void Transform::InvalidateSubtree(const Transform& origin, bool moveOnly) {
     worldDirty_ = true;
     inverseDirty_ = true;
-    if (hearing_) hearing_ = watcher_->TransformChanged(*this, origin, moveOnly);
+    if (hearing_ && !(moveOnly && ignoreMovesFrom_ &&
+                      (ignoreMovesFrom_ == &origin || ignoreMovesFrom_->IsChildOf(origin)))) {
+        hearing_ = false;
+        watcher_->TransformChanged(*this);
+    }
     bool quiet = !hearing_;
     for (Transform* child : children_) {
         if (!child->quiet_) child->InvalidateSubtree(origin, moveOnly);

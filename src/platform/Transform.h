@@ -96,22 +96,21 @@ public:
     void Translate(const glm::vec3& worldOffset) { SetPosition(position() + worldOffset); }
 
     // Whoever must hear that the world placement of this transform changed (the physics world,
-    // for transforms that carry colliders or bodies). Told of a change, with the transform it was
-    // made on (this one or a parent) and whether that was a move alone; it answers whether it
-    // wants to hear the next change too. One that does not is told nothing more until it calls
-    // HearNextChange: a change then walks no further into a subtree where nobody waits for one.
+    // for transforms that carry colliders or bodies). Told once; told again only after it calls
+    // HearNextChange, and a change walks no further into a subtree where nobody waits for one.
     class Watcher {
     public:
-        virtual bool TransformChanged(Transform& transform, const Transform& origin, bool moveOnly) = 0;
+        virtual void TransformChanged(Transform& transform) = 0;
 
     protected:
         ~Watcher() = default;
     };
     // One watcher at a time (null: none), with what it keeps about this transform. A new watcher
-    // hears the next change.
+    // hears the next change, and every kind of change.
     void Watch(Watcher* watcher, void* data = nullptr) {
         watcher_ = watcher;
         watchData_ = watcher ? data : nullptr;
+        ignoreMovesFrom_ = nullptr;
         hearing_ = watcher != nullptr;
         if (hearing_) Unquiet();
     }
@@ -120,6 +119,10 @@ public:
         hearing_ = true;
         Unquiet();
     }
+    // Moves alone made on `carrier` or a parent of it need not reach the watcher: what it keeps
+    // here rides along with the carrier (null: every change reaches it). Turns, scalings, new
+    // parents and moves below the carrier still do.
+    void IgnoreMovesFrom(const Transform* carrier) { ignoreMovesFrom_ = watcher_ ? carrier : nullptr; }
     Watcher* watcher() const { return watcher_; }
     void* watchData() const { return watchData_; }
 
@@ -175,6 +178,7 @@ private:
     Watcher* watcher_ = nullptr;
     void* watchData_ = nullptr;
     bool hearing_ = false;  // the watcher waits for the next change
+    const Transform* ignoreMovesFrom_ = nullptr;
     std::uint64_t localChanges_ = 0;
     std::uint64_t frameChanges_ = 0;
 
