@@ -144,20 +144,40 @@ glm::mat4 Transform::localMatrix() const {
     return glm::scale(m, localScale_);
 }
 
+namespace {
+
+// Whether a move made on `origin` is one that ignoring the moves of `carrier` covers.
+bool MovesWith(const Transform* carrier, const Transform& origin) {
+    return carrier && (carrier == &origin || carrier->IsChildOf(origin));
+}
+
+}  // namespace
+
 void Transform::InvalidateSubtree(const Transform& origin, bool moveOnly) {
     worldDirty_ = true;
     inverseDirty_ = true;
-    if (hearing_ && !(moveOnly && ignoreMovesFrom_ &&
-                      (ignoreMovesFrom_ == &origin || ignoreMovesFrom_->IsChildOf(origin)))) {
+    if (hearing_ && !(moveOnly && MovesWith(ignoreMovesFrom_, origin))) {
         hearing_ = false;
         watcher_->TransformChanged(*this);
     }
     bool quiet = !hearing_;
+    // The one carrier whose moves every waiting watcher here ignores, if there is one.
+    const Transform* carrier = hearing_ ? ignoreMovesFrom_ : nullptr;
+    bool oneCarrier = !hearing_ || ignoreMovesFrom_;
     for (Transform* child : children_) {
-        if (!child->quiet_) child->InvalidateSubtree(origin, moveOnly);
-        quiet = quiet && child->quiet_;
+        if (child->quiet_) continue;
+        if (!(moveOnly && MovesWith(child->quietToMovesOf_, origin)))
+            child->InvalidateSubtree(origin, moveOnly);
+        if (child->quiet_) continue;
+        quiet = false;
+        if (!child->quietToMovesOf_ || (carrier && carrier != child->quietToMovesOf_)) {
+            oneCarrier = false;
+        } else {
+            carrier = child->quietToMovesOf_;
+        }
     }
     quiet_ = quiet;
+    quietToMovesOf_ = !quiet && oneCarrier ? carrier : nullptr;
 }
 
 void Transform::UpdateWorld() const {
@@ -177,6 +197,7 @@ void Transform::UpdateWorld() const {
     }
     worldDirty_ = false;
     quiet_ = false;
+    quietToMovesOf_ = nullptr;
 }
 
 glm::mat4 Transform::worldToLocalMatrix() const {

@@ -122,7 +122,12 @@ public:
     // Moves alone made on `carrier` or a parent of it need not reach the watcher: what it keeps
     // here rides along with the carrier (null: every change reaches it). Turns, scalings, new
     // parents and moves below the carrier still do.
-    void IgnoreMovesFrom(const Transform* carrier) { ignoreMovesFrom_ = watcher_ ? carrier : nullptr; }
+    void IgnoreMovesFrom(const Transform* carrier) {
+        if (!watcher_) carrier = nullptr;
+        if (carrier == ignoreMovesFrom_) return;
+        ignoreMovesFrom_ = carrier;
+        Unquiet();
+    }
     Watcher* watcher() const { return watcher_; }
     void* watchData() const { return watchData_; }
 
@@ -143,8 +148,10 @@ private:
     void InvalidateSubtree(const Transform& origin, bool moveOnly);
     // Someone in this subtree waits for changes again: the walks must reach it.
     void Unquiet() {
-        for (Transform* t = this; t && t->quiet_; t = t->parent_)
+        for (Transform* t = this; t && (t->quiet_ || t->quietToMovesOf_); t = t->parent_) {
             t->quiet_ = false;
+            t->quietToMovesOf_ = nullptr;
+        }
     }
     void Translated() {
         ++localChanges_;
@@ -192,6 +199,9 @@ private:
     // Stale, and nobody in the subtree waits for a change (so every child is quiet too). Only a
     // stale placement can be quiet: working one out makes it, and its parents, walkable again.
     mutable bool quiet_ = false;
+    // Stale, and whoever waits in the subtree ignores moves made on this carrier or its parents
+    // (items riding in a carried stack): such a move need not walk it. Null: not so.
+    mutable const Transform* quietToMovesOf_ = nullptr;
 };
 
 // Rotation that turns +z toward direction with the given up; identity for a zero direction.

@@ -843,10 +843,16 @@ TEST_F(PhysicsTest, AnItemMovedUnderItsCarrierBetweenRidesIsSeenEachTime) {
     GameObject& lower = engine.CreateObject("lower", &carrier.transform());
     GameObject& top = Sphere("top", {0, 0, 0}, 0.1f, true);
     top.transform().SetParent(&lower.transform(), false);
+    float under = 0.0f;
     for (const float x : {1.0f, -2.0f, 3.0f}) {
         SCOPED_TRACE(x);
         body.SetVelocity({5, 0, 0});
-        Steps(5);
+        Steps(3);
+        // Read in the middle of the ride, and after it: the placements follow the carrier.
+        EXPECT_FLOAT_EQ(top.transform().position().x, carrier.transform().position().x + under);
+        Steps(2);
+        EXPECT_FLOAT_EQ(top.transform().position().x, carrier.transform().position().x + under);
+        under = x;
         body.SetVelocity({0, 0, 0});
         Steps(1);
         lower.transform().SetLocalPosition({x, 0, 0});
