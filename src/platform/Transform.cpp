@@ -65,6 +65,8 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     Engine& engine = gameObject_->engine();
     if (parent_) {
         std::erase(parent_->children_, this);
+        // What the old parents knew about this subtree's watchers no longer holds.
+        parent_->Unquiet();
     } else {
         engine.RemoveRoot(*this);
     }

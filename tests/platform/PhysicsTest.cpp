@@ -906,4 +906,37 @@ TEST_F(PhysicsTest, CirclesAtTheirEdgeTouchExactlyWhenBox2DSaysSo) {
     EXPECT_GT(apart, 24);
 }
 
+// A carrier moved by code, taken off a parent that was moved meanwhile, and destroyed: the moves
+// that follow must neither miss what is left nor look at the freed carrier (for the sanitizer
+// run).
+TEST_F(PhysicsTest, MovesAfterACarrierIsDestroyedStillReachWhatIsLeft) {
+    GameObject& yard = engine.CreateObject("yard");
+    GameObject& shelf = engine.CreateObject("shelf", &yard.transform());
+    GameObject& cart = engine.CreateObject("cart", &shelf.transform());
+    cart.AddComponent<Rigidbody>().isKinematic = true;
+    GameObject& load = Sphere("load", {0, 0, 0}, 0.5f, true);
+    load.transform().SetParent(&cart.transform(), false);
+    GameObject& post = Sphere("post", {0, 0, 0}, 0.5f, true);
+    post.transform().SetParent(&yard.transform(), false);
+    Steps(1);
+    // After the frame's step, as a game's Update would: the cart's change waits for the next.
+    struct OnceInUpdate : platform::Component {
+        std::function<void()> act;
+        void Update() override {
+            if (act) std::exchange(act, nullptr)();
+        }
+    };
+    yard.AddComponent<OnceInUpdate>().act = [&] {
+        cart.transform().SetLocalPosition({1, 0, 0});
+        shelf.transform().SetLocalPosition({2, 0, 0});
+        cart.transform().SetParent(nullptr);
+        engine.Destroy(&cart);
+    };
+    Steps(2);
+    ASSERT_EQ(engine.Find("cart"), nullptr);
+    yard.transform().SetLocalPosition({10, 0, 0});
+    EXPECT_EQ(Overlap({10, 0, 0}, 0.1f), (std::vector<std::string>{"post"}));
+    EXPECT_TRUE(Overlap({0, 0, 0}, 0.1f).empty());
+}
+
 }  // namespace
