@@ -191,22 +191,56 @@ void BM_PhysicsStepWithCarriedStacks(benchmark::State& state) {
 BENCHMARK(BM_PhysicsStepWithCarriedStacks)->Args({200, 100})->Unit(benchmark::kMicrosecond);
 
 // The same scene in Box2D alone: each carrier one dynamic body with its solid circle and its six
-// item sensors, the zones static sensors, a contact listener counting the zone events. What the
-// engine adds on top of this is its overhead.
+// item sensors, the zones static sensors. A contact listener collects the step's begins and ends
+// into a list, as a game built on Box2D would, and after the step each zone keeps the carriers
+// inside, as the engine scene's zones do. What the engine adds on top of this is its overhead.
+struct ZoneEvent {
+    b2Fixture* zone;
+    b2Fixture* other;
+    bool enter;
+};
+
 class ZoneListener final : public b2ContactListener {
 public:
-    long events = 0;
-    void BeginContact(b2Contact* contact) override { Count(contact); }
-    void EndContact(b2Contact* contact) override { Count(contact); }
+    std::vector<ZoneEvent> events;  // this step's
+    ZoneListener() { events.reserve(256); }
+    void BeginContact(b2Contact* contact) override { Record(contact, true); }
+    void EndContact(b2Contact* contact) override { Record(contact, false); }
 
 private:
-    void Count(b2Contact* contact) {
-        // Each side of a pair hears it in the engine; zones alone listen here, so count once.
-        if (contact->GetFixtureA()->GetBody()->GetType() == b2_staticBody ||
-            contact->GetFixtureB()->GetBody()->GetType() == b2_staticBody)
-            ++events;
+    void Record(b2Contact* contact, bool enter) {
+        // Only the zones listen, as in the engine scene.
+        b2Fixture* a = contact->GetFixtureA();
+        b2Fixture* b = contact->GetFixtureB();
+        if (a->GetBody()->GetType() == b2_staticBody) {
+            events.push_back({a, b, enter});
+        } else if (b->GetBody()->GetType() == b2_staticBody) {
+            events.push_back({b, a, enter});
+        }
     }
 };
+
+// What a zone keeps: the carriers inside (a carrier's solid shape stands for the player).
+struct RawZone {
+    std::vector<b2Fixture*> inside;
+    RawZone() { inside.reserve(64); }
+};
+
+// One step and the zones' bookkeeping, the counterpart of the engine's PhysicsWorld::Step (a
+// function of its own, so that a profiler can count it alone). Returns the zone events.
+[[gnu::noinline]] long RawZoneStep(b2World& world, ZoneListener& listener) {
+    listener.events.clear();
+    world.Step(0.02f, 8, 3);
+    for (const ZoneEvent& event : listener.events) {
+        auto& zone = *reinterpret_cast<RawZone*>(event.zone->GetBody()->GetUserData().pointer);
+        if (event.enter) {
+            if (!event.other->IsSensor()) zone.inside.push_back(event.other);
+        } else {
+            std::erase(zone.inside, event.other);
+        }
+    }
+    return static_cast<long>(listener.events.size());
+}
 
 void BM_RawBox2DStepWithCarriedStacks(benchmark::State& state) {
     b2World world(b2Vec2(0.0f, 0.0f));
@@ -216,9 +250,11 @@ void BM_RawBox2DStepWithCarriedStacks(benchmark::State& state) {
     auto anywhere = [&] {
         return b2Vec2(random.Range(-kHalfIsland, kHalfIsland), random.Range(-kHalfIsland, kHalfIsland));
     };
+    std::vector<RawZone> zones(static_cast<std::size_t>(state.range(1)));
     for (int i = 0; i < state.range(1); ++i) {
         b2BodyDef def;
         def.position = anywhere();
+        def.userData.pointer = reinterpret_cast<std::uintptr_t>(&zones[static_cast<std::size_t>(i)]);
         b2Body* zone = world.CreateBody(&def);
         b2CircleShape circle;
         circle.m_radius = kZoneRadius;
@@ -263,15 +299,17 @@ void BM_RawBox2DStepWithCarriedStacks(benchmark::State& state) {
             body->SetLinearVelocity(v);
         }
     };
+    long events = 0;
+    auto step = [&] { events += RawZoneStep(world, listener); };
     for (int i = 0; i < 50; ++i)
-        world.Step(0.02f, 8, 3);
-    const long before = listener.events;
+        step();
+    const long before = events;
     for (auto _ : state) {
         steer();
-        world.Step(0.02f, 8, 3);
+        step();
     }
-    state.counters["zone events/step"] = benchmark::Counter(static_cast<double>(listener.events - before) /
-                                                            static_cast<double>(state.iterations()));
+    state.counters["zone events/step"] =
+        benchmark::Counter(static_cast<double>(events - before) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_RawBox2DStepWithCarriedStacks)->Args({200, 100})->Unit(benchmark::kMicrosecond);
 

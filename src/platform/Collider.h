@@ -82,8 +82,8 @@ private:
     // means it only rode along with its body.
     std::uint64_t builtChanges_ = 0;
     bool syncPending_ = false;  // waits in the world's list of colliders to bring up to date
-    // Places in the world's lists of colliders to search for trigger pairs from, -1 when absent.
-    int searchSlots_[3] = {-1, -1, -1};
+    // Whether it is in each of the world's lists of colliders to search for trigger pairs from.
+    bool inSearchSet_[3] = {false, false, false};
 };
 
 }  // namespace platform

@@ -349,6 +349,8 @@ void Engine::DestroyNow(GameObject& object) {
         } else if (!parent->gameObject().doomed_) {
             std::erase(parent->children_, &o->transform_);
             o->transform_.parent_ = nullptr;
+            // What the parents knew about the waiting watchers below may name a freed transform.
+            parent->Unquiet();
         }
     }
     for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {

@@ -131,6 +131,19 @@ Collider* ColliderOf(b2Fixture* fixture) {
     return reinterpret_cast<Collider*>(fixture->GetUserData().pointer);
 }
 
+// Box2D's own overlap test, with two circles worked out directly: its general test runs a
+// distance search for them, which is most of what finding trigger pairs costs. The arithmetic is
+// the one that search ends in for two points (the same products, the same tolerances), so both
+// answer alike to the last bit.
+inline bool Overlap(const b2Shape& a, const b2Transform& xfA, const b2Shape& b, const b2Transform& xfB) {
+    if (a.m_type != b2Shape::e_circle || b.m_type != b2Shape::e_circle)
+        return b2TestOverlap(&a, 0, &b, 0, xfA, xfB);
+    const auto& circleA = static_cast<const b2CircleShape&>(a);
+    const auto& circleB = static_cast<const b2CircleShape&>(b);
+    const float distance = b2Distance(b2Mul(xfA, circleA.m_p), b2Mul(xfB, circleB.m_p));
+    return distance < b2_epsilon || distance - (circleA.m_radius + circleB.m_radius) < 10.0f * b2_epsilon;
+}
+
 }  // namespace
 
 // Box2D solves solid contacts only, between layers that meet; trigger overlaps are found by
@@ -149,31 +162,36 @@ private:
 
 // Collects the touching pairs of one collider with its neighbours in the broad phase. A pair that
 // notifies has a trigger and a collider on a body, so searching from either kind finds them all;
-// the world searches from the fewer.
-class PhysicsWorld::PairFinder final : public b2QueryCallback {
+// the world searches from the fewer. It walks Box2D's broad phase itself (as b2World::QueryAABB
+// would, in the same order) so that each neighbour costs no virtual call.
+class PhysicsWorld::PairFinder final {
 public:
-    PairFinder(const PhysicsWorld& world, std::vector<Pair>& out, SearchSet from)
-        : world_(world), out_(out), from_(from) {}
+    PairFinder(const PhysicsWorld& world, const b2BroadPhase& broadPhase, std::vector<Pair>& out,
+               SearchSet from)
+        : world_(world), broadPhase_(broadPhase), out_(out), from_(from) {}
 
-    bool Searches(const Collider& collider) const { return collider.searchSlots_[from_] >= 0; }
+    bool Searches(const Collider& collider) const { return collider.inSearchSet_[from_]; }
 
-    void Search(const b2World& world, Collider& self) {
+    void Search(Collider& self) {
         self_ = &self;
-        world.QueryAABB(this, self.fixture_->GetAABB(0));
+        broadPhase_.Query(this, self.fixture_->GetAABB(0));
     }
 
-    bool ReportFixture(b2Fixture* fixture) override {
-        Collider* other = ColliderOf(fixture);
+    bool QueryCallback(int proxyId) {
+        b2Fixture* fixture = static_cast<const b2FixtureProxy*>(broadPhase_.GetUserData(proxyId))->fixture;
+        Collider* other = reinterpret_cast<Collider*>(fixture->GetUserData().pointer);
         const b2Fixture* own = self_->fixture_;
         if (other == self_ || fixture->GetBody() == own->GetBody()) return true;
         if (!own->IsSensor() && !fixture->IsSensor()) return true;
         if (!self_->attached_ && !other->attached_) return true;
-        if (!self_->gameObject().hearsTriggers() && !other->gameObject().hearsTriggers()) return true;
-        if (!world_.LayersCollide(self_->layer(), other->layer())) return true;
+        const GameObject& selfObject = self_->gameObject();
+        const GameObject& otherObject = other->gameObject();
+        if (!selfObject.hearsTriggers() && !otherObject.hearsTriggers()) return true;
+        if (!world_.LayersCollide(selfObject.layer(), otherObject.layer())) return true;
         // Two searched colliders meet twice: keep the meeting seen from the earlier one.
         if (Searches(*other) && other->serial_ < self_->serial_) return true;
-        if (!b2TestOverlap(own->GetShape(), 0, fixture->GetShape(), 0, own->GetBody()->GetTransform(),
-                           fixture->GetBody()->GetTransform())) {
+        if (!Overlap(*own->GetShape(), own->GetBody()->GetTransform(), *fixture->GetShape(),
+                     fixture->GetBody()->GetTransform())) {
             return true;
         }
         if (self_->serial_ < other->serial_) {
@@ -186,6 +204,7 @@ public:
 
 private:
     const PhysicsWorld& world_;
+    const b2BroadPhase& broadPhase_;
     std::vector<Pair>& out_;
     SearchSet from_;
     Collider* self_ = nullptr;
@@ -202,8 +221,7 @@ public:
     bool ReportFixture(b2Fixture* fixture) override {
         Collider* collider = ColliderOf(fixture);
         if (!mask_.Contains(collider->layer())) return true;
-        if (b2TestOverlap(&circle_, 0, fixture->GetShape(), 0, identity_,
-                          fixture->GetBody()->GetTransform())) {
+        if (Overlap(circle_, identity_, *fixture->GetShape(), fixture->GetBody()->GetTransform())) {
             out_.push_back(collider);
         }
         return true;
@@ -276,6 +294,7 @@ void PhysicsWorld::Register(Collider& collider) {
     colliders_.insert(at, &collider);
     Attach(collider);
     WatchTransform(collider.transform()).colliders.push_back(&collider);
+    UpdateRide(collider.transform());
 }
 
 void PhysicsWorld::Unregister(Collider& collider) {
@@ -283,6 +302,7 @@ void PhysicsWorld::Unregister(Collider& collider) {
     std::erase(colliders_, &collider);
     Detach(collider);
     UnwatchTransform(collider.transform(), &collider);
+    UpdateRide(collider.transform());
     if (collider.syncPending_) std::erase(pendingColliders_, &collider);
     collider.syncPending_ = false;
     collider.registered_ = false;
@@ -310,7 +330,10 @@ void PhysicsWorld::Forget(Collider& collider) {
     std::erase(colliders_, &collider);
     std::erase_if(pairs_, [&](const Pair& pair) { return pair.a == &collider || pair.b == &collider; });
     Detach(collider);
-    if (collider.registered_) UnwatchTransform(collider.transform(), &collider);
+    if (collider.registered_) {
+        UnwatchTransform(collider.transform(), &collider);
+        UpdateRide(collider.transform());
+    }
     if (collider.syncPending_) std::erase(pendingColliders_, &collider);
     collider.syncPending_ = false;
     collider.registered_ = false;
@@ -341,6 +364,7 @@ void PhysicsWorld::AddBody(Rigidbody& rigidbody) {
     ApplyMass(rigidbody);
     if (def.type == b2_dynamicBody) dynamic_.push_back(&rigidbody);  // the newest joins last
     WatchTransform(rigidbody.transform()).body = &rigidbody;
+    UpdateRide(rigidbody.transform());
 
     // Colliders already standing alone (or on a body further up) in its subtree move onto it.
     scratch_.clear();
@@ -372,12 +396,14 @@ void PhysicsWorld::ForgetBody(Rigidbody& rigidbody) {
             Collider* collider = ColliderOf(f);
             collider->fixture_ = nullptr;  // SyncTransforms attaches it again
             collider->attached_ = nullptr;
+            UpdateRide(collider->transform());
             LeaveSearchSets(*collider);
             QueueCollider(*collider);
         }
         world_->DestroyBody(rigidbody.body_);
         rigidbody.body_ = nullptr;
         UnwatchTransform(rigidbody.transform(), &rigidbody);
+        UpdateRide(rigidbody.transform());
     }
     std::erase(bodies_, &rigidbody);
     std::erase(dynamic_, &rigidbody);
@@ -445,6 +471,7 @@ void PhysicsWorld::Attach(Collider& collider) {
     collider.builtChain_ = chain.parents;
     collider.builtChanges_ = rigidbody ? chain.changes : 0;
     UpdateSearchSets(collider);
+    UpdateRide(collider.transform());
     if (rigidbody) {
         ApplyMass(*rigidbody);
         UpdateBodyType(*rigidbody);
@@ -462,6 +489,7 @@ void PhysicsWorld::Detach(Collider& collider) {
     collider.fixture_ = nullptr;
     collider.attached_ = nullptr;
     LeaveSearchSets(collider);
+    if (collider.registered_) UpdateRide(collider.transform());
     if (rigidbody && rigidbody->body_) {
         ApplyMass(*rigidbody);
         UpdateBodyType(*rigidbody);
@@ -570,6 +598,26 @@ void PhysicsWorld::TransformChanged(Transform& transform) {
     changed_.push_back(&transform);
 }
 
+void PhysicsWorld::UpdateRide(Transform& transform) {
+    if (transform.watcher() != this) return;
+    const auto& users = *static_cast<const TransformUsers*>(transform.watchData());
+    // Fixtures on a body move with it: a collider carried by a body that moved (or by what
+    // carries the body) has nothing to bring into Box2D.
+    const Transform* carrier = nullptr;
+    if (!users.body) {
+        for (const Collider* collider : users.colliders) {
+            const Rigidbody* rigidbody = collider->fixture_ ? collider->attached_ : nullptr;
+            const Transform* bodyTransform = rigidbody ? &rigidbody->gameObject().transform() : nullptr;
+            if (!bodyTransform || (carrier && bodyTransform != carrier)) {
+                carrier = nullptr;
+                break;
+            }
+            carrier = bodyTransform;
+        }
+    }
+    transform.IgnoreMovesFrom(carrier);
+}
+
 PhysicsWorld::TransformUsers& PhysicsWorld::WatchTransform(Transform& transform) {
     if (transform.watcher() == this) return *static_cast<TransformUsers*>(transform.watchData());
     std::unique_ptr<TransformUsers> users;
@@ -622,8 +670,7 @@ void PhysicsWorld::CollectChanged() {
         if (users.body) QueueBody(*users.body);
         for (Collider* collider : users.colliders)
             QueueCollider(*collider);
-        // Read back, so the next change is heard again.
-        (void)transform.position();
+        transform.HearNextChange();
     }
     changed_.clear();
 }
@@ -671,10 +718,53 @@ void PhysicsWorld::SyncTransforms() {
         }
         for (Collider* collider : syncingColliders_) {
             collider->syncPending_ = false;
+            ++syncedColliders_;
             SyncCollider(*collider);
         }
         syncingColliders_.clear();
     }
+}
+
+void PhysicsWorld::SyncLayers(LayerMask mask) {
+    if (mask == LayerMask::All()) {
+        SyncTransforms();
+        return;
+    }
+    CollectChanged();
+    // Only what a query on `mask` can find: the colliders on those layers, and the bodies that
+    // carry any (their fixtures move with them). The rest waits for the next sync, in its order.
+    const auto carries = [mask](const Rigidbody* rigidbody) {
+        for (b2Fixture* f = rigidbody->body_->GetFixtureList(); f; f = f->GetNext()) {
+            if (mask.Contains(ColliderOf(f)->layer())) return true;
+        }
+        return false;
+    };
+    syncingBodies_.clear();
+    std::erase_if(pendingBodies_, [&](Rigidbody* rigidbody) {
+        if (!carries(rigidbody)) return false;
+        syncingBodies_.push_back(rigidbody);
+        return true;
+    });
+    std::sort(syncingBodies_.begin(), syncingBodies_.end(),
+              [](const Rigidbody* a, const Rigidbody* b) { return a->serial_ < b->serial_; });
+    for (Rigidbody* rigidbody : syncingBodies_) {
+        rigidbody->syncPending_ = false;
+        SyncBody(*rigidbody);
+    }
+    syncingBodies_.clear();
+    syncingColliders_.clear();
+    std::erase_if(pendingColliders_, [&](Collider* collider) {
+        if (!mask.Contains(collider->layer())) return false;
+        syncingColliders_.push_back(collider);
+        return true;
+    });
+    std::sort(syncingColliders_.begin(), syncingColliders_.end(), SerialBefore);
+    for (Collider* collider : syncingColliders_) {
+        collider->syncPending_ = false;
+        ++syncedColliders_;
+        SyncCollider(*collider);
+    }
+    syncingColliders_.clear();
 }
 
 void PhysicsWorld::WriteBack() {
@@ -701,6 +791,12 @@ void PhysicsWorld::WriteBack() {
 // ---------------------------------------------------------------------------------------------
 // Where trigger pairs are looked for
 
+bool PhysicsWorld::SerialBefore(const Collider* a, const Collider* b) {
+    return a->serial_ < b->serial_;
+}
+
+// The search lists are kept in creation order: pairs are then found nearly in the order they are
+// kept in, and sorting them is mostly a check.
 void PhysicsWorld::UpdateSearchSets(Collider& collider) {
     const bool in[kSearchSets] = {
         collider.fixture_ && collider.fixture_->IsSensor(),
@@ -708,32 +804,25 @@ void PhysicsWorld::UpdateSearchSets(Collider& collider) {
         collider.fixture_ && collider.gameObject().hearsTriggers(),
     };
     for (int set = 0; set < kSearchSets; ++set) {
-        int& slot = collider.searchSlots_[set];
+        bool& member = collider.inSearchSet_[set];
+        if (in[set] == member) continue;
         std::vector<Collider*>& list = searchSets_[set];
-        if (in[set] && slot < 0) {
-            slot = static_cast<int>(list.size());
-            list.push_back(&collider);
-        } else if (!in[set] && slot >= 0) {
-            // Order does not matter: the pairs found are sorted.
-            Collider* last = list.back();
-            list[static_cast<std::size_t>(slot)] = last;
-            last->searchSlots_[set] = slot;
-            list.pop_back();
-            slot = -1;
+        const auto at = std::lower_bound(list.begin(), list.end(), &collider, SerialBefore);
+        if (in[set]) {
+            list.insert(at, &collider);
+        } else {
+            list.erase(at);
         }
+        member = in[set];
     }
 }
 
 void PhysicsWorld::LeaveSearchSets(Collider& collider) {
     for (int set = 0; set < kSearchSets; ++set) {
-        int& slot = collider.searchSlots_[set];
-        if (slot < 0) continue;
+        if (!collider.inSearchSet_[set]) continue;
         std::vector<Collider*>& list = searchSets_[set];
-        Collider* last = list.back();
-        list[static_cast<std::size_t>(slot)] = last;
-        last->searchSlots_[set] = slot;
-        list.pop_back();
-        slot = -1;
+        list.erase(std::lower_bound(list.begin(), list.end(), &collider, SerialBefore));
+        collider.inSearchSet_[set] = false;
     }
 }
 
@@ -817,10 +906,16 @@ void PhysicsWorld::FindPairs() {
     for (const SearchSet set : {kOnBodies, kListeners}) {
         if (searchSets_[set].size() < searchSets_[from].size()) from = set;
     }
-    PairFinder finder(*this, found_, from);
-    for (Collider* collider : searchSets_[from])
-        finder.Search(*world_, *collider);
-    std::sort(found_.begin(), found_.end(), [](const Pair& x, const Pair& y) { return PairBefore(x, y); });
+    PairFinder finder(*this, world_->GetContactManager().m_broadPhase, found_, from);
+    const auto before = [](const Pair& x, const Pair& y) { return PairBefore(x, y); };
+    for (Collider* collider : searchSets_[from]) {
+        const std::size_t start = found_.size();
+        finder.Search(*collider);
+        std::sort(found_.begin() + static_cast<std::ptrdiff_t>(start), found_.end(), before);
+    }
+    // Each search's pairs are in order; those of searches in creation order mostly follow on.
+    if (!std::is_sorted(found_.begin(), found_.end(), before))
+        std::sort(found_.begin(), found_.end(), before);
 }
 
 PhysicsWorld::Pair* PhysicsWorld::FindPair(std::uint64_t serialA, std::uint64_t serialB) {
@@ -875,7 +970,7 @@ std::size_t PhysicsWorld::OverlapSphere(const glm::vec3& centre, float radius,
     results.clear();
     if (!std::isfinite(radius) || radius < 0.0f || !std::isfinite(centre.x) || !std::isfinite(centre.z))
         return 0;
-    SyncTransforms();
+    SyncLayers(mask);
     b2CircleShape circle;
     circle.m_radius = radius;
     circle.m_p = {centre.x, centre.z};

@@ -39,12 +39,13 @@ class Rigidbody;
 // The search starts from the fewest of triggers, colliders on bodies and colliders that can hear.
 //
 // Only what changed is brought into Box2D: the transforms of colliders and bodies report their
-// changes, and size and flag setters theirs, so a step or a query syncs those alone, in the same
-// order a sync of everything would. A collider whose parents up to its body changed nothing but
-// the body's place (an item riding in a carried stack) is not looked at again: its fixture moves
-// with the body. A kinematic body with nothing but triggers stays out of Box2D's solver
-// altogether (a static body that moves by teleporting): it never touches anything Box2D solves,
-// so it need not be an island of its own that Box2D integrates and times every step.
+// changes, and size and flag setters theirs, so a step syncs those alone, in the same order a
+// sync of everything would, and a query only those on its mask's layers. A collider whose parents
+// up to its body changed nothing but the body's place (an item riding in a carried stack) is not
+// looked at again, nor even listed as changed: its fixture moves with the body. A kinematic body with nothing
+// but triggers stays out of Box2D's solver altogether (a static body that moves by teleporting): it never
+// touches anything Box2D solves, so it need not be an island of its own that Box2D integrates and times every
+// step.
 class PhysicsWorld : private Transform::Watcher {
 public:
     explicit PhysicsWorld(Engine& engine);
@@ -57,11 +58,14 @@ public:
     // Brings Box2D in line with the transforms (moved objects, changed sizes and flags). Steps
     // and queries do it themselves.
     void SyncTransforms();
+    // The same for the colliders on the layers of `mask` alone, and the bodies that carry them.
+    void SyncLayers(LayerMask mask);
 
     // Every enabled collider (triggers too) on a layer of `mask` whose shape overlaps the circle
     // of `radius` around `centre` on the plane (heights are ignored), in the colliders' creation
     // order, against the current transforms. Fills `results` (cleared first) and returns the count;
-    // nothing is found for a negative or non-finite radius.
+    // nothing is found for a negative or non-finite radius. Only colliders on the mask's layers
+    // (and the bodies carrying them) are brought up to date for it.
     std::size_t OverlapSphere(const glm::vec3& centre, float radius, std::vector<Collider*>& results,
                               LayerMask mask = LayerMask::All());
 
@@ -75,6 +79,8 @@ public:
     const std::vector<Collider*>& colliders() const { return colliders_; }
     // Pairs currently touching (for tools and tests).
     std::size_t touchingPairCount() const { return pairs_.size(); }
+    // How many times a changed collider has been brought into Box2D (for tools and tests).
+    std::uint64_t syncedColliderCount() const { return syncedColliders_; }
 
 private:
     friend class Collider;
@@ -107,6 +113,8 @@ private:
     enum SearchSet { kTriggers, kOnBodies, kListeners, kSearchSets };
 
     void TransformChanged(Transform& transform) override;
+    // Lets a transform whose colliders all ride on one body ignore that body's moves.
+    void UpdateRide(Transform& transform);
     // What sits on a watched transform, so a change reaches it without a look at every component.
     struct TransformUsers {
         Rigidbody* body = nullptr;
@@ -118,6 +126,7 @@ private:
     void QueueBody(Rigidbody& body);
     void CollectChanged();
     void UpdateSearchSets(Collider& collider);
+    static bool SerialBefore(const Collider* a, const Collider* b);
     void LeaveSearchSets(Collider& collider);
     void ListenerAdded(GameObject& object);
     bool UpdateBodyType(Rigidbody& body);  // true when the body changed its type
@@ -164,6 +173,7 @@ private:
     std::vector<Collider*> searchSets_[kSearchSets];
     std::uint32_t layerCollisions_[Layers::kCount];  // bit b of entry a: layers a and b meet
     std::uint64_t nextBodySerial_ = 1;
+    std::uint64_t syncedColliders_ = 0;
     bool delivering_ = false;
 };
 

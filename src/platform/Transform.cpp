@@ -65,6 +65,8 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     Engine& engine = gameObject_->engine();
     if (parent_) {
         std::erase(parent_->children_, this);
+        // What the old parents knew about this subtree's watchers no longer holds.
+        parent_->Unquiet();
     } else {
         engine.RemoveRoot(*this);
     }
@@ -75,6 +77,8 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
         engine.AddRoot(*this);
     }
     Reframed();
+    // Whoever waits below must still be reached through the new parents.
+    if (parent_ && !quiet_) parent_->Unquiet();
     if (keepWorld) {
         SetPositionAndRotation(worldPosition, worldRotation);
         const glm::vec3 parentScale = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
@@ -142,13 +146,40 @@ glm::mat4 Transform::localMatrix() const {
     return glm::scale(m, localScale_);
 }
 
-void Transform::InvalidateSubtree() {
+namespace {
+
+// Whether a move made on `origin` is one that ignoring the moves of `carrier` covers.
+bool MovesWith(const Transform* carrier, const Transform& origin) {
+    return carrier && (carrier == &origin || carrier->IsChildOf(origin));
+}
+
+}  // namespace
+
+void Transform::InvalidateSubtree(const Transform& origin, bool moveOnly) {
     worldDirty_ = true;
     inverseDirty_ = true;
-    if (watcher_) watcher_->TransformChanged(*this);
-    for (Transform* child : children_) {
-        if (!child->worldDirty_) child->InvalidateSubtree();
+    if (hearing_ && !(moveOnly && MovesWith(ignoreMovesFrom_, origin))) {
+        hearing_ = false;
+        watcher_->TransformChanged(*this);
     }
+    bool quiet = !hearing_;
+    // The one carrier whose moves every waiting watcher here ignores, if there is one.
+    const Transform* carrier = hearing_ ? ignoreMovesFrom_ : nullptr;
+    bool oneCarrier = !hearing_ || ignoreMovesFrom_;
+    for (Transform* child : children_) {
+        if (child->quiet_) continue;
+        if (!(moveOnly && MovesWith(child->quietToMovesOf_, origin)))
+            child->InvalidateSubtree(origin, moveOnly);
+        if (child->quiet_) continue;
+        quiet = false;
+        if (!child->quietToMovesOf_ || (carrier && carrier != child->quietToMovesOf_)) {
+            oneCarrier = false;
+        } else {
+            carrier = child->quietToMovesOf_;
+        }
+    }
+    quiet_ = quiet;
+    quietToMovesOf_ = !quiet && oneCarrier ? carrier : nullptr;
 }
 
 void Transform::UpdateWorld() const {
@@ -167,6 +198,8 @@ void Transform::UpdateWorld() const {
         worldScale_ = localScale_;
     }
     worldDirty_ = false;
+    quiet_ = false;
+    quietToMovesOf_ = nullptr;
 }
 
 glm::mat4 Transform::worldToLocalMatrix() const {

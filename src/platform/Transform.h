@@ -96,8 +96,8 @@ public:
     void Translate(const glm::vec3& worldOffset) { SetPosition(position() + worldOffset); }
 
     // Whoever must hear that the world placement of this transform changed (the physics world,
-    // for transforms that carry colliders or bodies). Told once per change of a clean placement:
-    // the watcher reads the placement back, which makes it clean again.
+    // for transforms that carry colliders or bodies). Told once; told again only after it calls
+    // HearNextChange, and a change walks no further into a subtree where nobody waits for one.
     class Watcher {
     public:
         virtual void TransformChanged(Transform& transform) = 0;
@@ -105,10 +105,28 @@ public:
     protected:
         ~Watcher() = default;
     };
-    // One watcher at a time (null: none), with what it keeps about this transform.
+    // One watcher at a time (null: none), with what it keeps about this transform. A new watcher
+    // hears the next change, and every kind of change.
     void Watch(Watcher* watcher, void* data = nullptr) {
         watcher_ = watcher;
         watchData_ = watcher ? data : nullptr;
+        ignoreMovesFrom_ = nullptr;
+        hearing_ = watcher != nullptr;
+        if (hearing_) Unquiet();
+    }
+    void HearNextChange() {
+        if (!watcher_ || hearing_) return;
+        hearing_ = true;
+        Unquiet();
+    }
+    // Moves alone made on `carrier` or a parent of it need not reach the watcher: what it keeps
+    // here rides along with the carrier (null: every change reaches it). Turns, scalings, new
+    // parents and moves below the carrier still do.
+    void IgnoreMovesFrom(const Transform* carrier) {
+        if (!watcher_) carrier = nullptr;
+        if (carrier == ignoreMovesFrom_) return;
+        ignoreMovesFrom_ = carrier;
+        Unquiet();
     }
     Watcher* watcher() const { return watcher_; }
     void* watchData() const { return watchData_; }
@@ -122,20 +140,27 @@ public:
 private:
     friend class Engine;
     glm::mat4 localMatrix() const;
-    // Marks this placement and every child's as stale. A stale transform's children are stale
-    // already, so the walk stops there.
-    void Invalidate() {
-        if (!worldDirty_) InvalidateSubtree();
+    // Marks this placement and every child's as stale and tells the watchers that wait. A quiet
+    // transform (stale, with nobody waiting in its subtree) needs no walk.
+    void Invalidate(bool moveOnly) {
+        if (!quiet_) InvalidateSubtree(*this, moveOnly);
     }
-    void InvalidateSubtree();
+    void InvalidateSubtree(const Transform& origin, bool moveOnly);
+    // Someone in this subtree waits for changes again: the walks must reach it.
+    void Unquiet() {
+        for (Transform* t = this; t && (t->quiet_ || t->quietToMovesOf_); t = t->parent_) {
+            t->quiet_ = false;
+            t->quietToMovesOf_ = nullptr;
+        }
+    }
     void Translated() {
         ++localChanges_;
-        Invalidate();
+        Invalidate(true);
     }
     void Reframed() {
         ++localChanges_;
         ++frameChanges_;
-        Invalidate();
+        Invalidate(false);
     }
     void UpdateWorld() const;
     const glm::mat4& localToWorldMatrixRef() const {
@@ -159,6 +184,8 @@ private:
     glm::vec3 localScale_{1.0f};
     Watcher* watcher_ = nullptr;
     void* watchData_ = nullptr;
+    bool hearing_ = false;  // the watcher waits for the next change
+    const Transform* ignoreMovesFrom_ = nullptr;
     std::uint64_t localChanges_ = 0;
     std::uint64_t frameChanges_ = 0;
 
@@ -169,6 +196,12 @@ private:
     mutable glm::vec3 worldScale_{1.0f};
     mutable bool worldDirty_ = true;
     mutable bool inverseDirty_ = true;
+    // Stale, and nobody in the subtree waits for a change (so every child is quiet too). Only a
+    // stale placement can be quiet: working one out makes it, and its parents, walkable again.
+    mutable bool quiet_ = false;
+    // Stale, and whoever waits in the subtree ignores moves made on this carrier or its parents
+    // (items riding in a carried stack): such a move need not walk it. Null: not so.
+    mutable const Transform* quietToMovesOf_ = nullptr;
 };
 
 // Rotation that turns +z toward direction with the given up; identity for a zero direction.

@@ -1,3 +1,6 @@
+#include <box2d/box2d.h>
+
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -794,6 +797,146 @@ TEST_F(PhysicsTest, LayersKeptApartMeetNeitherAsTriggersNorAsSolids) {
     BodyOf(walker).SetVelocity({-5, 0, 0});
     Steps(100);
     EXPECT_NEAR(walker.transform().position().x, 4.0f, 0.02f);
+}
+
+// A query brings up to date only what its mask can find; the rest waits for the next sync, and
+// what the query finds is where the transforms now say.
+TEST_F(PhysicsTest, AQueryBringsOnlyItsLayersUpToDate) {
+    ASSERT_TRUE(Layers::Define(8, "Item"));
+    ASSERT_TRUE(Layers::Define(9, "Resource"));
+    const LayerMask resources = LayerMask::Of({"Resource"});
+    const LayerMask items = LayerMask::Of({"Item"});
+    GameObject& node = Sphere("node", {0, 0, 0}, 0.5f, true);
+    node.SetLayer(9);
+    GameObject& item = Sphere("item", {0, 0, 0}, 0.5f, true);
+    item.SetLayer(8);
+    // An item carried by a cart that code moves: the cart's body must follow for the item.
+    GameObject& cart = engine.CreateObject("cart");
+    cart.AddComponent<Rigidbody>().isKinematic = true;
+    GameObject& load = Sphere("load", {0, 0, 0}, 0.5f, true);
+    load.transform().SetParent(&cart.transform());
+    load.SetLayer(8);
+    Steps(1);
+    auto& world = engine.System<platform::PhysicsWorld>();
+    const std::uint64_t synced = world.syncedColliderCount();
+
+    node.transform().SetPosition({10, 0, 0});
+    item.transform().SetPosition({10, 0, 0});
+    cart.transform().SetPosition({20, 0, 0});
+    EXPECT_EQ(Overlap({10, 0, 0}, 0.1f, resources), (std::vector<std::string>{"node"}));
+    EXPECT_TRUE(Overlap({0, 0, 0}, 0.1f, resources).empty());
+    EXPECT_EQ(world.syncedColliderCount(), synced + 1);  // the items were left as they were
+
+    EXPECT_EQ(Overlap({20, 0, 0}, 0.1f, items), (std::vector<std::string>{"load"}));
+    EXPECT_EQ(Overlap({10, 0, 0}, 0.1f, items | resources), (std::vector<std::string>{"node", "item"}));
+    EXPECT_TRUE(Overlap({0, 0, 0}, 0.1f).empty());
+    EXPECT_EQ(world.syncedColliderCount(), synced + 2);  // the load only rode along with the cart
+    Steps(1);
+    EXPECT_EQ(world.syncedColliderCount(), synced + 2);
+}
+
+// An item that rode along for a while is still heard when it is moved under its carrier, again
+// and again.
+TEST_F(PhysicsTest, AnItemMovedUnderItsCarrierBetweenRidesIsSeenEachTime) {
+    GameObject& carrier = engine.CreateObject("carrier");
+    Rigidbody& body = carrier.AddComponent<Rigidbody>();
+    GameObject& lower = engine.CreateObject("lower", &carrier.transform());
+    GameObject& top = Sphere("top", {0, 0, 0}, 0.1f, true);
+    top.transform().SetParent(&lower.transform(), false);
+    float under = 0.0f;
+    for (const float x : {1.0f, -2.0f, 3.0f}) {
+        SCOPED_TRACE(x);
+        body.SetVelocity({5, 0, 0});
+        Steps(3);
+        // Read in the middle of the ride, and after it: the placements follow the carrier.
+        EXPECT_FLOAT_EQ(top.transform().position().x, carrier.transform().position().x + under);
+        Steps(2);
+        EXPECT_FLOAT_EQ(top.transform().position().x, carrier.transform().position().x + under);
+        under = x;
+        body.SetVelocity({0, 0, 0});
+        Steps(1);
+        lower.transform().SetLocalPosition({x, 0, 0});
+        Steps(1);
+        const glm::vec3 at = carrier.transform().position() + glm::vec3(x, 0, 0);
+        EXPECT_EQ(Overlap(at, 0.05f), (std::vector<std::string>{"top"}));
+    }
+}
+
+// Whether two circles right at their edge touch is decided exactly as Box2D's own test decides
+// it, by pairs and by queries alike (the world works circles out by itself).
+TEST_F(PhysicsTest, CirclesAtTheirEdgeTouchExactlyWhenBox2DSaysSo) {
+    auto& world = engine.System<platform::PhysicsWorld>();
+    const b2Transform origin(b2Vec2(0, 0), b2Rot(0.0f));
+    int touching = 0;
+    int apart = 0;
+    for (const auto& [zoneRadius, walkerRadius] : {std::pair{2.0f, 0.37f}, {0.7f, 0.3f}, {3.3f, 1.1f}}) {
+        GameObject& zone = Zone("zone", {0, 0, 0}, zoneRadius);
+        b2CircleShape zoneShape;
+        zoneShape.m_radius = zoneRadius;
+        b2CircleShape walkerShape;
+        walkerShape.m_radius = walkerRadius;
+        for (const float angle : {0.0f, 0.7f, 2.1f, 3.9f}) {
+            // From a few floats inside the edge to a few beyond where Box2D's tolerance ends.
+            float distance = zoneRadius + walkerRadius;
+            for (int i = 0; i < 6; ++i)
+                distance = std::nextafter(distance, 0.0f);
+            for (int i = 0; i < 24; ++i, distance = std::nextafter(distance, 10.0f)) {
+                const glm::vec3 place(distance * std::cos(angle), 0.0f, distance * std::sin(angle));
+                SCOPED_TRACE(testing::Message() << zoneRadius << " and " << walkerRadius << " at angle "
+                                                << angle << ", distance " << distance);
+                GameObject& walker = Sphere("walker", place, walkerRadius, false, Body::Kinematic);
+                Steps(1);
+                const b2Transform there(b2Vec2(place.x, place.z), b2Rot(0.0f));
+                const bool expected = b2TestOverlap(&zoneShape, 0, &walkerShape, 0, origin, there);
+                (expected ? touching : apart) += 1;
+                EXPECT_EQ(world.touchingPairCount(), expected ? 1u : 0u);
+                b2CircleShape probe;
+                probe.m_radius = walkerRadius;
+                probe.m_p = there.p;
+                const bool queried = b2TestOverlap(&probe, 0, &zoneShape, 0, origin, origin);
+                EXPECT_EQ(Overlap(place, walkerRadius).size(), queried ? 2u : 1u);
+                engine.Destroy(&walker);
+                Steps(1);
+            }
+        }
+        engine.Destroy(&zone);
+    }
+    // The sweeps crossed the edge.
+    EXPECT_GT(touching, 24);
+    EXPECT_GT(apart, 24);
+}
+
+// A carrier moved by code, taken off a parent that was moved meanwhile, and destroyed: the moves
+// that follow must neither miss what is left nor look at the freed carrier (for the sanitizer
+// run).
+TEST_F(PhysicsTest, MovesAfterACarrierIsDestroyedStillReachWhatIsLeft) {
+    GameObject& yard = engine.CreateObject("yard");
+    GameObject& shelf = engine.CreateObject("shelf", &yard.transform());
+    GameObject& cart = engine.CreateObject("cart", &shelf.transform());
+    cart.AddComponent<Rigidbody>().isKinematic = true;
+    GameObject& load = Sphere("load", {0, 0, 0}, 0.5f, true);
+    load.transform().SetParent(&cart.transform(), false);
+    GameObject& post = Sphere("post", {0, 0, 0}, 0.5f, true);
+    post.transform().SetParent(&yard.transform(), false);
+    Steps(1);
+    // After the frame's step, as a game's Update would: the cart's change waits for the next.
+    struct OnceInUpdate : platform::Component {
+        std::function<void()> act;
+        void Update() override {
+            if (act) std::exchange(act, nullptr)();
+        }
+    };
+    yard.AddComponent<OnceInUpdate>().act = [&] {
+        cart.transform().SetLocalPosition({1, 0, 0});
+        shelf.transform().SetLocalPosition({2, 0, 0});
+        cart.transform().SetParent(nullptr);
+        engine.Destroy(&cart);
+    };
+    Steps(2);
+    ASSERT_EQ(engine.Find("cart"), nullptr);
+    yard.transform().SetLocalPosition({10, 0, 0});
+    EXPECT_EQ(Overlap({10, 0, 0}, 0.1f), (std::vector<std::string>{"post"}));
+    EXPECT_TRUE(Overlap({0, 0, 0}, 0.1f).empty());
 }
 
 }  // namespace
