@@ -872,7 +872,7 @@ void AutoPlayer::GatherBlocks() {
         // the way must still not cut across it.
         const glm::vec2 centre(zone.centre.x, zone.centre.z);
         const glm::vec2 half = zone.half + glm::vec2(kCharacterRadius);
-        blocks_.push_back({centre - half, centre + half, kZoneClearance});
+        blocks_.push_back({centre - half, centre + half, kZoneClearance, true});
     };
     for (const HireSight& hire : hires_)
         avoid(hire.zone);
@@ -945,7 +945,7 @@ void AutoPlayer::WalkAroundBlocks() {
     for (std::size_t i = 1; i + 1 < path_.size(); ++i) {
         glm::vec2 corner(path_[i].x, path_[i].z);
         for (const Block& block : blocks_) {
-            if (block.clearance != kZoneClearance) continue;
+            if (!block.paying) continue;
             const glm::vec2 low = block.low - glm::vec2(block.clearance);
             const glm::vec2 high = block.high + glm::vec2(block.clearance);
             if (!Inside(corner, low, high)) continue;

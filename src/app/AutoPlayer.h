@@ -212,8 +212,11 @@ private:
     struct Block {
         glm::vec2 low{0.0f};
         glm::vec2 high{0.0f};
-        // How far the way keeps off it; a way starting within that margin ignores it.
+        // How far the way keeps off it (solid things: the character's radius and a little); a
+        // way starting within that margin ignores it.
         float clearance = 0.55f;
+        // A zone that takes gold: the surface's corners are moved out of it too.
+        bool paying = false;
     };
     std::vector<Block> blocks_;
     // The way to the goal.
