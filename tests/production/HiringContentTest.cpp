@@ -100,6 +100,12 @@ TEST_F(HiringIslandTest, ARebuildBetweenTheLastCoinAndTheBotHiresExactlyOnce) {
 
     ASSERT_TRUE(engine.LoadSceneAsync("Game"));
     RunFrames(2);
+    station = Station();
+    ASSERT_NE(station, nullptr);
+    // The rebuilt station still holds the paid candidate, and its bot has not come yet.
+    ASSERT_FALSE(station->data->crews.empty());
+    EXPECT_EQ(station->data->crews.front()->payment, 0);
+    EXPECT_EQ(crews->container.list.size(), botsBefore);
     RunSeconds(4.0);
     station = Station();
     ASSERT_NE(station, nullptr);
