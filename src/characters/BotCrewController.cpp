@@ -60,7 +60,7 @@ platform::Routine BotCrewController::FarmProgress() {
         // A store can be taken down while the bot walks; the handles notice it.
         const platform::Handle<StoreController> store(chosen);
         co_await HandleUnwantedBagItems(*chosen);
-        if (!store) continue;
+        if (!store || _bagKeptForUnfarmableOrder) continue;
         ResourceGenerator* const found = TryToGetRandomResourceSource(*store);
         if (found == nullptr) continue;
         const platform::Handle<ResourceGenerator> node(found);
@@ -84,7 +84,19 @@ StoreController* BotCrewController::TryToGetRandomStore() {
     return lines != nullptr && !lines->empty() ? store : nullptr;
 }
 
+bool BotCrewController::OrdersAnythingToHarvest(const ClientData& client) {
+    const std::vector<ResourceSourceController*>& fields =
+        engine().FindObjectsOfType<ResourceSourceController>();
+    return std::any_of(client.orderList.begin(), client.orderList.end(), [&](const auto& line) {
+        return line != nullptr && line->amount > 0 &&
+               std::any_of(fields.begin(), fields.end(), [&](const ResourceSourceController* field) {
+                   return field->ResourceType() == line->type;
+               });
+    });
+}
+
 platform::Routine BotCrewController::HandleUnwantedBagItems(StoreController& selectedStore) {
+    _bagKeptForUnfarmableOrder = false;
     if (data == nullptr || data->crewData.bagStackData.itemData.empty()) co_return;
     const ClientData* client = selectedStore.data != nullptr ? selectedStore.data->clientData.get() : nullptr;
     if (client != nullptr) {
@@ -97,6 +109,12 @@ platform::Routine BotCrewController::HandleUnwantedBagItems(StoreController& sel
                             });
             // One wanted item keeps the whole bag, the unwanted ones included.
             if (wanted) co_return;
+        }
+        // A client who orders only what no field yields (crafted boxes) gives the bot nothing to
+        // fetch instead: emptying the bag would throw its load away for nothing.
+        if (!OrdersAnythingToHarvest(*client)) {
+            _bagKeptForUnfarmableOrder = true;
+            co_return;
         }
     }
     co_await RemoveUnwantedItems();

@@ -23,6 +23,7 @@ class SourceCollectHandler;
 class CrewController;
 class StackController;
 class StoreController;
+struct ClientData;
 struct Product;
 
 // A hired crew member that farms on its own, for ever: it picks a store whose client waits,
@@ -60,7 +61,9 @@ public:
 
     // One store of the scene at random: returned when its client has an order line, else null.
     StoreController* TryToGetRandomStore();
-    // Empties the bag when nothing in it is wanted by the store's client (a line above 0).
+    // Empties the bag when nothing in it is wanted by the store's client (a line above 0) and the
+    // client orders something a field of the scene yields; a client who orders only crafted
+    // products leaves the bag whole and sends the bot back to the store choice.
     platform::Routine HandleUnwantedBagItems(StoreController& selectedStore);
     platform::Routine RemoveUnwantedItems();
     // A node of something the store's client ordered, preferring fields where nobody works; null
@@ -77,10 +80,14 @@ public:
 
 private:
     platform::Routine FarmProgress();
+    // Whether a line above 0 of the client is of a type some field of the scene yields.
+    bool OrdersAnythingToHarvest(const ClientData& client);
     void SetSpeed(float value);
 
     // Reused by every choice, so a trip allocates nothing once they have grown.
     std::vector<std::pair<platform::Guid, const Product*>> _shuffledLines;
     std::vector<ResourceSource::ResourceGenerator*> _roamTargets;
     platform::RoutineHandle farming_;
+    // Set by the last bag check when it kept an unwanted bag because nothing ordered can be farmed.
+    bool _bagKeptForUnfarmableOrder = false;
 };

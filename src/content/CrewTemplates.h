@@ -18,8 +18,8 @@ inline constexpr std::string_view kCrewFile = "crew.json";
 inline constexpr std::string_view kCrewSettingsAsset = "CrewSettings";
 // The farming bot template; CrewDataHandler builds it under a crew spawn point.
 inline constexpr std::string_view kBotCrewTemplate = "BotCrew";
-// The app-wide capacity of every bot's bag: the bags' itemLimit reads it, so raising it raises
-// every bot's bag at once. RegisterCrew sets it from the crew file.
+// Every bot's bag starts at the crew file's bag capacity and follows the bought steps of the crew
+// bag upgrade (AddBagCapacityUpgrade), so one purchase grows every bot's bag at once.
 
 // Children of the bot's root, by name:
 //   Model        the Animator (controller kBotCrewAnimator) with Body, Head, Vest and Hat meshes
@@ -53,9 +53,9 @@ struct CrewSettings {
 bool ReadCrewSettings(const platform::Json& json, std::string_view file, CrewSettings& settings,
                       ContentError& error);
 
-// Reads assets/crew.json and registers the "BotCrew" template, its settings (kCrewSettingsAsset)
-// and the bag capacity variable. Run after RegisterPlayer and RegisterResourceSources: the bot
-// shares the player's layer and the harvester's reach. On bad content nothing is registered.
+// Reads assets/crew.json and registers the "BotCrew" template and its settings
+// (kCrewSettingsAsset). Run after RegisterPlayer and RegisterResourceSources: the bot shares the
+// player's layer and the harvester's reach. On bad content nothing is registered.
 bool RegisterCrew(platform::Engine& engine, ContentError& error);
 bool RegisterCrew(platform::Engine& engine, const platform::Json& content, std::string_view file,
                   ContentError& error);

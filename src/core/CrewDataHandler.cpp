@@ -10,6 +10,10 @@ void CrewDataHandler::Init() {
 }
 
 platform::GameObject* CrewDataHandler::CreateCrewData() {
+    // Bot n stands on spawn point n: a record for a point that does not exist would be refused
+    // as damage by the next load, and the whole crew with it.
+    const int points = island != nullptr ? island->crewSpawnPointCount() : 0;
+    if (static_cast<int>(container.list.size()) >= points) return nullptr;
     auto data = std::make_shared<BotCrewData>();
     data->botSpawnID = static_cast<int>(container.list.size());
     container.list.push_back(data);

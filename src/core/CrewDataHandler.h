@@ -26,7 +26,8 @@ public:
         return ReadRecord(jsonData, container, error);
     }
 
-    // A bot with an empty bag at the next spawn point; its record is kept at once.
+    // A bot with an empty bag at the next spawn point; its record is kept at once. Null, and
+    // nothing kept, when every spawn point already has its bot.
     platform::GameObject* CreateCrewData();
     // The bot under its spawn point, or null when there is no such point or no template.
     platform::GameObject* InstantiateCrew(const std::shared_ptr<BotCrewData>& crewData);

@@ -49,14 +49,20 @@ void CrewHRController::Init(const std::shared_ptr<CrewHRData>& record) {
 
 void CrewHRController::GenerateCrew(const std::shared_ptr<CrewHRItemData>& crewData) {
     if (!crewData || !data || crewStack == nullptr) return;
+    const bool listed = std::find(data->crews.begin(), data->crews.end(), crewData) != data->crews.end();
+    if (crewStack->IsFull()) {
+        // A save with a longer queue than this station has: the record waits, with what was
+        // paid for it, until the queue has room (SpawnProgress serves it first).
+        if (!listed) data->crews.push_back(crewData);
+        return;
+    }
     auto itemData = std::make_shared<StackItemData>();
     itemData->type = kCandidateTemplate;
     StackItem* const item = crewStack->GenerateItem(itemData);
     CrewHRItem* const candidate = item != nullptr ? item->gameObject().GetComponent<CrewHRItem>() : nullptr;
-    const bool listed = std::find(data->crews.begin(), data->crews.end(), crewData) != data->crews.end();
-    if (candidate == nullptr || crewStack->IsFull()) {
-        // No object, or no place in the queue (a save with a longer queue than this station has):
-        // a record without its candidate could never be paid, and would hold a spawn point.
+    if (candidate == nullptr) {
+        // No object: a record without its candidate could never be paid, and would hold a spawn
+        // point.
         if (item != nullptr) engine().Destroy(&item->gameObject());
         if (listed) RemoveRecord(crewData.get());
         return;
@@ -88,6 +94,14 @@ int CrewHRController::BotCount() const {
 int CrewHRController::CrewLimit() const {
     if (crewDataHandler == nullptr || crewDataHandler->island == nullptr) return 0;
     return crewDataHandler->island->crewSpawnPointCount();
+}
+
+std::shared_ptr<CrewHRItemData> CrewHRController::WaitingOutsideTheQueue() const {
+    if (!data) return nullptr;
+    for (const std::shared_ptr<CrewHRItemData>& crew : data->crews) {
+        if (crew && !crew->view) return crew;
+    }
+    return nullptr;
 }
 
 bool CrewHRController::CanProduce() const {
@@ -126,10 +140,13 @@ platform::Routine CrewHRController::SpawnProgress() {
     co_await platform::WaitSeconds(kFirstCandidateDelay);
     while (true) {
         co_await platform::WaitUntil([this] {
-            return CanProduce() && crewStack != nullptr && !crewStack->IsFull() &&
+            return (WaitingOutsideTheQueue() || CanProduce()) && crewStack != nullptr &&
+                   !crewStack->IsFull() &&
                    engine().time().time >= _nextCrewSpawnTime - platform::kTimeEpsilon;
         });
-        GenerateCrew(CreateCrewHRItemData());
+        // A record restored beyond the queue's length was promised a place before any new one.
+        const std::shared_ptr<CrewHRItemData> waiting = WaitingOutsideTheQueue();
+        GenerateCrew(waiting ? waiting : CreateCrewHRItemData());
     }
 }
 
@@ -158,10 +175,21 @@ platform::Routine CrewHRController::PreparePaymentProgress() {
             // Hired: the bot comes a second after the last coin and takes the record with it.
             const CrewHRItemData* const hired = front->data.get();
             co_await platform::WaitSeconds(kHiredLeaveDelay);
-            co_await platform::WaitUntil([this, hired] {
-                return !data || std::none_of(data->crews.begin(), data->crews.end(),
-                                             [hired](const auto& r) { return r.get() == hired; });
+            // A candidate that cannot bring its bot (no crew records to join) keeps its record,
+            // so the gold paid is not lost; the station looks again rather than wait for ever.
+            const platform::Handle<CrewHRItem>* const candidate = &front;
+            co_await platform::WaitUntil([this, hired, candidate] {
+                return !data || !*candidate || !(*candidate)->IsJoining() ||
+                       std::none_of(data->crews.begin(), data->crews.end(),
+                                    [hired](const auto& r) { return r.get() == hired; });
             });
+            if (data && std::any_of(data->crews.begin(), data->crews.end(),
+                                    [hired](const auto& r) { return r.get() == hired; })) {
+                if (CrewHRItem* stuck = front.get(); stuck != nullptr && stuck->CanBeHired())
+                    stuck->StartJoining();
+                co_await platform::NextFrame();
+                continue;
+            }
             _nextCrewSpawnTime = engine().time().time + spawnInterval.value();
             if (CrewHRItem* platformLeft = front.get()) {
                 const platform::Handle<StackItem> item(platformLeft->gameObject().GetComponent<StackItem>());
@@ -184,7 +212,8 @@ platform::Routine CrewHRController::PreparePaymentProgress() {
         }
         OwnerController* const owner = _insideOwner.get();
         // Every spawn point has its bot: this candidate could not be placed, so it takes no gold.
-        if (owner != nullptr && BotCount() < CrewLimit()) {
+        // Nor does one that could not turn the coins into a bot.
+        if (owner != nullptr && front->CanBeHired() && BotCount() < CrewLimit()) {
             if (StackItem* const coin = owner->TakeGold()) front->Take(coin);
         }
         co_await platform::NextFrame();

@@ -63,7 +63,8 @@ public:
     DataManagement::Handlers::CrewDataHandler* crewDataHandler = nullptr;
 
     void Init(const std::shared_ptr<CrewHRData>& record) override;
-    // A candidate object for the record, walking from the spawn point into the queue.
+    // A candidate object for the record, walking from the spawn point into the queue. With the
+    // queue full the record is kept without an object until the queue has room.
     void GenerateCrew(const std::shared_ptr<CrewHRItemData>& crewData);
     // A new record priced by the current number of bots.
     std::shared_ptr<CrewHRItemData> CreateCrewHRItemData() const;
@@ -95,6 +96,8 @@ private:
     void StopStationRoutines();
     void RemoveRecord(const CrewHRItemData* crewData);
     bool CanProduce() const;
+    // The first record that has no candidate object (restored beyond the queue's length).
+    std::shared_ptr<CrewHRItemData> WaitingOutsideTheQueue() const;
 
     StackData crewStackData_;
     platform::RoutineHandle spawnRoutine_;

@@ -74,15 +74,26 @@ void CrewHRItem::StartJoining() {
 
 platform::Routine CrewHRItem::JoinToBoatProgress() {
     co_await platform::WaitSeconds(kJoinDelay);
-    if (crewDataHandler == nullptr) co_return;
+    DataManagement::Handlers::CrewDataHandler* const handler = crewDataHandler;
+    if (handler == nullptr) {
+        // Nobody to create the bot: the paid record stays as it is (saved, not lost) and the
+        // station stops waiting for it.
+        joining_ = false;
+        co_return;
+    }
     // Bot n stands on spawn point n: with every point taken the hire waits rather than put two
     // bots on one (only a queue restored from an older save gets here).
-    DataManagement::Handlers::CrewDataHandler* const handler = crewDataHandler;
     co_await platform::WaitUntil([handler] {
         return handler->island == nullptr ||
                static_cast<int>(handler->container.list.size()) < handler->island->crewSpawnPointCount();
     });
+    const std::size_t before = handler->container.list.size();
     platform::GameObject* const bot = handler->CreateCrewData();
+    if (handler->container.list.size() == before) {
+        // No bot record could be made (no spawn points at all): the candidate keeps its record.
+        joining_ = false;
+        co_return;
+    }
     if (CrewHRController* owner = station.get()) owner->OnCrewJoined(data);
     if (bot != nullptr && crewDummy != nullptr) {
         const glm::vec3 where = crewDummy->transform().position();

@@ -56,10 +56,16 @@ public:
     void UpdatePrice();
     // Whether this candidate's bot is on its way (paid, not joined yet).
     bool IsJoining() const { return joining_; }
+    // Whether coins paid for this candidate can become a bot: without the crew records nothing
+    // could be created, and the gold would be gone.
+    bool CanBeHired() const { return crewDataHandler != nullptr; }
+
+    // Brings the bot a second from now, unless it is already on its way. The station calls it
+    // again for a paid candidate whose bot could not come before.
+    void StartJoining();
 
 private:
     platform::Routine JoinToBoatProgress();
-    void StartJoining();
 
     StackData goldStackData_;
     std::shared_ptr<Product> price_;

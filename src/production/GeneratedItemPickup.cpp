@@ -28,8 +28,9 @@ bool GeneratedItemPickup::HandOverOne() {
     StackItem* item = stack->TakeLastItem(type);
     if (item == nullptr) return false;
     // The bag had room a moment ago; should it refuse all the same, the item stays on the pile.
-    if (!bag->AddItem(item)) stack->AddItem(item);
-    return true;
+    if (bag->AddItem(item)) return true;
+    stack->AddItem(item);
+    return false;
 }
 
 platform::Routine GeneratedItemPickup::HandOut() {

@@ -42,13 +42,16 @@ int UpgradeItem::Index() const {
 }
 
 bool UpgradeItem::IsMax() const {
-    const int steps = prizeConfig != nullptr ? static_cast<int>(prizeConfig->size()) : 0;
-    return Index() >= steps;
+    // A row without a price list has no step to sell, whatever its index says.
+    if (prizeConfig == nullptr) return true;
+    return Index() >= static_cast<int>(prizeConfig->size());
 }
 
 int UpgradeItem::Price() const {
+    if (prizeConfig == nullptr || prizeConfig->empty()) return 0;
     // A negative index (only a broken caller could set one) reads as the first step.
     const int index = Index() < 0 ? 0 : Index();
+    if (index >= static_cast<int>(prizeConfig->size())) return 0;
     return (*prizeConfig)[static_cast<std::size_t>(index)];
 }
 
@@ -59,6 +62,8 @@ void UpgradeItem::SetInfo() {
         Show(maxInfo, true);
         if (upgradeButton != nullptr) upgradeButton->interactable = false;
     } else if (const int price = Price(); price != 0) {
+        // A list that grew (or an index set back) leaves max behind: the button works again.
+        if (upgradeButton != nullptr) upgradeButton->interactable = true;
         Show(freeInfo, false);
         Show(maxInfo, false);
         Show(priceText, true);
@@ -67,6 +72,7 @@ void UpgradeItem::SetInfo() {
             priceText->color = IsEnoughGold() ? kEnoughColor : kNotEnoughColor;
         }
     } else {
+        if (upgradeButton != nullptr) upgradeButton->interactable = true;
         Show(freeInfo, true);
         Show(priceText, false);
         Show(maxInfo, false);
@@ -95,8 +101,9 @@ void UpgradeItem::ButtonClick() {
 }
 
 void UpgradeItem::OnStateChange(bool state) {
-    // Becoming false waits for the next Init; only the way back hides the lock at once.
-    if (state) Show(lockObject, false);
+    // An open panel must not keep offering a white price for a step that cannot be bought.
+    Show(lockObject, !state);
+    SetInfo();
 }
 
 }  // namespace Production

@@ -41,6 +41,16 @@ void WeaponGenerator::Init(const std::shared_ptr<WeaponGeneratorData>& record) {
     for (std::shared_ptr<StackData>& pile : data->receivedItemStacks) {
         if (!pile) pile = std::make_shared<StackData>();
     }
+    // Saved in the second between a level-up and the clearing of its piles: what lies there was
+    // brought for the old recipe, and must not be crafted into a box of the new one.
+    const RecipeData recipe = RecipeOfLevel(data->level);
+    for (std::size_t i = 0; i < data->receivedItemStacks.size(); ++i) {
+        auto& items = data->receivedItemStacks[i]->itemData;
+        const bool stale = std::any_of(items.begin(), items.end(), [&](const auto& item) {
+            return !item || i >= recipe.requirements.size() || item->type != recipe.requirements[i].type;
+        });
+        if (stale) items.clear();
+    }
     for (std::size_t i = 0; i < data->receivedItemStacks.size() && i < receivedItemStacks.size(); ++i) {
         StackController* pile = receivedItemStacks[i];
         if (pile == nullptr || !data->receivedItemStacks[i]) continue;
@@ -62,15 +72,17 @@ void WeaponGenerator::Init(const std::shared_ptr<WeaponGeneratorData>& record) {
     StartRoutines();
 }
 
+RecipeData WeaponGenerator::RecipeOfLevel(int level) const {
+    if (recipeValueList == nullptr || recipeValueList->empty()) return {};
+    // The recipes cover every level the prices reach (checked at load); the clamp only keeps a
+    // damaged binding from reading outside them.
+    const int last = static_cast<int>(recipeValueList->size()) - 1;
+    return (*recipeValueList)[static_cast<std::size_t>(std::clamp(level, 0, last))];
+}
+
 void WeaponGenerator::StartRoutines() {
     if (!data) return;
-    _recipe = {};
-    if (recipeValueList != nullptr && !recipeValueList->empty()) {
-        // The recipes cover every level the prices reach (checked at load); the clamp only keeps a
-        // damaged binding from reading outside them.
-        const int last = static_cast<int>(recipeValueList->size()) - 1;
-        _recipe = (*recipeValueList)[static_cast<std::size_t>(std::clamp(data->level, 0, last))];
-    }
+    _recipe = RecipeOfLevel(data->level);
     const bool canLevelUp = levelUpPrize != nullptr && data->level < static_cast<int>(levelUpPrize->size());
     if (upgradeController != nullptr) {
         if (canLevelUp) {

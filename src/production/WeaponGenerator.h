@@ -97,6 +97,7 @@ private:
     static int LandedCount(const StackController& stack);
     bool AnyPileHasLanded() const;
     bool RecipeIsReady() const;
+    RecipeData RecipeOfLevel(int level) const;
     void ForgetDeadCrews();
 
     platform::RoutineHandle receiveRoutine_;

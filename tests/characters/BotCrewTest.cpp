@@ -36,8 +36,15 @@ TEST_F(BotCrewTest, TheBagIsEmptiedOnlyWhenTheClientWantsNothingOfIt) {
         {"a line of 0 wants nothing", {"Wood", "Wood", "Wood", "Wood"}, {{"Stone", 2}, {"Wood", 0}}, {}},
         {"one wanted item keeps the rest", {"Wood", "Stone"}, {{"Stone", 3}}, {"Wood", "Stone"}},
         {"an empty bag stays empty", {}, {{"Stone", 2}}, {}},
-        {"a product nobody farms", {"Wood"}, {{"WeaponBox", 1}}, {}},
+        // Nothing else to fetch for this client: throwing the load away would gain nothing.
+        {"only a product nobody farms", {"Wood"}, {{"WeaponBox", 1}}, {"Wood"}},
+        {"a product nobody farms beside a farmed one", {"Wood"}, {{"WeaponBox", 1}, {"Stone", 1}}, {}},
+        {"a farmed line of 0 beside the product", {"Wood"}, {{"WeaponBox", 1}, {"Stone", 0}}, {"Wood"}},
+        {"a line for no field of this scene", {"Wood"}, {{"Fish", 2}}, {"Wood"}},
     };
+    // The scene's fields: stone and wood grow here, fish and boxes do not.
+    MakeField("Stone", 2, {30, 0, 0});
+    MakeField("Wood", 2, {-30, 0, 0});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         BotCrewController& bot = MakeBot();
@@ -60,6 +67,7 @@ TEST_F(BotCrewTest, TheBagIsEmptiedOnlyWhenTheClientWantsNothingOfIt) {
 // An item still flying into the bag when it is emptied lands after the clear: it goes too, or
 // the bot would carry an item its record no longer has.
 TEST_F(BotCrewTest, AnEmptiedBagStaysEmptyWhenAnItemWasStillFlyingIn) {
+    MakeField("Stone", 2, {30, 0, 0});
     BotCrewController& bot = MakeBot();
     bot.Init(Record({"Wood"}));
     bot.StopAllRoutines();
@@ -156,17 +164,22 @@ TEST_F(BotCrewTest, LinesThatNoFieldYieldsGiveNoNode) {
 }
 
 // A store whose client wants only crafted boxes keeps the bot choosing: it stays where it is,
-// with its bag.
+// with its bag whole, ready for the next client who wants wood.
 TEST_F(BotCrewTest, ABotFacingOnlyBoxOrdersKeepsChoosingAStore) {
     MakeField("Wood", 3);
-    MakeStore({{"WeaponBox", 2}});
+    StoreController& store = MakeStore({{"WeaponBox", 2}});
     BotCrewController& bot = MakeBot({0, 0, -5});
     bot.Init(Record({"Wood"}));
     RunSeconds(5.0);
     EXPECT_FALSE(bot.agent->hasPath());
     EXPECT_LT(glm::distance(bot.transform().position(), glm::vec3(0, 0, -5)), 0.1f);
-    // No line above 0 is for wood: the bag check threw it away.
-    EXPECT_TRUE(BagTypes(bot).empty());
+    EXPECT_EQ(BagTypes(bot), std::vector<std::string>{"Wood"});
+    EXPECT_EQ(bot.bagStack->items.size(), 1u);
+    // The next client wants wood: the bot keeps its load and goes to farm more.
+    store.data->clientData->orderList.front()->type = "Wood";
+    RunSeconds(1.0);
+    EXPECT_TRUE(bot.agent->hasPath());
+    EXPECT_EQ(BagTypes(bot), std::vector<std::string>{"Wood"});
 }
 
 TEST_F(BotCrewTest, ABotSwitchedOffAndOnAgainFarmsOn) {

@@ -229,6 +229,23 @@ TEST_F(RestartTest, CrewBotsComeBackOnTheirSpawnPointsAndTheNextOneTakesTheNextP
     EXPECT_EQ(Int("farmerCount").value(), 4);
 }
 
+// A bot past the last spawn point would hold a record the next load refuses as damage.
+TEST_F(RestartTest, NoBotIsMadeOnceEverySpawnPointHasOne) {
+    dataManager->Init();
+    auto& crew = Get<CrewDataHandler>();
+    for (int i = 0; i < kSpawnPointCount; ++i)
+        ASSERT_NE(crew.CreateCrewData(), nullptr) << i;
+    EXPECT_EQ(crew.CreateCrewData(), nullptr);
+    EXPECT_EQ(crew.container.list.size(), static_cast<std::size_t>(kSpawnPointCount));
+    EXPECT_EQ(Int("farmerCount").value(), kSpawnPointCount);
+    dataManager->Save();
+
+    Restart();
+    dataManager->Init();
+    EXPECT_FALSE(store->HasKey(DataManager::DamagedSnapshotKey));
+    EXPECT_EQ(Get<CrewDataHandler>().container.list.size(), static_cast<std::size_t>(kSpawnPointCount));
+}
+
 TEST_F(RestartTest, ANewSceneInTheSameRunReplacesTheRecordsInMemory) {
     Play();
     auto& stores = Get<StoreDataHandler>().container.list;

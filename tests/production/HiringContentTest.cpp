@@ -3,14 +3,18 @@
 #include <string>
 #include <vector>
 
+#include "characters/BotCrewController.h"
+#include "characters/OwnerController.h"
 #include "content/AssetFiles.h"
 #include "content/DataHandlers.h"
 #include "content/HiringTemplates.h"
+#include "core/CrewDataHandler.h"
 #include "core/DataCreationHandler.h"
 #include "economy/OrderItemView.h"
 #include "platform/Json.h"
 #include "production/CrewHRController.h"
 #include "production/CrewHRItem.h"
+#include "stack/StackItem.h"
 #include "support/GameWorld.h"
 
 namespace {
@@ -62,6 +66,54 @@ TEST_F(HiringIslandTest, TheStationOnTheIslandKeepsItsCandidatesAcrossARestart) 
     ASSERT_EQ(station->data->crews.size(), waiting);
     EXPECT_EQ(Tags(*station->data)[0], 7);
     EXPECT_EQ(Tags(*station->data).back(), waiting > 1 ? firstPrice : 7);
+}
+
+// A scene rebuilt in the second between a candidate's last coin and its bot's arrival: the bot
+// comes once, the candidate's record goes with it, and the coins are not asked for again.
+TEST_F(HiringIslandTest, ARebuildBetweenTheLastCoinAndTheBotHiresExactlyOnce) {
+    ASSERT_TRUE(engine.LoadScene("Game"));
+    auto* creation = engine.assets().Find<DataManagement::Handlers::DataCreationHandler>(
+        content::kDataCreationHandlerAsset);
+    ASSERT_NE(creation, nullptr);
+    ASSERT_TRUE(creation->CreateData("CrewHR", 11));
+    auto* crews = engine.assets().Find<DataManagement::Handlers::CrewDataHandler>("CrewDataHandler");
+    ASSERT_NE(crews, nullptr);
+    const std::size_t botsBefore = crews->container.list.size();
+    Production::CrewHRController* station = Station();
+    ASSERT_NE(station, nullptr);
+    for (int i = 0; i < 240 && station->FrontCandidate() == nullptr; ++i)
+        RunFrames(1);
+    Production::CrewHRItem* front = station->FrontCandidate();
+    ASSERT_NE(front, nullptr);
+    auto* player = engine.FindObjectOfType<OwnerController>();
+    ASSERT_NE(player, nullptr);
+    platform::Variable<int>& gold = engine.assets().Var<int>("goldAmount");
+    gold.SetValue(50);
+    front->data->payment = 1;
+    StackItem* const coin = player->TakeGold();
+    ASSERT_NE(coin, nullptr);
+    front->Take(coin);
+    ASSERT_EQ(front->data->payment, 0);
+    const int goldAfterLastCoin = gold.value();
+    RunSeconds(0.5);
+    ASSERT_EQ(crews->container.list.size(), botsBefore);
+
+    ASSERT_TRUE(engine.LoadSceneAsync("Game"));
+    RunFrames(2);
+    station = Station();
+    ASSERT_NE(station, nullptr);
+    // The rebuilt station still holds the paid candidate, and its bot has not come yet.
+    ASSERT_FALSE(station->data->crews.empty());
+    EXPECT_EQ(station->data->crews.front()->payment, 0);
+    EXPECT_EQ(crews->container.list.size(), botsBefore);
+    RunSeconds(4.0);
+    station = Station();
+    ASSERT_NE(station, nullptr);
+    EXPECT_EQ(crews->container.list.size(), botsBefore + 1);
+    EXPECT_EQ(engine.FindObjectsOfType<BotCrewController>().size(), botsBefore + 1);
+    for (const auto& crew : station->data->crews)
+        EXPECT_GT(crew->payment, 0) << "a paid candidate left behind";
+    EXPECT_EQ(gold.value(), goldAfterLastCoin);
 }
 
 struct BadFile {

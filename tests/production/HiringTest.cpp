@@ -286,5 +286,69 @@ TEST_F(HiringTest, NoCandidateIsPaidWhenEveryPointHasItsBot) {
     EXPECT_EQ(Tag(*station->FrontCandidate()), 3);
 }
 
+// Coins paid for a candidate that cannot create its bot would be gone for nothing: it takes none,
+// and once it can hire the station brings its bot rather than wait for ever.
+TEST_F(HiringTest, ACandidateWithoutCrewRecordsTakesNoCoinAndTheStationDoesNotStall) {
+    record->crews.push_back(std::make_shared<CrewHRItemData>(CrewHRItemData{3, {}}));
+    MakePlayer(100);
+    OpenStation();
+    ASSERT_NE(Candidate(0), nullptr);
+    Candidate(0)->crewDataHandler = nullptr;
+    Enter();
+    RunSeconds(8.0);
+    EXPECT_EQ(gold().value(), 100);
+    EXPECT_EQ(Payments(), std::vector<int>{3});
+    EXPECT_EQ(BotCount(), 0);
+
+    Candidate(0)->crewDataHandler = &crews;
+    ASSERT_TRUE(RunUntil([this] { return BotCount() == 1; }, 6.0));
+    EXPECT_EQ(gold().value(), 97);
+    EXPECT_EQ(Waiting(), 0);
+}
+
+TEST_F(HiringTest, APaidCandidateWhoseBotCannotComeKeepsItsRecordUntilItCan) {
+    record->crews.push_back(std::make_shared<CrewHRItemData>(CrewHRItemData{0, {}}));
+    OpenStation();
+    ASSERT_NE(Candidate(0), nullptr);
+    Candidate(0)->crewDataHandler = nullptr;
+    RunSeconds(8.0);
+    // Saved as paid: a later start with the crew records brings the bot, the gold is not lost.
+    EXPECT_EQ(Payments(), std::vector<int>{0});
+    EXPECT_FALSE(Candidate(0)->IsJoining());
+    EXPECT_EQ(BotCount(), 0);
+
+    Candidate(0)->crewDataHandler = &crews;
+    ASSERT_TRUE(RunUntil([this] { return BotCount() == 1; }, 4.0));
+    EXPECT_EQ(Waiting(), 0);
+    // And the station goes on: the next candidate comes.
+    EXPECT_TRUE(RunUntil([this] { return Waiting() == 1 && Candidate(0) != nullptr; }, 8.0));
+}
+
+// A save may hold more waiting candidates than the queue has places: the ones beyond it wait
+// with what was paid for them and walk in, before any new candidate, once there is room.
+TEST_F(HiringTest, CandidatesBeyondTheQueueWaitForRoomWithWhatTheyPaid) {
+    for (const int owed : {5, 10, 10})
+        record->crews.push_back(std::make_shared<CrewHRItemData>(CrewHRItemData{owed, {}}));
+    const std::shared_ptr<CrewHRItemData> third = record->crews[2];
+    MakePlayer(1000);
+    OpenStation(2);
+    EXPECT_EQ(Payments(), (std::vector<int>{5, 10, 10}));
+    EXPECT_NE(Candidate(1), nullptr);
+    EXPECT_EQ(Candidate(2), nullptr);
+    RunSeconds(5.0);
+    EXPECT_EQ(Waiting(), 3) << "no new candidate while one waits";
+
+    Enter();
+    ASSERT_TRUE(RunUntil([this] { return BotCount() == 1; }, 5.0));
+    Leave();
+    EXPECT_EQ(gold().value(), 995);
+    ASSERT_TRUE(RunUntil([third] { return static_cast<bool>(third->view); }, 8.0));
+    EXPECT_EQ(Payments(), (std::vector<int>{10, 10}));
+    EXPECT_EQ(record->crews[1], third);
+    EXPECT_EQ(Tag(*Candidate(1)), 10);
+    RunSeconds(10.0);
+    EXPECT_EQ(Waiting(), 2);
+}
+
 }  // namespace
 }  // namespace hiring_testing

@@ -145,12 +145,66 @@ TEST_F(UpgradeItemTest, LockedWhileUpgradesAreNotAllowed) {
     button->Click();
     EXPECT_EQ(index.value(), 1);
 
-    // Becoming false again waits for the next Init to show the lock; buying stops at once.
+    // Becoming false again shows the lock at once and the price turns red; buying stops.
+    EXPECT_EQ(price->color, kWhite);
     canUpgrade.SetValue(false);
-    EXPECT_FALSE(lock->activeSelf());
+    EXPECT_TRUE(lock->activeSelf());
+    EXPECT_EQ(price->color, kRed);
     button->Click();
     EXPECT_EQ(index.value(), 1);
     EXPECT_EQ(gold.value(), 500);
+    // And back: the lock goes and the price is white again without the panel reopening.
+    canUpgrade.SetValue(true);
+    EXPECT_FALSE(lock->activeSelf());
+    EXPECT_EQ(price->color, kWhite);
+}
+
+// A row that reached max and then has a step to sell again (its index set back by a new game)
+// must take clicks again.
+TEST_F(UpgradeItemTest, TheButtonWorksAgainOnceTheRowIsNoLongerAtMax) {
+    index.SetValue(3);
+    Build();
+    EXPECT_FALSE(button->interactable);
+    for (const int step : {1, 0}) {
+        SCOPED_TRACE(step);
+        index.SetValue(3);
+        opened.Raise();
+        ASSERT_FALSE(button->interactable);
+        index.SetValue(step);
+        opened.Raise();
+        EXPECT_TRUE(button->interactable);
+        EXPECT_TRUE(button->IsClickable());
+    }
+}
+
+// A row without a price list, or with an index no caller should set, reads soundly.
+TEST_F(UpgradeItemTest, NoPriceListOrANegativeIndexReadsSoundly) {
+    const struct {
+        bool withList;
+        int index;
+        bool max;
+        const char* priceShown;  // null: no price text
+    } cases[] = {
+        {false, -1, true, nullptr},
+        {false, 0, true, nullptr},
+        {true, -1, false, nullptr},  // reads as the free first step
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.withList << " " << c.index);
+        index.SetValue(c.index);
+        gold.SetValue(500);
+        Build();
+        if (!c.withList) row->prizeConfig = nullptr;
+        opened.Raise();
+        EXPECT_EQ(row->IsMax(), c.max);
+        EXPECT_EQ(maxInfo->activeSelf(), c.max);
+        EXPECT_EQ(Shows(price), c.priceShown != nullptr);
+        if (c.max) {
+            row->ButtonClick();
+            EXPECT_EQ(index.value(), c.index);
+            EXPECT_EQ(gold.value(), 500);
+        }
+    }
 }
 
 }  // namespace

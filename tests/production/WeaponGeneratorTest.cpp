@@ -249,6 +249,21 @@ TEST_F(WeaponGeneratorTest, ALevelSavedBeforeItsPriceCameGetsThatPrice) {
     EXPECT_EQ(generator->upgradeController->amountText->text, "60");
 }
 
+// Saved in the second between a level-up and the clearing of its piles: the old recipe's
+// ingredients must not make a box of the new one, while ingredients of the new one stay.
+TEST_F(WeaponGeneratorTest, IngredientsOfTheOldRecipeDoNotCountForTheNewOne) {
+    Register({Recipe({{"Wood", 3}, {"Stone", 2}}), Recipe({{"Wood", 2}, {"Corn", 2}})}, {40});
+    record->level = 1;
+    record->receivedItemStacks = {std::make_shared<StackData>(), std::make_shared<StackData>()};
+    Put(*record->receivedItemStacks[0], "Wood", 3);
+    Put(*record->receivedItemStacks[1], "Stone", 2);
+    Open();
+    EXPECT_EQ(record->receivedItemStacks[0]->itemData.size(), 3u) << "wood is still wanted first";
+    EXPECT_TRUE(record->receivedItemStacks[1]->itemData.empty()) << "stone is no longer wanted";
+    RunSeconds(4.0);
+    EXPECT_EQ(Landed(Output()), 0) << "no box without corn";
+}
+
 TEST_F(WeaponGeneratorTest, ThePlayerAtTheOutputPileGetsTheBoxesIntoTheBag) {
     Register({Recipe({{"Wood", 3}})}, {});
     Put(record->generatedItemStack, "WeaponBox", 3);
