@@ -488,8 +488,15 @@ int AutoPlayer::Fits(const GeneratorSight& generator) const {
     return fits;
 }
 
-bool AutoPlayer::CanSpend(int price, double reserve) const {
-    return price > 0 && gold_ + coinsComing_ >= price + reserve * smallestPadNeed_;
+bool AutoPlayer::CanSpend(int price, double reserve, bool afterCrew) const {
+    // The crew comes before the generator's levels and the upgrades: a candidate waiting is paid first.
+    int crew = 0;
+    if (afterCrew) {
+        for (const HireSight& hire : hires_) {
+            if (hire.price > 0 && (crew == 0 || hire.price < crew)) crew = hire.price;
+        }
+    }
+    return price > 0 && gold_ + coinsComing_ >= price + reserve * smallestPadNeed_ + crew;
 }
 
 int AutoPlayer::Matched(const StoreSight& store) const {
@@ -556,14 +563,14 @@ AutoPlayer::Goal AutoPlayer::Choose() const {
     // until the candidate is hired.
     for (const HireSight& hire : hires_) {
         const bool paying = current(Task::Hire, hire.zone.object) && hire.price > 0 && gold_ > 0;
-        if (paying || (hire.price > 0 && CanSpend(hire.price, kHireReserve)))
+        if (paying || (hire.price > 0 && CanSpend(hire.price, kHireReserve, false)))
             return atZone(Task::Hire, hire.zone, NearestInside(hire.zone.centre, hire.zone.half, 0.6f));
     }
     // The generator's next level, from gold the pads can spare.
     for (const GeneratorSight& generator : generators_) {
         if (!generator.hasPad || generator.padNeed <= 0) continue;
         const bool paying = current(Task::LevelUp, generator.pad.object) && gold_ > 0;
-        if (paying || CanSpend(generator.padNeed, kLevelUpReserve))
+        if (paying || CanSpend(generator.padNeed, kLevelUpReserve, true))
             return atZone(Task::LevelUp, generator.pad,
                           NearestInside(generator.pad.centre, generator.pad.half, 0.5f));
     }
@@ -1044,7 +1051,7 @@ void AutoPlayer::UseUpgradePanel() {
         // A bigger crew bag is worth nothing to an island without crew.
         if (row->upgradeIndex->name() == crewBag && (farmers == nullptr || farmers->value() == 0)) continue;
         const int price = (*row->prizeConfig)[static_cast<std::size_t>(row->upgradeIndex->value())];
-        if (price > 0 && !CanSpend(price, kUpgradeReserve)) continue;
+        if (price > 0 && !CanSpend(price, kUpgradeReserve, true)) continue;
         if (price < cheapest) {
             cheapest = price;
             buy = row;

@@ -153,9 +153,9 @@ private:
     bool StillWorthHarvesting(const Goal& goal) const;
     int Matched(const StoreSight& store) const;
     int Fits(const GeneratorSight& generator) const;
-    // What the crew, the generator and the upgrades may spend: all that the next pad leaves over
-    // times `reserve` of its price.
-    bool CanSpend(int price, double reserve) const;
+    // What the crew, the generator and the upgrades may spend: what is left over beyond `reserve`
+    // times the open pad's price, and beyond the front candidate's price when `afterCrew`.
+    bool CanSpend(int price, double reserve, bool afterCrew) const;
     void LookAtProduction();
     bool ZoneOf(const platform::Component& station, ZoneSight& zone) const;
     // The upgrade panel: opens it, buys the row worth buying, closes it again.

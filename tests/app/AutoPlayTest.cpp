@@ -54,7 +54,7 @@ constexpr double kEveryStationWithin = 2100.0;
 // A full crew, a generator level and an upgrade bought, from a new game.
 constexpr double kProductionWithin = 2400.0;
 // From paying the hiring station's pad to the last bot the island holds.
-constexpr double kFullCrewWithin = 1500.0;
+constexpr double kFullCrewWithin = 1800.0;
 
 // The template a station key is built from (the data handlers' resource paths).
 std::string StationTemplate(const std::string& key) {

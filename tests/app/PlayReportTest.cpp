@@ -54,6 +54,12 @@ protected:
         item->type = type;
         return item;
     }
+    // A bot's record, as a hire appends it (without an island there is no spawn point to build on).
+    void Hire() {
+        auto bot = std::make_shared<BotCrewData>();
+        bot->botSpawnID = static_cast<int>(crew->container.list.size());
+        crew->container.list.push_back(std::move(bot));
+    }
     std::vector<std::shared_ptr<StackItemData>>& OutputOf(std::size_t generator) {
         return generators->container.list.at(generator)->generatedItemStack.itemData;
     }
@@ -87,8 +93,8 @@ TEST_F(PlayReportProductionTest, CountsEachBoxOnceAndNotesHiresLevelsAndUpgrades
     Frames(1);
     EXPECT_EQ(report->boxesCrafted(), 3);
 
-    crew->CreateCrewData();
-    crew->CreateCrewData();
+    Hire();
+    Hire();
     generators->container.list[0]->level = 1;
     engine.assets().Var<int>("bagStep").SetValue(2);
     Frames(1);
@@ -115,7 +121,7 @@ TEST_F(PlayReportProductionTest, CountsEachBoxOnceAndNotesHiresLevelsAndUpgrades
 
 TEST_F(PlayReportProductionTest, TheIslandReadBackFromItsSaveCountsNothingAgain) {
     generators->CreateWeaponGeneratorData(12);
-    crew->CreateCrewData();
+    Hire();
     Frames(1);
     OutputOf(0).push_back(Item("WeaponBox"));
     OutputOf(0).push_back(Item("WeaponBox"));
