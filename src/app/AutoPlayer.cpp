@@ -5,8 +5,11 @@
 #include <limits>
 #include <optional>
 
+#include "app/CameraView.h"
+#include "app/UiLayout.h"
 #include "characters/CrewController.h"
 #include "characters/OwnerController.h"
+#include "content/UpgradePanel.h"
 #include "economy/ClientController.h"
 #include "economy/OrderItemView.h"
 #include "economy/ResourceGenerator.h"
@@ -14,12 +17,20 @@
 #include "economy/SourceCollectHandler.h"
 #include "economy/StoreController.h"
 #include "platform/BoxCollider.h"
+#include "platform/Cameras.h"
 #include "platform/Collider.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/SphereCollider.h"
 #include "platform/Transform.h"
+#include "platform/UiElements.h"
 #include "platform/WalkableSurface.h"
+#include "production/CrewHRController.h"
+#include "production/CrewHRItem.h"
+#include "production/UpgradeItem.h"
+#include "production/UpgradePanelController.h"
+#include "production/WeaponGenerator.h"
+#include "production/WeaponGeneratorUpgrade.h"
 #include "progression/PaymentController.h"
 #include "progression/UnlockPoint.h"
 #include "stack/FreeStackController.h"
@@ -60,11 +71,28 @@ constexpr double kClutterCost = 1.0;
 constexpr double kTopUpWeight = 0.3;
 // Legs of the way keep this far from solid things: the character's radius and a little.
 constexpr float kBlockClearance = 0.55f;
+// The zones it walks round: the character's radius, and the margin a way keeps off them.
+constexpr float kCharacterRadius = 0.5f;
+constexpr float kZoneClearance = 0.1f;
 // This many items nobody orders, in a bag this close to full, are worth a walk to the bin.
 constexpr int kClutterToTrash = 4;
 // Running speed used to weigh distances against harvest time.
 constexpr double kRunSpeed = 5.0;
 constexpr double kHarvestOverhead = 3.0;
+// Spending beyond the pads, as a share of the open pad's price that must be left over: crew pay
+// for themselves soon, a generator level and an upgrade only once the island has grown.
+constexpr double kHireReserve = 0.5;
+constexpr double kLevelUpReserve = 1.0;
+constexpr double kUpgradeReserve = 1.0;
+// Weapon boxes kept in stock (on the output piles and in the bag) while clients order them, and
+// the boxes' worth of ingredients carried ahead into the generator's piles.
+constexpr int kBoxStock = 5;
+constexpr int kBoxesFedAhead = 3;
+constexpr std::string_view kBoxType = "WeaponBox";
+// The upgrade panel is looked at now and then; each press is one frame's touch.
+constexpr double kPanelInterval = 0.5;
+// The window the screen's buttons are pressed on.
+constexpr glm::vec2 kScreen{1280.0f, 720.0f};
 
 float FlatDistance(const glm::vec3& a, const glm::vec3& b) {
     return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
@@ -88,6 +116,14 @@ std::string_view AutoPlayer::TaskName(Task task) {
             return "harvest";
         case Task::Trash:
             return "trash";
+        case Task::Hire:
+            return "hire";
+        case Task::Feed:
+            return "feed";
+        case Task::CollectBoxes:
+            return "collectBoxes";
+        case Task::LevelUp:
+            return "levelUp";
     }
     return "idle";
 }
@@ -117,9 +153,12 @@ AutoPlayer::AutoPlayer(platform::Engine& engine) : engine_(engine) {
     fieldSpots_.reserve(16);
     path_.reserve(32);
     blocks_.reserve(64);
+    hires_.reserve(4);
+    generators_.reserve(4);
     lastFrameTime_ = engine.time().time;
     // What it sees is the frame as drawn; what it does is read by the next frame's input.
     engine.AddFrameHook(platform::FramePhase::Draw, [this] { Frame(); });
+    engine.AddFrameHook(platform::FramePhase::Input, [this] { RunPendingClick(); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -144,6 +183,15 @@ void AutoPlayer::Frame() {
         Look(*player);
         Decide();
         nextDecision_ = now + kDecisionInterval;
+        if (now >= nextPanelLook_ - 1e-9) {
+            UseUpgradePanel();
+            nextPanelLook_ = now + kPanelInterval;
+        }
+    }
+    // One finger: while it presses a button the stick is let go.
+    if (pendingClick_) {
+        Release();
+        return;
     }
     Steer();
 }
@@ -156,6 +204,10 @@ void AutoPlayer::Forget() {
     piles_.clear();
     nodes_.clear();
     fieldSpots_.clear();
+    hires_.clear();
+    generators_.clear();
+    pendingClick_.reset();
+    nextPanelLook_ = 0.0;
     goal_ = Goal{};
     path_.clear();
     plannedAt_ = -1e9;
@@ -219,6 +271,11 @@ void AutoPlayer::Look(OwnerController& player) {
         pad.half = zone != nullptr ? glm::vec2(zone->size().x, zone->size().z) * 0.5f : glm::vec2(0.5f);
         pad.need = point->paymentController->needGoldAmount;
     }
+    smallestPadNeed_ = 0;
+    for (const PadSight& pad : pads_) {
+        if (pad.need > 0 && (smallestPadNeed_ == 0 || pad.need < smallestPadNeed_))
+            smallestPadNeed_ = pad.need;
+    }
 
     piles_.clear();
     for (FreeStackController* loose : engine_.FindObjectsOfType<FreeStackController>()) {
@@ -239,7 +296,97 @@ void AutoPlayer::Look(OwnerController& player) {
         trashBin_ = bin->transform().position();
     }
 
+    LookAtProduction();
     LookAtFields();
+}
+
+bool AutoPlayer::ZoneOf(const platform::Component& station, ZoneSight& zone) const {
+    zone.object = &station.gameObject();
+    if (const auto* box = station.GetComponent<platform::BoxCollider>(); box != nullptr && box->isTrigger) {
+        zone.centre = station.transform().TransformPoint(box->center());
+        zone.half = glm::vec2(box->size().x, box->size().z) * 0.5f;
+        return true;
+    }
+    if (const auto* sphere = station.GetComponent<platform::SphereCollider>();
+        sphere != nullptr && sphere->isTrigger) {
+        zone.centre = station.transform().TransformPoint(sphere->center());
+        zone.half = glm::vec2(sphere->radius() * 0.7f);
+        return true;
+    }
+    return false;
+}
+
+void AutoPlayer::LookAtProduction() {
+    hires_.clear();
+    for (const Production::CrewHRController* station :
+         engine_.FindObjectsOfType<Production::CrewHRController>()) {
+        if (!station->isActiveAndEnabled() || station->BotCount() >= station->CrewLimit()) continue;
+        HireSight& sight = hires_.emplace_back();
+        if (!ZoneOf(*station, sight.zone)) {
+            hires_.pop_back();
+            continue;
+        }
+        if (const Production::CrewHRItem* front = station->FrontCandidate();
+            front != nullptr && front->data != nullptr && !front->IsJoining()) {
+            sight.price = front->data->payment;
+        }
+    }
+
+    // Clients of this level order boxes: the generator is worth feeding.
+    boxesOrdered_ = demand_.Of(kBoxType) > 0;
+    for (const StoreController* store : engine_.FindObjectsOfType<StoreController>()) {
+        if (boxesOrdered_ || store->orderLevelData == nullptr) break;
+        const int level = store->clientLevel.value();
+        if (level < 0 || level >= static_cast<int>(store->orderLevelData->size())) continue;
+        for (const ProductLimitData& line : (*store->orderLevelData)[static_cast<std::size_t>(level)].data)
+            boxesOrdered_ = boxesOrdered_ || line.type == kBoxType;
+    }
+
+    generators_.clear();
+    boxesAround_ = bag_.Of(kBoxType);
+    for (const Production::WeaponGenerator* generator :
+         engine_.FindObjectsOfType<Production::WeaponGenerator>()) {
+        if (!generator->isActiveAndEnabled() || generator->data == nullptr) continue;
+        GeneratorSight& sight = generators_.emplace_back();
+        if (!ZoneOf(*generator, sight.zone)) {
+            generators_.pop_back();
+            continue;
+        }
+        const auto& lines = generator->_recipe.requirements;
+        for (std::size_t i = 0; i < lines.size() && i < generator->receivedItemStacks.size(); ++i) {
+            const StackController* pile = generator->receivedItemStacks[i];
+            if (pile == nullptr) continue;
+            const int held = static_cast<int>(pile->data->itemData.size());
+            const int ahead = std::min(pile->itemLimit.value(), lines[i].amount * kBoxesFedAhead);
+            sight.room.Add(lines[i].type, std::max(0, ahead - held));
+        }
+        if (const StackController* output = generator->generatedItemStack) {
+            for (const auto& item : output->items) {
+                if (item) ++sight.boxes;
+            }
+            sight.outputFull = output->IsFull();
+            // The pickup's zone lies around the pile.
+            if (!ZoneOf(*output, sight.output)) {
+                sight.output.centre = output->transform().position();
+                sight.output.half = glm::vec2(0.6f);
+            }
+        }
+        if (const Production::WeaponGeneratorUpgrade* pad = generator->upgradeController;
+            pad != nullptr && pad->isActiveAndEnabled()) {
+            sight.hasPad = ZoneOf(*pad, sight.pad);
+            sight.padNeed = generator->data->unlockGoldAmount;
+        }
+        boxesAround_ += sight.boxes;
+    }
+    // Ingredients the generator takes count as wanted, while boxes are ordered and the stock is low.
+    if (boxesOrdered_ && boxesAround_ < kBoxStock) {
+        for (const GeneratorSight& generator : generators_) {
+            if (generator.outputFull) continue;
+            for (const auto& [type, room] : generator.room.entries()) {
+                if (room > 0) demand_.Add(type, room);
+            }
+        }
+    }
 }
 
 void AutoPlayer::LookAtFields() {
@@ -334,6 +481,24 @@ int AutoPlayer::Clutter() const {
     return clutter;
 }
 
+int AutoPlayer::Fits(const GeneratorSight& generator) const {
+    int fits = 0;
+    for (const auto& [type, room] : generator.room.entries())
+        fits += std::min(room, bag_.Of(type));
+    return fits;
+}
+
+bool AutoPlayer::CanSpend(int price, double reserve, bool afterCrew) const {
+    // The crew comes before the generator's levels and the upgrades: a candidate waiting is paid first.
+    int crew = 0;
+    if (afterCrew) {
+        for (const HireSight& hire : hires_) {
+            if (hire.price > 0 && (crew == 0 || hire.price < crew)) crew = hire.price;
+        }
+    }
+    return price > 0 && gold_ + coinsComing_ >= price + reserve * smallestPadNeed_ + crew;
+}
+
 int AutoPlayer::Matched(const StoreSight& store) const {
     int matched = 0;
     for (const auto& [type, wanted] : store.wants.entries())
@@ -388,6 +553,28 @@ AutoPlayer::Goal AutoPlayer::Choose() const {
         return goal;
     }
 
+    auto atZone = [&goal](Task task, const ZoneSight& zone, const glm::vec3& target) {
+        goal.task = task;
+        goal.object = zone.object;
+        goal.target = target;
+        return goal;
+    };
+    // A candidate it can pay: a bot farms for the island from then on. Once paying, it stays
+    // until the candidate is hired.
+    for (const HireSight& hire : hires_) {
+        const bool paying = current(Task::Hire, hire.zone.object) && hire.price > 0 && gold_ > 0;
+        if (paying || (hire.price > 0 && CanSpend(hire.price, kHireReserve, false)))
+            return atZone(Task::Hire, hire.zone, NearestInside(hire.zone.centre, hire.zone.half, 0.6f));
+    }
+    // The generator's next level, from gold the pads can spare.
+    for (const GeneratorSight& generator : generators_) {
+        if (!generator.hasPad || generator.padNeed <= 0) continue;
+        const bool paying = current(Task::LevelUp, generator.pad.object) && gold_ > 0;
+        if (paying || CanSpend(generator.padNeed, kLevelUpReserve, true))
+            return atZone(Task::LevelUp, generator.pad,
+                          NearestInside(generator.pad.centre, generator.pad.half, 0.5f));
+    }
+
     // Once at a store, it stays while the store takes from the bag, and a moment for the next
     // client, who comes at once.
     for (const StoreSight& store : stores_) {
@@ -421,6 +608,21 @@ AutoPlayer::Goal AutoPlayer::Choose() const {
         return atStore(Task::CollectPile, *pileAt, NearestInside(pileAt->zoneCentre, pileAt->zoneHalf, 0.7f));
     }
 
+    // Boxes the clients want, waiting on an output pile.
+    const int boxesWanted = demand_.Of(kBoxType) - bag_.Of(kBoxType);
+    for (const GeneratorSight& generator : generators_) {
+        if (generator.boxes == 0 || bagFree_ <= 0) continue;
+        if (boxesWanted > 0 || (current(Task::CollectBoxes, generator.output.object) && boxesWanted >= 0))
+            return atZone(Task::CollectBoxes, generator.output,
+                          NearestInside(generator.output.centre, generator.output.half * 0.7f, 0.0f));
+    }
+    // Once at the generator, it stays while the piles take from the bag.
+    for (const GeneratorSight& generator : generators_) {
+        if (current(Task::Feed, generator.zone.object) && Fits(generator) > 0)
+            return atZone(Task::Feed, generator.zone,
+                          NearestInside(generator.zone.centre, generator.zone.half, 0.6f));
+    }
+
     const StoreSight* deliverTo = nullptr;
     double best = 0.0;
     for (const StoreSight& store : stores_) {
@@ -432,6 +634,21 @@ AutoPlayer::Goal AutoPlayer::Choose() const {
             deliverTo = &store;
         }
     }
+    // A generator that takes more of the bag than any store is the better walk.
+    const GeneratorSight* feed = nullptr;
+    if (boxesOrdered_ && boxesAround_ < kBoxStock) {
+        for (const GeneratorSight& generator : generators_) {
+            const int fits = generator.outputFull ? 0 : Fits(generator);
+            if (fits == 0) continue;
+            const double score = fits / (1.0 + DistanceTo(generator.zone.centre) / 8.0);
+            if (score > best) {
+                best = score;
+                feed = &generator;
+            }
+        }
+    }
+    if (feed != nullptr) deliverTo = nullptr;
+    const bool carrying = deliverTo != nullptr || feed != nullptr;
 
     // Items nobody orders (picked up in passing) fill the bag: what is wanted is delivered
     // first, then the rest goes into the bin.
@@ -443,7 +660,7 @@ AutoPlayer::Goal AutoPlayer::Choose() const {
         allOrdering = allOrdering && !store.wants.entries().empty();
     const bool cluttered = allOrdering && clutter >= kClutterToTrash && bagFree_ <= 1;
     const bool trashing = goal_.task == Task::Trash && clutter > 0;
-    if (hasTrashBin_ && (cluttered || trashing) && (deliverTo == nullptr || trashing)) {
+    if (hasTrashBin_ && (cluttered || trashing) && (!carrying || trashing)) {
         goal.task = Task::Trash;
         const glm::vec3 away = position_ - trashBin_;
         const float length = glm::length(glm::vec2(away.x, away.z));
@@ -454,7 +671,9 @@ AutoPlayer::Goal AutoPlayer::Choose() const {
     }
 
     // The bag is filled with what the clients want before it is carried over.
-    if ((!cluttered || deliverTo == nullptr) && ChooseHarvest(goal)) return goal;
+    if ((!cluttered || !carrying) && ChooseHarvest(goal)) return goal;
+    if (feed != nullptr)
+        return atZone(Task::Feed, feed->zone, NearestInside(feed->zone.centre, feed->zone.half, 0.6f));
     if (deliverTo != nullptr) {
         return atStore(Task::Deliver, *deliverTo,
                        NearestInside(deliverTo->zoneCentre, deliverTo->zoneHalf, 0.7f));
@@ -652,6 +871,21 @@ void AutoPlayer::GatherBlocks() {
         add(*box);
     for (const platform::SphereCollider* sphere : engine_.FindObjectsOfType<platform::SphereCollider>())
         add(*sphere);
+    // Walking over a station's zone that takes gold pays it: only the zone it goes to is crossed.
+    // (The generator's own zones take only what the bag holds for it, and are walked over.)
+    auto avoid = [this](const ZoneSight& zone) {
+        if (zone.object == goal_.object || !zone.object) return;
+        // The zone grown by the character's radius, kept off by a hair: standing next to a zone
+        // the way must still not cut across it.
+        const glm::vec2 centre(zone.centre.x, zone.centre.z);
+        const glm::vec2 half = zone.half + glm::vec2(kCharacterRadius);
+        blocks_.push_back({centre - half, centre + half, kZoneClearance, true});
+    };
+    for (const HireSight& hire : hires_)
+        avoid(hire.zone);
+    for (const GeneratorSight& generator : generators_) {
+        if (generator.hasPad) avoid(generator.pad);
+    }
     // Passing by a node harvests it: the nodes of what nobody orders are given a wide berth, a
     // field's worth at once, so the way goes round the field rather than between its nodes.
     const std::size_t solid = blocks_.size();
@@ -713,16 +947,37 @@ void AutoPlayer::WalkAroundBlocks() {
     // Solid things the surface was built without (a station built since) are walked around by
     // their corners, the shorter way.
     GatherBlocks();
-    constexpr float kClearance = kBlockClearance;
-    constexpr float kCornerOut = kBlockClearance + 0.2f;
+    // A corner of the surface's way inside a paying zone (the narrow gap between two zones) moves
+    // out of it the shortest way, so that the legs can go round.
+    for (std::size_t i = 1; i + 1 < path_.size(); ++i) {
+        glm::vec2 corner(path_[i].x, path_[i].z);
+        for (const Block& block : blocks_) {
+            if (!block.paying) continue;
+            const glm::vec2 low = block.low - glm::vec2(block.clearance);
+            const glm::vec2 high = block.high + glm::vec2(block.clearance);
+            if (!Inside(corner, low, high)) continue;
+            constexpr float kOut = 0.05f;
+            const std::array<std::pair<float, glm::vec2>, 4> ways{
+                {{corner.x - low.x, {low.x - kOut, corner.y}},
+                 {high.x - corner.x, {high.x + kOut, corner.y}},
+                 {corner.y - low.y, {corner.x, low.y - kOut}},
+                 {high.y - corner.y, {corner.x, high.y + kOut}}}};
+            corner = std::min_element(ways.begin(), ways.end(), [](const auto& a, const auto& b) {
+                         return a.first < b.first;
+                     })->second;
+        }
+        path_[i].x = corner.x;
+        path_[i].z = corner.y;
+    }
+
     for (std::size_t leg = 0, detours = 0; leg + 1 < path_.size() && detours < 8; ++leg) {
         const glm::vec2 a(path_[leg].x, path_[leg].z);
         const glm::vec2 b(path_[leg + 1].x, path_[leg + 1].z);
         const Block* first = nullptr;
         float firstEntry = 2.0f;
         for (const Block& block : blocks_) {
-            const glm::vec2 low = block.low - glm::vec2(kClearance);
-            const glm::vec2 high = block.high + glm::vec2(kClearance);
+            const glm::vec2 low = block.low - glm::vec2(block.clearance);
+            const glm::vec2 high = block.high + glm::vec2(block.clearance);
             if (Inside(a, low, high) || Inside(b, low, high)) continue;
             if (const auto entry = Entry(a, b, low, high); entry && *entry < firstEntry) {
                 firstEntry = *entry;
@@ -730,10 +985,10 @@ void AutoPlayer::WalkAroundBlocks() {
             }
         }
         if (first == nullptr) continue;
-        const glm::vec2 low = first->low - glm::vec2(kClearance);
-        const glm::vec2 high = first->high + glm::vec2(kClearance);
-        const glm::vec2 outLow = first->low - glm::vec2(kCornerOut);
-        const glm::vec2 outHigh = first->high + glm::vec2(kCornerOut);
+        const glm::vec2 low = first->low - glm::vec2(first->clearance);
+        const glm::vec2 high = first->high + glm::vec2(first->clearance);
+        const glm::vec2 outLow = first->low - glm::vec2(first->clearance + 0.2f);
+        const glm::vec2 outHigh = first->high + glm::vec2(first->clearance + 0.2f);
         // The shortest way over the corners: a, the four corners, b; a few nodes only.
         const std::array<glm::vec2, 6> points{a,
                                               glm::vec2(outLow.x, outLow.y),
@@ -775,6 +1030,71 @@ void AutoPlayer::WalkAroundBlocks() {
                      detour.begin() + static_cast<std::ptrdiff_t>(count));
         ++detours;
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The screen's buttons
+
+void AutoPlayer::UseUpgradePanel() {
+    Production::UpgradePanelController* panel =
+        engine_.FindObjectOfType<Production::UpgradePanelController>();
+    if (panel == nullptr || pendingClick_) return;
+    // The cheapest step it can pay from what the pads leave over.
+    static const std::string crewBag = content::UpgradeIndexVariable(content::kCrewBagUpgrade);
+    const platform::Variable<int>* farmers = engine_.assets().FindVar<int>("farmerCount");
+    Production::UpgradeItem* buy = nullptr;
+    int cheapest = std::numeric_limits<int>::max();
+    for (Production::UpgradeItem* row : panel->rows) {
+        if (row == nullptr || row->prizeConfig == nullptr || row->upgradeIndex == nullptr || row->IsMax() ||
+            !row->IsEnoughGold())
+            continue;
+        // A bigger crew bag is worth nothing to an island without crew.
+        if (row->upgradeIndex->name() == crewBag && (farmers == nullptr || farmers->value() == 0)) continue;
+        const int price = (*row->prizeConfig)[static_cast<std::size_t>(row->upgradeIndex->value())];
+        if (price > 0 && !CanSpend(price, kUpgradeReserve, true)) continue;
+        if (price < cheapest) {
+            cheapest = price;
+            buy = row;
+        }
+    }
+    auto button = [this](std::string_view name) -> platform::Button* {
+        platform::GameObject* object = engine_.Find(name);
+        return object != nullptr ? object->GetComponent<platform::Button>() : nullptr;
+    };
+    if (buy != nullptr && !panel->IsOpen()) {
+        if (platform::Button* open = button(content::kUpgradePanelButton)) Press(*open);
+    } else if (buy != nullptr) {
+        if (buy->upgradeButton != nullptr) Press(*buy->upgradeButton);
+    } else if (panel->IsOpen()) {
+        if (platform::Button* close = button(content::kUpgradePanelClose)) Press(*close);
+    }
+}
+
+bool AutoPlayer::Press(platform::Button& button) {
+    if (!button.IsClickable()) return false;
+    platform::CameraPose pose = CameraView::Overview();
+    if (const platform::Cameras* cameras = engine_.FindSystem<platform::Cameras>();
+        cameras != nullptr && cameras->liveCamera() != nullptr) {
+        pose = cameras->main();
+    }
+    const OwnerController* player = player_.get();
+    UiLayout layout;
+    layout.Build(engine_, CameraView(pose, kScreen), kScreen,
+                 player != nullptr ? &player->gameObject() : nullptr, position_);
+    for (const UiItem& item : layout.items()) {
+        if (item.button != &button) continue;
+        const UiItem* hit = layout.HitTest(item.rect.center());
+        if (hit == nullptr || hit->button != &button) return false;
+        pendingClick_ = &button;
+        return true;
+    }
+    return false;
+}
+
+void AutoPlayer::RunPendingClick() {
+    platform::Button* button = pendingClick_.get();
+    pendingClick_.reset();
+    if (button != nullptr && button->Click()) ++clicks_;
 }
 
 void AutoPlayer::Hold(glm::vec2 stick) {

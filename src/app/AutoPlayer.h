@@ -12,6 +12,8 @@
 #include "platform/Handle.h"
 
 namespace platform {
+class Button;
+class Component;
 class Engine;
 class GameObject;
 }  // namespace platform
@@ -25,8 +27,10 @@ namespace app {
 // Plays the Game scene headless the way a person would. Each frame it looks at what is on the
 // screen: the order panels above the stores, the unlock pads and the gold they still miss, the
 // resource fields and how much each node still holds, the coin piles, its own bag and gold
-// count. It picks one thing to do, and steers the stick along a way over the walkable surface
-// toward it. The stick (Hold and Release of the input service) is all it touches.
+// count, the hiring station's price tags, the weapon generator's piles and its upgrade pad, and
+// the rows of the upgrade panel. It picks one thing to do, and steers the stick along a way over
+// the walkable surface toward it. The stick (Hold and Release of the input service) and the
+// screen's buttons, pressed where the window would draw them, are all it touches.
 //
 // An engine system: `engine.System<AutoPlayer>()` starts it, and it plays every game scene
 // loaded from then on until the engine goes.
@@ -40,8 +44,12 @@ public:
         CollectPile,   // coins on a store's payment pile
         Harvest,       // a spot among resource nodes whose items are wanted
         Trash,         // a full bag nobody wants anything of
+        Hire,          // the hiring station, with gold for the front candidate
+        Feed,          // the weapon generator, with ingredients for its recipe
+        CollectBoxes,  // weapon boxes on the generator's output pile that clients want
+        LevelUp,       // the generator's upgrade pad
     };
-    static constexpr std::size_t kTaskCount = 7;
+    static constexpr std::size_t kTaskCount = 11;
     static std::string_view TaskName(Task task);
 
     explicit AutoPlayer(platform::Engine& engine);
@@ -53,6 +61,8 @@ public:
     const std::array<double, kTaskCount>& secondsByTask() const { return secondsByTask_; }
     // Times it found itself blocked and stepped aside.
     int sidesteps() const { return sidesteps_; }
+    // Screen buttons it pressed.
+    int clicks() const { return clicks_; }
 
 private:
     // Item types and how many of each; a handful at most.
@@ -86,6 +96,26 @@ private:
         glm::vec3 centre{0.0f};
         float radius = 0.0f;
         int coins = 0;
+    };
+    // A trigger zone on the ground: a station's, its pad's or its pickup's.
+    struct ZoneSight {
+        platform::Handle<platform::GameObject> object;
+        glm::vec3 centre{0.0f};
+        glm::vec2 half{0.0f};
+    };
+    struct HireSight {
+        ZoneSight zone;
+        int price = 0;  // still to pay for the front candidate; 0 while none stands there
+    };
+    struct GeneratorSight {
+        ZoneSight zone;
+        Tally room;     // places left on the input piles, by item type
+        int boxes = 0;  // landed on the output pile
+        bool outputFull = false;
+        ZoneSight output;  // standing here the boxes go into the bag
+        bool hasPad = false;
+        ZoneSight pad;
+        int padNeed = 0;  // gold still to pay for the next level
     };
     struct NodeSight {
         glm::vec3 position{0.0f};
@@ -122,6 +152,20 @@ private:
     double HarvestValue(const Spot& spot, bool topUp) const;
     bool StillWorthHarvesting(const Goal& goal) const;
     int Matched(const StoreSight& store) const;
+    int Fits(const GeneratorSight& generator) const;
+    // What the crew, the generator and the upgrades may spend: what is left over beyond `reserve`
+    // times the open pad's price, and beyond the front candidate's price when `afterCrew`.
+    bool CanSpend(int price, double reserve, bool afterCrew) const;
+    void LookAtProduction();
+    bool ZoneOf(const platform::Component& station, ZoneSight& zone) const;
+    // The upgrade panel: opens it, buys the row worth buying, closes it again.
+    void UseUpgradePanel();
+    // Presses a button the way the window does: the touch lands on the middle of the button as
+    // drawn on a 1280 x 720 window, only the topmost element there takes it, and the click reaches
+    // the UI model in the next frame's input phase. False when the button is not what a touch
+    // there would hit.
+    bool Press(platform::Button& button);
+    void RunPendingClick();
     // Items in the bag that no client orders now.
     int Clutter() const;
     void Steer();
@@ -152,6 +196,12 @@ private:
     bool hasTrashBin_ = false;
     std::vector<NodeSight> nodes_;
     std::vector<FieldSpots> fieldSpots_;
+    std::vector<HireSight> hires_;
+    std::vector<GeneratorSight> generators_;
+    int smallestPadNeed_ = 0;  // of the open pads; 0 when none is open
+    // The clients' order tables at this client level ask for weapon boxes.
+    bool boxesOrdered_ = false;
+    int boxesAround_ = 0;  // on the output piles and in the bag
 
     Goal goal_;
     // When the store it delivers to was last seen with a client: the next one follows at once.
@@ -162,6 +212,11 @@ private:
     struct Block {
         glm::vec2 low{0.0f};
         glm::vec2 high{0.0f};
+        // How far the way keeps off it (solid things: the character's radius and a little); a
+        // way starting within that margin ignores it.
+        float clearance = 0.55f;
+        // A zone that takes gold: the surface's corners are moved out of it too.
+        bool paying = false;
     };
     std::vector<Block> blocks_;
     // The way to the goal.
@@ -176,6 +231,10 @@ private:
     double sidestepUntil_ = -1.0;
     glm::vec2 sidestep_{0.0f};
     int sidesteps_ = 0;
+
+    platform::Handle<platform::Button> pendingClick_;
+    double nextPanelLook_ = 0.0;
+    int clicks_ = 0;
 
     double lastFrameTime_ = 0.0;
     std::array<double, kTaskCount> secondsByTask_{};

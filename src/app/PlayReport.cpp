@@ -8,9 +8,14 @@
 #include <fstream>
 #include <system_error>
 
+#include "content/DataHandlers.h"
 #include "content/UnlockPointTemplate.h"
+#include "content/UpgradePanel.h"
+#include "core/CrewDataHandler.h"
+#include "core/DataManager.h"
 #include "core/IslandInformation.h"
 #include "core/UnlockPointData.h"
+#include "core/WeaponGeneratorDataHandler.h"
 #include "platform/Engine.h"
 #include "platform/Transform.h"
 #include "progression/UnlockPoint.h"
@@ -19,7 +24,25 @@ namespace app {
 
 namespace {
 
+using DataManagement::Handlers::CrewDataHandler;
+using DataManagement::Handlers::WeaponGeneratorDataHandler;
 using Game::Script::UnlockPoints::UnlockPoint;
+
+constexpr std::string_view kBoxType = "WeaponBox";
+// The crew and crafting chart below the gold chart: its height, and the room for its title.
+constexpr double kProductionPanelHeight = 300.0;
+constexpr double kProductionPanelTop = 60.0;
+
+// The handler of a kind in the game's list, or null before the content is there.
+template <class Handler>
+const Handler* HandlerOf(platform::Engine& engine) {
+    const auto* manager = engine.assets().Find<DataManagement::DataManager>(content::kDataManagerAsset);
+    if (manager == nullptr) return nullptr;
+    for (const DataManagement::DataHandler* handler : manager->dataHandlers()) {
+        if (const auto* typed = dynamic_cast<const Handler*>(handler)) return typed;
+    }
+    return nullptr;
+}
 
 int ValueOf(platform::Engine& engine, std::string_view name) {
     const platform::Variable<int>* variable = engine.assets().FindVar<int>(name);
@@ -84,6 +107,25 @@ double NiceStep(double span, int ticks) {
 
 }  // namespace
 
+std::string_view PlayReport::KindName(ProductionEvent::Kind kind) {
+    switch (kind) {
+        case ProductionEvent::Kind::Hire:
+            return "hire";
+        case ProductionEvent::Kind::GeneratorLevel:
+            return "generatorLevel";
+        case ProductionEvent::Kind::Upgrade:
+            return "upgrade";
+    }
+    return "hire";
+}
+
+std::vector<std::string> PlayReport::GameUpgradeVariables() {
+    std::vector<std::string> names;
+    for (const std::string_view upgrade : content::kUpgradeNames)
+        names.push_back(content::UpgradeIndexVariable(upgrade));
+    return names;
+}
+
 PlayReport::PlayReport(platform::Engine& engine) : engine_(engine) {
     unlockSubscription_ =
         engine.assets().Chan<int>(content::kOnUnlockChannel).Subscribe([this](const int& slot) {
@@ -95,10 +137,97 @@ PlayReport::PlayReport(platform::Engine& engine) : engine_(engine) {
 
 void PlayReport::Frame() {
     const double now = engine_.time().time;
+    WatchProduction(now);
     while (now >= nextSample_ - 1e-6) {
         samples_.push_back({nextSample_, ValueOf(engine_, "goldAmount"), ValueOf(engine_, "clientLevel"),
                             ValueOf(engine_, "level")});
+        ProductionSample production = Production();
+        production.seconds = nextSample_;
+        productionSamples_.push_back(std::move(production));
         nextSample_ += kSampleInterval;
+    }
+}
+
+PlayReport::ProductionSample PlayReport::Production() const {
+    ProductionSample sample;
+    sample.seconds = engine_.time().time;
+    if (const CrewDataHandler* crew = HandlerOf<CrewDataHandler>(engine_))
+        sample.hires = static_cast<int>(crew->container.list.size());
+    sample.boxesCrafted = boxesCrafted_;
+    if (const WeaponGeneratorDataHandler* generators = HandlerOf<WeaponGeneratorDataHandler>(engine_)) {
+        for (const auto& record : generators->container.list) {
+            if (record != nullptr) sample.generatorLevels.push_back({record->slotID, record->level});
+        }
+        std::sort(sample.generatorLevels.begin(), sample.generatorLevels.end(),
+                  [](const GeneratorLevel& a, const GeneratorLevel& b) { return a.slot < b.slot; });
+    }
+    for (const std::string& name : upgradeVariables) {
+        if (const platform::Variable<int>* variable = engine_.assets().FindVar<int>(name))
+            sample.upgrades.push_back({name, variable->value()});
+    }
+    return sample;
+}
+
+void PlayReport::WatchProduction(double now) {
+    using Kind = ProductionEvent::Kind;
+    if (const WeaponGeneratorDataHandler* generators = HandlerOf<WeaponGeneratorDataHandler>(engine_)) {
+        const auto& records = generators->container.list;
+        // Piles of records that are gone (the island read back, a station removed) are dropped.
+        std::erase_if(outputPiles_, [&](const OutputPile& pile) {
+            return std::none_of(records.begin(), records.end(),
+                                [&](const auto& record) { return record.get() == pile.record.get(); });
+        });
+        for (const auto& record : records) {
+            if (record == nullptr) continue;
+            auto pile = std::find_if(outputPiles_.begin(), outputPiles_.end(),
+                                     [&](const OutputPile& p) { return p.record.get() == record.get(); });
+            const auto& items = record->generatedItemStack.itemData;
+            if (pile == outputPiles_.end()) {
+                // First sight: what lies there was made before the watch, or before the save.
+                OutputPile seen;
+                seen.record = record;
+                seen.slot = record->slotID;
+                seen.level = record->level;
+                seen.items.assign(items.begin(), items.end());
+                outputPiles_.push_back(std::move(seen));
+                continue;
+            }
+            if (record->level > pile->level) {
+                productionEvents_.push_back(
+                    {now, Kind::GeneratorLevel, std::to_string(record->slotID), record->level});
+            }
+            pile->level = record->level;
+            bool same = items.size() == pile->items.size();
+            for (std::size_t i = 0; same && i < items.size(); ++i)
+                same = items[i].get() == pile->items[i].get();
+            if (same) continue;
+            for (const auto& item : items) {
+                if (item == nullptr || item->type != kBoxType) continue;
+                const bool known = std::any_of(pile->items.begin(), pile->items.end(),
+                                               [&](const auto& old) { return old.get() == item.get(); });
+                if (!known) ++boxesCrafted_;
+            }
+            pile->items.assign(items.begin(), items.end());
+        }
+    }
+
+    const CrewDataHandler* crew = HandlerOf<CrewDataHandler>(engine_);
+    const int hires = crew != nullptr ? static_cast<int>(crew->container.list.size()) : 0;
+    if (lastHires_ >= 0) {
+        for (int count = lastHires_ + 1; count <= hires; ++count)
+            productionEvents_.push_back({now, Kind::Hire, "", count});
+    }
+    lastHires_ = hires;
+
+    const std::vector<std::string>& names = upgradeVariables;
+    const bool first = lastUpgrades_.size() != names.size();
+    lastUpgrades_.resize(names.size(), 0);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const platform::Variable<int>* variable = engine_.assets().FindVar<int>(names[i]);
+        const int index = variable != nullptr ? variable->value() : 0;
+        if (!first && index > lastUpgrades_[i])
+            productionEvents_.push_back({now, Kind::Upgrade, names[i], index});
+        lastUpgrades_[i] = index;
     }
 }
 
@@ -208,6 +337,48 @@ platform::Json PlayReport::ToJson() const {
             {{"slot", point.slot}, {"name", point.name}, {"paid", point.paid}, {"price", point.price}});
     }
     report["openUnlockPoints"] = std::move(open);
+
+    // Appended after everything else, so the parts above read as they always did.
+    auto levels = [](const std::vector<GeneratorLevel>& list) {
+        Json out = Json::array();
+        for (const GeneratorLevel& generator : list)
+            out.push_back({{"slot", generator.slot}, {"level", generator.level}});
+        return out;
+    };
+    auto bought = [](const std::vector<Upgrade>& list) {
+        int total = 0;
+        for (const Upgrade& upgrade : list)
+            total += upgrade.index;
+        return total;
+    };
+    const ProductionSample now = Production();
+    Json production = Json::object();
+    production["hires"] = now.hires;
+    production["boxesCrafted"] = now.boxesCrafted;
+    production["generatorLevels"] = levels(now.generatorLevels);
+    Json upgrades = Json::array();
+    for (const Upgrade& upgrade : now.upgrades)
+        upgrades.push_back({{"name", upgrade.name}, {"index", upgrade.index}});
+    production["upgrades"] = std::move(upgrades);
+    production["upgradesBought"] = bought(now.upgrades);
+    Json productionSamples = Json::array();
+    for (const ProductionSample& sample : productionSamples_) {
+        productionSamples.push_back({{"seconds", sample.seconds},
+                                     {"hires", sample.hires},
+                                     {"boxesCrafted", sample.boxesCrafted},
+                                     {"generatorLevels", levels(sample.generatorLevels)},
+                                     {"upgradesBought", bought(sample.upgrades)}});
+    }
+    production["samples"] = std::move(productionSamples);
+    Json events = Json::array();
+    for (const ProductionEvent& event : productionEvents_) {
+        events.push_back({{"seconds", event.seconds},
+                          {"kind", KindName(event.kind)},
+                          {"what", event.what},
+                          {"value", event.value}});
+    }
+    production["events"] = std::move(events);
+    report["production"] = std::move(production);
     return report;
 }
 
@@ -252,8 +423,16 @@ std::string PlayReport::ToSvg() const {
     };
 
     std::string svg;
+    // The crew and crafting get a chart of their own below, once there is anything to show.
+    const ProductionSample current = Production();
+    bool anyProduction = !productionEvents_.empty() || current.hires > 0 || current.boxesCrafted > 0;
+    for (const GeneratorLevel& generator : current.generatorLevels)
+        anyProduction = anyProduction || generator.level > 0;
+    for (const Upgrade& upgrade : current.upgrades)
+        anyProduction = anyProduction || upgrade.index > 0;
+    const double totalHeight = anyProduction ? height + kProductionPanelHeight : height;
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(width, 0) + "\" height=\"" +
-           Number(height, 0) + "\" viewBox=\"0 0 " + Number(width, 0) + " " + Number(height, 0) +
+           Number(totalHeight, 0) + "\" viewBox=\"0 0 " + Number(width, 0) + " " + Number(totalHeight, 0) +
            "\" font-family=\"DejaVu Sans, sans-serif\" font-size=\"12\">\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
     const Summary summary = Summarise();
@@ -316,8 +495,114 @@ std::string PlayReport::ToSvg() const {
         svg += "<text transform=\"translate(" + Number(labelX + 4) + " " + Number(top - 8) +
                ") rotate(-90)\" font-size=\"11\" fill=\"" + colour + "\">" + Escaped(label) + "</text>\n";
     }
+    if (anyProduction) {
+        DrawProduction(svg, height + kProductionPanelTop, left, plotWidth,
+                       kProductionPanelHeight - kProductionPanelTop - bottom, endTime, timeStep);
+    }
     svg += "</svg>\n";
     return svg;
+}
+
+void PlayReport::DrawProduction(std::string& svg, double top, double left, double plotWidth,
+                                double plotHeight, double endTime, double timeStep) const {
+    struct Series {
+        const char* label;
+        const char* colour;
+        bool rightAxis;
+        int (*value)(const ProductionSample&);
+    };
+    static constexpr Series kSeries[] = {
+        {"bots hired", "#2e8b57", false, [](const ProductionSample& s) { return s.hires; }},
+        {"generator levels (sum)", "#8e44ad", false,
+         [](const ProductionSample& s) {
+             int sum = 0;
+             for (const GeneratorLevel& g : s.generatorLevels)
+                 sum += g.level;
+             return sum;
+         }},
+        {"upgrades bought", "#d35400", false,
+         [](const ProductionSample& s) {
+             int sum = 0;
+             for (const Upgrade& u : s.upgrades)
+                 sum += u.index;
+             return sum;
+         }},
+        {"weapon boxes crafted (right axis)", "#7f5a2e", true,
+         [](const ProductionSample& s) { return s.boxesCrafted; }},
+    };
+    std::vector<ProductionSample> points = productionSamples_;
+    points.push_back(Production());  // up to the end of the run, not the last sample only
+    int leftTop = 4;
+    int rightTop = 10;
+    for (const ProductionSample& sample : points) {
+        for (const Series& series : kSeries) {
+            int& top = series.rightAxis ? rightTop : leftTop;
+            top = std::max(top, series.value(sample));
+        }
+    }
+    const double leftStep = NiceStep(leftTop, 4) < 1.0 ? 1.0 : NiceStep(leftTop, 4);
+    const double leftMax = std::ceil(leftTop * 1.1 / leftStep) * leftStep;
+    const double rightStep = NiceStep(rightTop, 4) < 1.0 ? 1.0 : NiceStep(rightTop, 4);
+    const double rightMax = std::ceil(rightTop * 1.1 / rightStep) * rightStep;
+    auto x = [&](double seconds) { return left + std::min(seconds, endTime) / endTime * plotWidth; };
+    auto y = [&](double value, bool right) {
+        return top + plotHeight - value / (right ? rightMax : leftMax) * plotHeight;
+    };
+
+    svg += "<text x=\"" + Number(left, 0) + "\" y=\"" + Number(top - 24) +
+           "\" font-size=\"14\" font-weight=\"bold\">Crew and crafting</text>\n";
+    std::string legend =
+        "<text x=\"" + Number(left + plotWidth, 0) + "\" y=\"" + Number(top - 24) + "\" text-anchor=\"end\">";
+    for (const Series& series : kSeries) {
+        legend += "<tspan fill=\"" + std::string(series.colour) + "\">  " + series.label + "</tspan>";
+    }
+    svg += legend + "</text>\n";
+    for (double t = 0.0; t <= endTime + 1e-6; t += timeStep) {
+        svg += "<line x1=\"" + Number(x(t)) + "\" y1=\"" + Number(top) + "\" x2=\"" + Number(x(t)) +
+               "\" y2=\"" + Number(top + plotHeight) + "\" stroke=\"#eeeeee\"/>\n";
+        svg += "<text x=\"" + Number(x(t)) + "\" y=\"" + Number(top + plotHeight + 18) +
+               "\" text-anchor=\"middle\">" + Number(t, 0) + "</text>\n";
+    }
+    for (double v = 0.0; v <= leftMax + 1e-6; v += leftStep) {
+        svg += "<line x1=\"" + Number(left) + "\" y1=\"" + Number(y(v, false)) + "\" x2=\"" +
+               Number(left + plotWidth) + "\" y2=\"" + Number(y(v, false)) + "\" stroke=\"#eeeeee\"/>\n";
+        svg += "<text x=\"" + Number(left - 8) + "\" y=\"" + Number(y(v, false) + 4) +
+               "\" text-anchor=\"end\">" + Number(v, 0) + "</text>\n";
+    }
+    for (double v = 0.0; v <= rightMax + 1e-6; v += rightStep) {
+        svg += "<text x=\"" + Number(left + plotWidth + 6) + "\" y=\"" + Number(y(v, true) + 4) +
+               "\" fill=\"#7f5a2e\">" + Number(v, 0) + "</text>\n";
+    }
+    svg += "<line x1=\"" + Number(left) + "\" y1=\"" + Number(top + plotHeight) + "\" x2=\"" +
+           Number(left + plotWidth) + "\" y2=\"" + Number(top + plotHeight) + "\" stroke=\"black\"/>\n";
+    svg += "<line x1=\"" + Number(left) + "\" y1=\"" + Number(top) + "\" x2=\"" + Number(left) + "\" y2=\"" +
+           Number(top + plotHeight) + "\" stroke=\"black\"/>\n";
+    svg += "<text transform=\"translate(22 " + Number(top + plotHeight / 2) +
+           ") rotate(-90)\" text-anchor=\"middle\">count</text>\n";
+
+    // Counts change in steps: each line holds its value until the next sample.
+    for (const Series& series : kSeries) {
+        svg += "<polyline fill=\"none\" stroke=\"" + std::string(series.colour) + "\" stroke-width=\"2\"" +
+               (series.rightAxis ? " stroke-dasharray=\"6,3\"" : "") + " points=\"";
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const double value = series.value(points[i]);
+            if (i > 0 && !series.rightAxis)
+                svg +=
+                    Number(x(points[i].seconds)) + "," + Number(y(series.value(points[i - 1]), false)) + " ";
+            svg += Number(x(points[i].seconds)) + "," + Number(y(value, series.rightAxis)) + " ";
+        }
+        svg += "\"/>\n";
+    }
+    // The moments themselves, on the base line: a hire, a level-up, an upgrade.
+    for (const ProductionEvent& event : productionEvents_) {
+        const char* colour = event.kind == ProductionEvent::Kind::Hire             ? kSeries[0].colour
+                             : event.kind == ProductionEvent::Kind::GeneratorLevel ? kSeries[1].colour
+                                                                                   : kSeries[2].colour;
+        std::string title = std::string(KindName(event.kind)) + (event.what.empty() ? "" : " " + event.what) +
+                            " " + std::to_string(event.value) + " at " + Number(event.seconds, 0) + " s";
+        svg += "<circle cx=\"" + Number(x(event.seconds)) + "\" cy=\"" + Number(top + plotHeight - 4) +
+               "\" r=\"3\" fill=\"" + colour + "\"><title>" + Escaped(title) + "</title></circle>\n";
+    }
 }
 
 bool PlayReport::WriteFile(const std::filesystem::path& file, std::string_view text, std::string& error) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,8 +18,11 @@ namespace app {
 
 // Watches a game from the side, for balancing: every unlock with its game time, name, key, slot
 // and price; the gold count, the client level and the step reached every ten seconds; and, when
-// asked, the stations standing on the island. It writes the lot as JSON, and as an SVG chart of
-// the gold over time with a marker per unlock.
+// asked, the stations standing on the island. Beside that it follows the crew and the crafting:
+// the bots hired, the weapon boxes crafted, each weapon generator's level and the upgrades
+// bought, read off the saved records and the shared upgrade steps, so it needs nothing of the
+// stations themselves. It writes the lot as JSON, and as an SVG chart of the gold over time with
+// a marker per unlock (and, once any of the crew and crafting has happened, a second chart of it).
 //
 // An engine system: `engine.System<PlayReport>()` starts the watch. It keeps counting across
 // scene loads, so a game that is left and entered again stays one report.
@@ -54,6 +58,39 @@ public:
         int price = 0;
         friend bool operator==(const OpenPoint&, const OpenPoint&) = default;
     };
+    // One generator's level, by the slot it stands on.
+    struct GeneratorLevel {
+        int slot = 0;
+        int level = 0;
+        friend bool operator==(const GeneratorLevel&, const GeneratorLevel&) = default;
+    };
+    struct Upgrade {
+        std::string name;  // the shared variable holding the upgrade's step
+        int index = 0;
+        friend bool operator==(const Upgrade&, const Upgrade&) = default;
+    };
+    struct ProductionSample {
+        double seconds = 0.0;
+        int hires = 0;
+        int boxesCrafted = 0;
+        std::vector<GeneratorLevel> generatorLevels;  // by slot
+        std::vector<Upgrade> upgrades;                // in the order of upgradeVariables
+    };
+    // A moment worth a marker: a bot hired, a generator levelled up, an upgrade bought.
+    struct ProductionEvent {
+        enum class Kind { Hire, GeneratorLevel, Upgrade };
+        double seconds = 0.0;
+        Kind kind = Kind::Hire;
+        std::string what;  // the upgrade's name, or the generator's slot
+        int value = 0;     // the bot count, the level or the upgrade step reached
+    };
+    static std::string_view KindName(ProductionEvent::Kind kind);
+
+    // The shared int variables, one per row of the upgrade panel, whose steps count as upgrades
+    // bought; the game's own by default. Names the game does not have are skipped.
+    static std::vector<std::string> GameUpgradeVariables();
+    std::vector<std::string> upgradeVariables = GameUpgradeVariables();
+
     struct Summary {
         std::optional<double> firstUnlock;
         // The last unlock that built a station.
@@ -70,6 +107,11 @@ public:
 
     const std::vector<Unlock>& unlocks() const { return unlocks_; }
     const std::vector<Sample>& samples() const { return samples_; }
+    const std::vector<ProductionSample>& productionSamples() const { return productionSamples_; }
+    const std::vector<ProductionEvent>& productionEvents() const { return productionEvents_; }
+    // The same figures as they stand now.
+    ProductionSample Production() const;
+    int boxesCrafted() const { return boxesCrafted_; }
     Summary Summarise() const;
 
     // What stands in the current scene, by slot.
@@ -87,12 +129,35 @@ public:
 private:
     void Frame();
     void OnUnlock(int slot);
+    // Counts the boxes that came onto the generators' output piles since the last frame, and
+    // notes hires, level-ups and upgrades as they happen.
+    void WatchProduction(double now);
+    void DrawProduction(std::string& svg, double top, double left, double plotWidth, double plotHeight,
+                        double endTime, double timeStep) const;
 
     platform::Engine& engine_;
     platform::Subscription unlockSubscription_;
     std::vector<Unlock> unlocks_;
     std::vector<Sample> samples_;
     double nextSample_ = 0.0;
+
+    // What each generator's output pile held at the last frame. The records are held, so that
+    // an item taken away and a new one made in one frame can never share an address; a record
+    // not seen before (a new generator, or the island read back from its save) is only looked
+    // at, not counted.
+    struct OutputPile {
+        std::shared_ptr<const void> record;
+        int slot = 0;
+        int level = 0;
+        std::vector<std::shared_ptr<const void>> items;
+    };
+    std::vector<OutputPile> outputPiles_;
+    std::vector<std::shared_ptr<const void>> scratchItems_;
+    int boxesCrafted_ = 0;
+    int lastHires_ = -1;
+    std::vector<int> lastUpgrades_;
+    std::vector<ProductionSample> productionSamples_;
+    std::vector<ProductionEvent> productionEvents_;
 };
 
 }  // namespace app

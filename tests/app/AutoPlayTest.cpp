@@ -14,13 +14,17 @@
 #include "ScratchFolderTest.h"
 #include "app/AutoPlayer.h"
 #include "app/PlayReport.h"
+#include "characters/BotCrewController.h"
 #include "characters/CrewController.h"
 #include "characters/OwnerController.h"
 #include "content/Content.h"
+#include "content/DataHandlers.h"
 #include "content/Progression.h"
 #include "core/BattleTriggerDataHandler.h"
+#include "core/CrewDataHandler.h"
 #include "core/GeneratorDataHandler.h"
 #include "core/HRDataHandler.h"
+#include "core/IslandSlots.h"
 #include "core/ResourceSourceDataHandler.h"
 #include "core/StoreDataHandler.h"
 #include "core/UnlockPointObject.h"
@@ -29,6 +33,7 @@
 #include "platform/Engine.h"
 #include "platform/Handle.h"
 #include "platform/Json.h"
+#include "platform/MemoryKeyValueStore.h"
 #include "platform/NavGeometry.h"
 #include "platform/WalkableSurface.h"
 #include "progression/UnlockPoint.h"
@@ -45,7 +50,11 @@ constexpr double kFrame = 1.0 / 60.0;
 // The pacing the island is tuned to, measured by the automatic player from a new game.
 constexpr double kFirstUnlockWithin = 40.0;
 constexpr double kLongestWait = 240.0;
-constexpr double kEveryStationWithin = 1500.0;
+constexpr double kEveryStationWithin = 2100.0;
+// A full crew, a generator level and an upgrade bought, from a new game.
+constexpr double kProductionWithin = 2400.0;
+// From paying the hiring station's pad to the last bot the island holds.
+constexpr double kFullCrewWithin = 1800.0;
 
 // The template a station key is built from (the data handlers' resource paths).
 std::string StationTemplate(const std::string& key) {
@@ -177,6 +186,22 @@ TEST_F(AutoPlayTest, FromANewGameItOpensEveryStationTheGameHasInTime) {
     EXPECT_EQ(json["samples"].size(), report->samples().size());
     EXPECT_GE(report->samples().size(),
               static_cast<std::size_t>(engine.time().time / PlayReport::kSampleInterval));
+
+    // Playing on, it fills the crew, crafts boxes for the clients, levels the generator up and
+    // buys upgrades from the panel.
+    auto grown = [&] {
+        const PlayReport::ProductionSample now = report->Production();
+        int bought = 0;
+        for (const PlayReport::Upgrade& upgrade : now.upgrades)
+            bought += upgrade.index;
+        return now.hires == 8 && now.boxesCrafted > 0 && !now.generatorLevels.empty() &&
+               now.generatorLevels.front().level >= 1 && bought >= 1;
+    };
+    ASSERT_TRUE(RunUntil(grown, kProductionWithin - engine.time().time))
+        << "by " << engine.time().time << " s: " << report->ToJson()["production"].dump();
+    const platform::Json production = report->ToJson()["production"];
+    EXPECT_EQ(production["hires"], 8);
+    EXPECT_EQ(production["upgrades"].size(), 3u);
 }
 
 TEST_F(AutoPlayTest, AGameLeftAndEnteredAgainGoesOnFromTheSave) {
@@ -240,6 +265,57 @@ TEST_F(AutoPlayTest, AGameLeftAndEnteredAgainGoesOnFromTheSave) {
     }
     EXPECT_TRUE(names.contains(before.open.front().name));
     ExpectCountsMatchTheScene();
+}
+
+// From a save taken when the hiring station's pad is offered, the automatic player pays the pad
+// and hires crew until every crew spawn point has its bot, no more.
+TEST_F(AutoPlayTest, FromTheSaveWhereHiringIsOfferedItHiresAsManyBotsAsTheIslandHolds) {
+    auto hiringOffered = [&] {
+        for (const UnlockPoint* point : engine.FindObjectsOfType<UnlockPoint>()) {
+            if (point->data != nullptr && point->data->unlockItemKey.value() == "CrewHR") return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(RunUntil(hiringOffered, kEveryStationWithin));
+    // The game ends (and saves) as it does on leaving it; its save starts a new app.
+    ASSERT_TRUE(engine.LoadSceneAsync("Empty"));
+    engine.Tick(kFrame);
+    auto saved = std::make_unique<platform::MemoryKeyValueStore>();
+    for (const platform::StoredEntry& entry : engine.store().Entries()) {
+        if (const auto value = engine.store().Get(entry.key)) {
+            if (value->kind == platform::StoredKind::String)
+                saved->SetString(entry.key, value->stringValue);
+            else
+                saved->SetInt(entry.key, value->intValue);
+        }
+    }
+    platform::Services services = platform::Services::Headless(1);
+    services.store = std::move(saved);
+    platform::Engine later(std::move(services));
+    content::ContentError error;
+    ASSERT_TRUE(content::Register(later, error)) << error.Describe();
+    ASSERT_TRUE(later.LoadScene("Game"));
+    later.System<app::AutoPlayer>();
+
+    const auto* island = later.assets().Find<DataManagement::IslandSlots>(content::kIslandSlotsAsset);
+    ASSERT_NE(island, nullptr);
+    const int limit = island->crewSpawnPointCount();
+    ASSERT_EQ(limit, 8);
+    auto& crew = *later.assets().Find<DataManagement::Handlers::CrewDataHandler>("CrewDataHandler");
+    auto& bots = later.assets().Var<int>("farmerCount");
+    const double end = later.time().time + kFullCrewWithin;
+    while (later.time().time < end && static_cast<int>(crew.container.list.size()) < limit)
+        later.Tick(kFrame);
+    ASSERT_EQ(static_cast<int>(crew.container.list.size()), limit) << "by " << later.time().time << " s";
+    // A while longer: no candidate is hired past the spawn points.
+    for (int i = 0; i < 1800; ++i)
+        later.Tick(kFrame);
+    EXPECT_EQ(static_cast<int>(crew.container.list.size()), limit);
+    EXPECT_EQ(bots.value(), limit);
+    std::set<int> points;
+    for (const auto& bot : crew.container.list)
+        EXPECT_TRUE(points.insert(bot->botSpawnID).second) << "two bots on spawn point " << bot->botSpawnID;
+    EXPECT_EQ(static_cast<int>(later.FindObjectsOfType<BotCrewController>().size()), limit);
 }
 
 // --- The command line --------------------------------------------------------------------------

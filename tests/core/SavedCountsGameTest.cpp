@@ -51,17 +51,17 @@ TEST_F(SavedCountsGameTest, TheLimitsComeFromTheDesignerFiles) {
     EXPECT_EQ(limits.storePile, 60);
     EXPECT_EQ(limits.clientBasket, 40);
     EXPECT_EQ(limits.groundPile, 40);
-    EXPECT_EQ(limits.maxPaymentGold, 46);
-    EXPECT_EQ(limits.maxOrderLines, 6);
+    EXPECT_EQ(limits.maxPaymentGold, 52);
+    EXPECT_EQ(limits.maxOrderLines, 5);
     EXPECT_EQ(limits.maxOrderAmount, 5);
     EXPECT_EQ(limits.maxClientLevel, 8);
     EXPECT_EQ(limits.stepCount, 24);
-    EXPECT_EQ(limits.maxPrice, 340);
+    EXPECT_EQ(limits.maxPrice, 250);
     EXPECT_EQ(limits.generatorInputPile, 8);
     EXPECT_EQ(limits.generatorOutputPile, 6);
     EXPECT_EQ(limits.slotCount, 16);
     EXPECT_EQ(limits.crewSpawnPointCount, 8);
-    EXPECT_EQ(limits.maxCrewPrice, 580);
+    EXPECT_EQ(limits.maxCrewPrice, 140);
 }
 
 // A client owed a million coins used to build them all at the first frames of every start.
@@ -70,7 +70,7 @@ TEST_F(SavedCountsGameTest, AHugePaymentIsDamageNotAMillionCoins) {
              R"({"list":[{"slotID":1,"stack":{"itemData":[]},"clientData":{"paymentGold":1000000,)"
              R"("stack":{"itemData":[]},"orderList":[]}}],"clientLevel":0})");
     const std::string said = Restart();
-    EXPECT_NE(said.find("list[0].clientData.paymentGold: 1000000 is beyond 0..46"), std::string::npos)
+    EXPECT_NE(said.find("list[0].clientData.paymentGold: 1000000 is beyond 0..52"), std::string::npos)
         << said;
     EXPECT_FALSE(DataManager::DamagedCopyKeys(store()).empty());
     auto* stores = engine.assets().Find<DataManagement::Handlers::StoreDataHandler>("StoreDataHandler");
@@ -129,7 +129,7 @@ TEST_F(SavedCountsGameTest, AGeneratorPileBeyondItsCapacityIsDamage) {
         return text;
     };
     SaveWith("WeaponGeneratorDataHandler",
-             R"({"list":[{"slotID":12,"level":0,"unlockGoldAmount":400,"generatedItemStack":{"itemData":[)" +
+             R"({"list":[{"slotID":12,"level":0,"unlockGoldAmount":150,"generatedItemStack":{"itemData":[)" +
                  items("WeaponBox", 7) + R"(]},"receivedItemStacks":[{"itemData":[]},{"itemData":[]}]}]})");
     const std::string said = Restart();
     EXPECT_NE(said.find("list[0].generatedItemStack.itemData: 7 items where the pile holds at most 6"),

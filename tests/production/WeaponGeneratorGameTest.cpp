@@ -163,13 +163,17 @@ TEST_F(WeaponGeneratorGameTest, ABoxCraftedFromDeliveredResourcesIsPaidForByACli
 // The scene ends and starts again with a generator levelled up, half-paid for the next level and
 // with ingredients on a pile: all of it comes back as it was.
 TEST_F(WeaponGeneratorGameTest, ARebuiltSceneKeepsTheLevelThePriceAndThePiles) {
-    gold().SetValue(500);
+    // Gold for the first level and half the second, at the designer's prices.
+    const auto& prices = engine.assets().List<int>(content::kWeaponGeneratorUpgradeCostList).items;
+    ASSERT_GE(prices.size(), 2u);
+    const int spare = prices[1] / 2;
+    gold().SetValue(prices[0] + spare);
     ASSERT_TRUE(WalkTo(Pad(), 0.3f, 40 * 60)) << "the player never reached the pad";
     ASSERT_TRUE(RunUntil([&] { return generator->data->level == 1; }, 20 * 60)) << "never levelled up";
-    ASSERT_TRUE(
-        RunUntil([&] { return generator->data->unlockGoldAmount < 900 && gold().value() == 0; }, 10 * 60));
+    ASSERT_TRUE(RunUntil([&] { return generator->data->unlockGoldAmount < prices[1] && gold().value() == 0; },
+                         10 * 60));
     const int remaining = generator->data->unlockGoldAmount;
-    EXPECT_EQ(remaining, 900 - 100) << "the 100 coins left after the first level went into the second";
+    EXPECT_EQ(remaining, prices[1] - spare) << "the coins left after the first level went into the second";
 
     Give("Wood", 2);
     ASSERT_TRUE(WalkTo(FeedingZone(), 0.4f, 20 * 60));

@@ -85,7 +85,8 @@ TEST_F(StepContent, TheIslandOpensWithAFieldThenAStoreAndEndsWithTheStationsToCo
     EXPECT_EQ(Holder().unlockPoints.size(), unlockPoints["unlockPoints"].size());
 
     // The stations that are not built yet wait behind all the others.
-    const std::vector<std::string> built{"Store", "Forest", "StoneMine", "CornFarm"};
+    const std::vector<std::string> built{"Store",    "Forest", "StoneMine",
+                                         "CornFarm", "CrewHR", "WeaponGenerator"};
     bool pastBuilt = false;
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (list[i]->shouldClientLevelUp) continue;

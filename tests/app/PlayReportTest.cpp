@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/PlayReport.h"
+#include "content/Content.h"
+#include "core/CrewDataHandler.h"
+#include "core/WeaponGeneratorDataHandler.h"
+#include "platform/Engine.h"
+#include "platform/Json.h"
+
+namespace {
+
+using app::PlayReport;
+using DataManagement::Handlers::CrewDataHandler;
+using DataManagement::Handlers::WeaponGeneratorDataHandler;
+using Kind = PlayReport::ProductionEvent::Kind;
+
+constexpr double kFrame = 1.0 / 60.0;
+
+// The crew and crafting figures come from the records alone: with the real content but no island
+// (the empty scene) the handlers keep records and build nothing, so the records can be moved by
+// hand the way the stations move them.
+class PlayReportProductionTest : public ::testing::Test {
+protected:
+    platform::Engine engine{platform::Services::Headless(1)};
+    PlayReport* report = nullptr;
+    CrewDataHandler* crew = nullptr;
+    WeaponGeneratorDataHandler* generators = nullptr;
+
+    void SetUp() override {
+        content::ContentError error;
+        ASSERT_TRUE(content::Register(engine, error)) << error.Describe();
+        ASSERT_TRUE(engine.LoadScene("Empty"));
+        crew = engine.assets().Find<CrewDataHandler>("CrewDataHandler");
+        generators = engine.assets().Find<WeaponGeneratorDataHandler>("WeaponGeneratorDataHandler");
+        ASSERT_NE(crew, nullptr);
+        ASSERT_NE(generators, nullptr);
+        report = &engine.System<PlayReport>();
+        report->upgradeVariables = {"speedStep", "noSuchUpgrade", "bagStep"};
+        engine.assets().Var<int>("speedStep");
+        engine.assets().Var<int>("bagStep");
+        Frames(1);
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i)
+            engine.Tick(kFrame);
+    }
+    static std::shared_ptr<StackItemData> Item(const char* type) {
+        auto item = std::make_shared<StackItemData>();
+        item->type = type;
+        return item;
+    }
+    // A bot's record, as a hire appends it (without an island there is no spawn point to build on).
+    void Hire() {
+        auto bot = std::make_shared<BotCrewData>();
+        bot->botSpawnID = static_cast<int>(crew->container.list.size());
+        crew->container.list.push_back(std::move(bot));
+    }
+    std::vector<std::shared_ptr<StackItemData>>& OutputOf(std::size_t generator) {
+        return generators->container.list.at(generator)->generatedItemStack.itemData;
+    }
+};
+
+TEST_F(PlayReportProductionTest, WithNothingHiredOrCraftedItShowsZerosAndNoSecondChart) {
+    Frames(700);  // past a few samples
+    const platform::Json json = report->ToJson();
+    const platform::Json& production = json["production"];
+    EXPECT_EQ(production["hires"], 0);
+    EXPECT_EQ(production["boxesCrafted"], 0);
+    EXPECT_EQ(production["generatorLevels"], platform::Json::array());
+    EXPECT_EQ(production["upgradesBought"], 0);
+    EXPECT_EQ(production["events"], platform::Json::array());
+    EXPECT_EQ(production["samples"].size(), json["samples"].size());
+    EXPECT_EQ(report->ToSvg().find("Crew and crafting"), std::string::npos);
+}
+
+TEST_F(PlayReportProductionTest, CountsEachBoxOnceAndNotesHiresLevelsAndUpgrades) {
+    generators->CreateWeaponGeneratorData(12);
+    Frames(1);
+    // Two boxes land; a frame later one is carried off just as the next one lands.
+    OutputOf(0).push_back(Item("WeaponBox"));
+    OutputOf(0).push_back(Item("WeaponBox"));
+    Frames(1);
+    OutputOf(0).erase(OutputOf(0).begin());
+    OutputOf(0).push_back(Item("WeaponBox"));
+    Frames(1);
+    // Something else on the pile is no box.
+    OutputOf(0).push_back(Item("Wood"));
+    Frames(1);
+    EXPECT_EQ(report->boxesCrafted(), 3);
+
+    Hire();
+    Hire();
+    generators->container.list[0]->level = 1;
+    engine.assets().Var<int>("bagStep").SetValue(2);
+    Frames(1);
+
+    const auto& events = report->productionEvents();
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].kind, Kind::GeneratorLevel);
+    EXPECT_EQ(events[0].what, "12");
+    EXPECT_EQ(events[0].value, 1);
+    EXPECT_EQ(events[1].kind, Kind::Hire);
+    EXPECT_EQ(events[1].value, 1);
+    EXPECT_EQ(events[2].kind, Kind::Hire);
+    EXPECT_EQ(events[2].value, 2);
+    EXPECT_EQ(events[3].kind, Kind::Upgrade);
+    EXPECT_EQ(events[3].what, "bagStep");
+    EXPECT_EQ(events[3].value, 2);
+
+    const PlayReport::ProductionSample now = report->Production();
+    EXPECT_EQ(now.hires, 2);
+    EXPECT_EQ(now.boxesCrafted, 3);
+    EXPECT_EQ(now.generatorLevels, (std::vector<PlayReport::GeneratorLevel>{{12, 1}}));
+    EXPECT_EQ(now.upgrades, (std::vector<PlayReport::Upgrade>{{"speedStep", 0}, {"bagStep", 2}}));
+}
+
+TEST_F(PlayReportProductionTest, TheIslandReadBackFromItsSaveCountsNothingAgain) {
+    generators->CreateWeaponGeneratorData(12);
+    Hire();
+    Frames(1);
+    OutputOf(0).push_back(Item("WeaponBox"));
+    OutputOf(0).push_back(Item("WeaponBox"));
+    Frames(1);
+    ASSERT_EQ(report->boxesCrafted(), 2);
+    const std::size_t eventsBefore = report->productionEvents().size();
+
+    // New records with the same contents, as a start-up restoring the snapshot makes them.
+    std::string error;
+    ASSERT_TRUE(generators->Load(generators->GetSaveData(), &error)) << error;
+    ASSERT_TRUE(crew->Load(crew->GetSaveData(), &error)) << error;
+    Frames(1);
+    EXPECT_EQ(report->boxesCrafted(), 2);
+    EXPECT_EQ(report->productionEvents().size(), eventsBefore);
+
+    // The watch goes on with the new records.
+    OutputOf(0).push_back(Item("WeaponBox"));
+    Frames(1);
+    EXPECT_EQ(report->boxesCrafted(), 3);
+
+    Frames(600);
+    const platform::Json json = report->ToJson();
+    const platform::Json& production = json["production"];
+    EXPECT_EQ(production["hires"], 1);
+    EXPECT_EQ(production["boxesCrafted"], 3);
+    EXPECT_EQ(production["generatorLevels"], (platform::Json::parse(R"([{"slot":12,"level":0}])")));
+    const platform::Json& last = production["samples"].back();
+    EXPECT_EQ(last["hires"], 1);
+    EXPECT_EQ(last["boxesCrafted"], 3);
+    // The chart gets its second part once anything has happened.
+    const std::string svg = report->ToSvg();
+    EXPECT_NE(svg.find("Crew and crafting"), std::string::npos);
+    EXPECT_NE(svg.find("weapon boxes crafted"), std::string::npos);
+    EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+}
+
+}  // namespace
