@@ -920,24 +920,31 @@ void PhysicsWorld::FindPairs() {
     found_.clear();
     // The pairs with a dynamic body: Box2D has a contact for each whose shapes' margins overlap
     // after the step (the filter leaves out pairs nobody hears). Its own touching flags tell where
-    // the shapes were before the step moved them, so each is tested again where it is now.
-    for (b2Contact* contact = world_->GetContactList(); contact; contact = contact->GetNext()) {
-        const b2Fixture* fixtureA = contact->GetFixtureA();
-        const b2Fixture* fixtureB = contact->GetFixtureB();
-        if (!fixtureA->IsSensor() && !fixtureB->IsSensor()) continue;
-        Collider* a = ColliderOf(const_cast<b2Fixture*>(fixtureA));
-        Collider* b = ColliderOf(const_cast<b2Fixture*>(fixtureB));
-        if (!a->attached_ && !b->attached_) continue;
-        const GameObject& objectA = a->gameObject();
-        const GameObject& objectB = b->gameObject();
-        if (!objectA.hearsTriggers() && !objectB.hearsTriggers()) continue;
-        if (!LayersCollide(objectA.layer(), objectB.layer())) continue;
-        if (!Overlap(*fixtureA->GetShape(), fixtureA->GetBody()->GetTransform(), *fixtureB->GetShape(),
-                     fixtureB->GetBody()->GetTransform())) {
-            continue;
+    // the shapes were before the step moved them, so each is tested again where it is now. Walked
+    // body by body, which keeps each body's shapes at hand (a little faster than the world's list,
+    // which runs in creation order); a contact of two dynamic bodies is taken from its first
+    // fixture's body.
+    for (Rigidbody* rigidbody : dynamic_) {
+        const b2Body* self = rigidbody->body_;
+        for (const b2ContactEdge* edge = self->GetContactList(); edge; edge = edge->next) {
+            const b2Contact* contact = edge->contact;
+            const b2Fixture* fixtureA = contact->GetFixtureA();
+            const b2Fixture* fixtureB = contact->GetFixtureB();
+            if (edge->other->GetType() == b2_dynamicBody && fixtureA->GetBody() != self) continue;
+            if (!fixtureA->IsSensor() && !fixtureB->IsSensor()) continue;
+            Collider* a = ColliderOf(const_cast<b2Fixture*>(fixtureA));
+            Collider* b = ColliderOf(const_cast<b2Fixture*>(fixtureB));
+            const GameObject& objectA = a->gameObject();
+            const GameObject& objectB = b->gameObject();
+            if (!objectA.hearsTriggers() && !objectB.hearsTriggers()) continue;
+            if (!LayersCollide(objectA.layer(), objectB.layer())) continue;
+            if (!Overlap(*fixtureA->GetShape(), fixtureA->GetBody()->GetTransform(), *fixtureB->GetShape(),
+                         fixtureB->GetBody()->GetTransform())) {
+                continue;
+            }
+            if (b->serial_ < a->serial_) std::swap(a, b);
+            found_.push_back({a, b, a->serial_, b->serial_, false, false});
         }
-        if (b->serial_ < a->serial_) std::swap(a, b);
-        found_.push_back({a, b, a->serial_, b->serial_, false, false});
     }
 
     // The pairs of colliders that are not on dynamic bodies: looked for in the broad phase.
