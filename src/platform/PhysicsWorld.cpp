@@ -146,23 +146,28 @@ inline bool Overlap(const b2Shape& a, const b2Transform& xfA, const b2Shape& b, 
 
 }  // namespace
 
-// Box2D solves solid contacts only, between layers that meet; trigger overlaps are found by
-// PairFinder after the step.
+// Box2D solves solid contacts between layers that meet. It also keeps contacts with triggers that
+// someone can hear, only as a list of candidates: the pairs are tested after the step, where the
+// shapes now are, with the layers as they are then (an object's layer can change unannounced).
 class PhysicsWorld::SensorFilter final : public b2ContactFilter {
 public:
     explicit SensorFilter(const PhysicsWorld& world) : world_(world) {}
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
-        return !a->IsSensor() && !b->IsSensor() &&
-               world_.LayersCollide(ColliderOf(a)->layer(), ColliderOf(b)->layer());
+        const Collider& colliderA = *ColliderOf(a);
+        const Collider& colliderB = *ColliderOf(b);
+        if (a->IsSensor() || b->IsSensor())
+            return colliderA.gameObject().hearsTriggers() || colliderB.gameObject().hearsTriggers();
+        return world_.LayersCollide(colliderA.layer(), colliderB.layer());
     }
 
 private:
     const PhysicsWorld& world_;
 };
 
-// Collects the touching pairs of one collider with its neighbours in the broad phase. A pair that
-// notifies has a trigger and a collider on a body, so searching from either kind finds them all;
-// the world searches from the fewer. It walks Box2D's broad phase itself (as b2World::QueryAABB
+// Collects the touching pairs of one collider with its neighbours in the broad phase, for the
+// pairs Box2D keeps no contact for (neither side on a dynamic body). A pair that notifies has a
+// trigger, a collider on a body and a side that hears, so searching from any of those kinds finds
+// them all; the world searches from the fewest. It walks Box2D's broad phase itself (as b2World::QueryAABB
 // would, in the same order) so that each neighbour costs no virtual call.
 class PhysicsWorld::PairFinder final {
 public:
@@ -182,6 +187,8 @@ public:
         Collider* other = reinterpret_cast<Collider*>(fixture->GetUserData().pointer);
         const b2Fixture* own = self_->fixture_;
         if (other == self_ || fixture->GetBody() == own->GetBody()) return true;
+        // Box2D keeps a contact for every pair with a dynamic body; those are read from there.
+        if (fixture->GetBody()->GetType() == b2_dynamicBody) return true;
         if (!own->IsSensor() && !fixture->IsSensor()) return true;
         if (!self_->attached_ && !other->attached_) return true;
         const GameObject& selfObject = self_->gameObject();
@@ -591,6 +598,10 @@ bool PhysicsWorld::UpdateBodyType(Rigidbody& rigidbody) {
     } else if (was == b2_dynamicBody) {
         std::erase(dynamic_, &rigidbody);
     }
+    if ((type == b2_dynamicBody) != (was == b2_dynamicBody)) {
+        for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+            UpdateSearchSets(*ColliderOf(f));
+    }
     return true;
 }
 
@@ -798,10 +809,12 @@ bool PhysicsWorld::SerialBefore(const Collider* a, const Collider* b) {
 // The search lists are kept in creation order: pairs are then found nearly in the order they are
 // kept in, and sorting them is mostly a check.
 void PhysicsWorld::UpdateSearchSets(Collider& collider) {
+    // Pairs with a dynamic body come from Box2D's contacts; only the others are searched for.
+    const bool searched = collider.fixture_ && collider.fixture_->GetBody()->GetType() != b2_dynamicBody;
     const bool in[kSearchSets] = {
-        collider.fixture_ && collider.fixture_->IsSensor(),
-        collider.fixture_ && collider.attached_ != nullptr,
-        collider.fixture_ && collider.gameObject().hearsTriggers(),
+        searched && collider.fixture_->IsSensor(),
+        searched && collider.attached_ != nullptr,
+        searched && collider.gameObject().hearsTriggers(),
     };
     for (int set = 0; set < kSearchSets; ++set) {
         bool& member = collider.inSearchSet_[set];
@@ -828,8 +841,11 @@ void PhysicsWorld::LeaveSearchSets(Collider& collider) {
 
 void PhysicsWorld::ListenerAdded(GameObject& object) {
     for (const auto& component : object.components()) {
-        if (auto* collider = dynamic_cast<Collider*>(component.get()); collider && collider->world_ == this)
-            UpdateSearchSets(*collider);
+        auto* collider = dynamic_cast<Collider*>(component.get());
+        if (!collider || collider->world_ != this) continue;
+        UpdateSearchSets(*collider);
+        // Box2D was told to keep no trigger contacts for it so far.
+        if (collider->fixture_) collider->fixture_->Refilter();
     }
 }
 
@@ -902,20 +918,45 @@ void PhysicsWorld::Step() {
 
 void PhysicsWorld::FindPairs() {
     found_.clear();
+    // The pairs with a dynamic body: Box2D has a contact for each whose shapes' margins overlap
+    // after the step (the filter leaves out pairs nobody hears). Its own touching flags tell where
+    // the shapes were before the step moved them, so each is tested again where it is now. Walked
+    // body by body, which keeps each body's shapes at hand (a little faster than the world's list,
+    // which runs in creation order); a contact of two dynamic bodies is taken from its first
+    // fixture's body.
+    for (Rigidbody* rigidbody : dynamic_) {
+        const b2Body* self = rigidbody->body_;
+        for (const b2ContactEdge* edge = self->GetContactList(); edge; edge = edge->next) {
+            const b2Contact* contact = edge->contact;
+            const b2Fixture* fixtureA = contact->GetFixtureA();
+            const b2Fixture* fixtureB = contact->GetFixtureB();
+            if (edge->other->GetType() == b2_dynamicBody && fixtureA->GetBody() != self) continue;
+            if (!fixtureA->IsSensor() && !fixtureB->IsSensor()) continue;
+            Collider* a = ColliderOf(const_cast<b2Fixture*>(fixtureA));
+            Collider* b = ColliderOf(const_cast<b2Fixture*>(fixtureB));
+            const GameObject& objectA = a->gameObject();
+            const GameObject& objectB = b->gameObject();
+            if (!objectA.hearsTriggers() && !objectB.hearsTriggers()) continue;
+            if (!LayersCollide(objectA.layer(), objectB.layer())) continue;
+            if (!Overlap(*fixtureA->GetShape(), fixtureA->GetBody()->GetTransform(), *fixtureB->GetShape(),
+                         fixtureB->GetBody()->GetTransform())) {
+                continue;
+            }
+            if (b->serial_ < a->serial_) std::swap(a, b);
+            found_.push_back({a, b, a->serial_, b->serial_, false, false});
+        }
+    }
+
+    // The pairs of colliders that are not on dynamic bodies: looked for in the broad phase.
     SearchSet from = kTriggers;
     for (const SearchSet set : {kOnBodies, kListeners}) {
         if (searchSets_[set].size() < searchSets_[from].size()) from = set;
     }
     PairFinder finder(*this, world_->GetContactManager().m_broadPhase, found_, from);
-    const auto before = [](const Pair& x, const Pair& y) { return PairBefore(x, y); };
-    for (Collider* collider : searchSets_[from]) {
-        const std::size_t start = found_.size();
+    for (Collider* collider : searchSets_[from])
         finder.Search(*collider);
-        std::sort(found_.begin() + static_cast<std::ptrdiff_t>(start), found_.end(), before);
-    }
-    // Each search's pairs are in order; those of searches in creation order mostly follow on.
-    if (!std::is_sorted(found_.begin(), found_.end(), before))
-        std::sort(found_.begin(), found_.end(), before);
+    // Delivered in the order of the serials, however they were found.
+    std::sort(found_.begin(), found_.end(), [](const Pair& x, const Pair& y) { return PairBefore(x, y); });
 }
 
 PhysicsWorld::Pair* PhysicsWorld::FindPair(std::uint64_t serialA, std::uint64_t serialB) {

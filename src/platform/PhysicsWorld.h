@@ -23,12 +23,14 @@ class Rigidbody;
 // gravity). It steps once per fixed step, after the components' FixedUpdate, and then delivers
 // the trigger notifications. Reached through engine.System<PhysicsWorld>().
 //
-// Trigger contacts are not taken from Box2D: Box2D makes no contacts between two bodies that are
-// not dynamic, so a kinematic body in a static zone would go unseen, and its sensor contacts
-// describe the shapes before the step moved them. Instead, after each step, the triggers (or the
-// colliders on bodies, whichever are fewer) look up their neighbours in Box2D's broad phase and
-// test the shapes where they now are; the sorted list of touching pairs is compared with the
-// previous step's. Box2D is told to ignore triggers altogether, so it only solves solid contacts.
+// Trigger pairs are tested after each step, where the shapes now are, and the sorted list of
+// touching pairs is compared with the previous step's. The candidates with a dynamic body are
+// Box2D's own contacts (it keeps one for every pair of shapes near each other, and the filter
+// keeps only those someone can hear); their touching flags are not used, as they describe the
+// shapes before the step moved them. Box2D makes no contacts between two bodies that are not
+// dynamic, so for those pairs (a kinematic body in a static zone) the triggers, the colliders on
+// such bodies or those that hear, whichever are fewest, look up their neighbours in Box2D's broad
+// phase. Trigger contacts never reach Box2D's solver.
 //
 // Notifications go to every enabled component of an active object. When a collider is switched
 // off (disabled, deactivated, destroyed) its contacts end at once, from its OnDisable: both sides
@@ -36,7 +38,6 @@ class Rigidbody;
 //
 // Pairs nobody can hear are not looked for: a pair counts only when one of the two objects has a
 // component with trigger hooks, and when the layer collision matrix lets the two layers meet.
-// The search starts from the fewest of triggers, colliders on bodies and colliders that can hear.
 //
 // Only what changed is brought into Box2D: the transforms of colliders and bodies report their
 // changes, and size and flag setters theirs, so a step syncs those alone, in the same order a
@@ -109,7 +110,7 @@ private:
     class PairFinder;
     class SensorFilter;
     // The lists a trigger-pair search can start from: every pair that can notify has a trigger,
-    // a collider on a body, and a side that hears it.
+    // a collider on a body, and a side that hears it. Colliders on dynamic bodies are left out.
     enum SearchSet { kTriggers, kOnBodies, kListeners, kSearchSets };
 
     void TransformChanged(Transform& transform) override;

@@ -739,6 +739,36 @@ TEST_F(PhysicsTest, PairsThatNobodyHearsAreNotKept) {
     EXPECT_EQ(journal, (Journal{"lower +upper"}));
 }
 
+TEST_F(PhysicsTest, AStandingPairIsHeardOnceSomeoneListensAndKeptWhileTheBodyChangesKind) {
+    GameObject& zone = engine.CreateObject("zone");
+    auto& trigger = zone.AddComponent<SphereCollider>();
+    trigger.isTrigger = true;
+    trigger.SetRadius(2.0f);
+    GameObject& walker = engine.CreateObject("walker");
+    walker.AddComponent<Rigidbody>();
+    walker.AddComponent<SphereCollider>().SetRadius(0.5f);
+    Steps(2);
+    auto& world = engine.System<platform::PhysicsWorld>();
+    EXPECT_EQ(world.touchingPairCount(), 0u);
+
+    // Nothing moves, yet the pair is found as soon as one side hears.
+    zone.AddComponent<Recorder>();
+    Steps(1);
+    EXPECT_EQ(journal, (Journal{"zone +walker"}));
+
+    // Kinematic and dynamic again, still standing inside: no leave, no second enter.
+    BodyOf(walker).isKinematic = true;
+    Steps(2);
+    BodyOf(walker).isKinematic = false;
+    Steps(2);
+    EXPECT_EQ(journal, (Journal{"zone +walker"}));
+    EXPECT_EQ(world.touchingPairCount(), 1u);
+
+    BodyOf(walker).SetVelocity({5, 0, 0});
+    Steps(50);
+    EXPECT_EQ(journal, (Journal{"zone +walker", "zone -walker"}));
+}
+
 // Trigger hooks declared out of reach still make their object one that hears.
 class HiddenListener : public platform::Component {
 public:
