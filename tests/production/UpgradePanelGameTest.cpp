@@ -197,6 +197,12 @@ TEST_F(UpgradePanelGameTest, TheFullSignStandsJustOverAFullBagAtEveryStep) {
         RunFrames(1);  // the player takes its record on its first frame
         ASSERT_NO_FATAL_FAILURE(fillAndMeasure(step));
     }
+    // The full bag itself comes back from the save, sign and all.
+    const std::string said = Restart();
+    EXPECT_EQ(said, "");
+    RunFrames(1);
+    EXPECT_TRUE(Bag().IsFull());
+    ASSERT_NO_FATAL_FAILURE(fillAndMeasure(steps));
 }
 
 TEST_F(UpgradePanelGameTest, TheFullSignShowsOnAFullBagUntilABagStepMakesRoom) {
