@@ -148,7 +148,10 @@ void UiLayout::KeepLabelsClear(glm::vec2 windowPixels, const std::optional<Scree
             const ScreenRect area = bounds();
             const float low = area.min[axis];
             const float high = area.max()[axis];
-            if (low < 0.0f && high > 0.0f && high < windowPixels[axis]) {
+            // What rides on the character (its bag's full sign) marks the top of a pile that may
+            // reach off the window: it is brought in however far above it stands.
+            const bool comesIn = high > 0.0f || (label.ridesOnCharacter && axis == 1);
+            if (low < 0.0f && comesIn && high < windowPixels[axis]) {
                 move(axis, std::min(-low, windowPixels[axis] - high));
             } else if (high > windowPixels[axis] && low < windowPixels[axis] && low > 0.0f) {
                 move(axis, -std::min(high - windowPixels[axis], low));
@@ -163,7 +166,13 @@ void UiLayout::KeepLabelsClear(glm::vec2 windowPixels, const std::optional<Scree
             // Touching counts: a card squeezed against the counter reads as part of it.
             const ScreenRect margin{panel.min - glm::vec2(kGap), panel.size + glm::vec2(2 * kGap)};
             if (!Overlap(area, margin)) continue;
-            if (panel.center().y < windowPixels.y * 0.5f) {
+            if (label.ridesOnCharacter) {
+                // Pushed down, it would sink into the very pile it marks; beside the panel it
+                // keeps its height.
+                const float right = margin.max().x - area.min.x;
+                const float left = margin.min.x - area.max().x;
+                move(0, right < -left ? right : left);
+            } else if (panel.center().y < windowPixels.y * 0.5f) {
                 shift(panel.max().y + kGap - area.min.y);
             } else {
                 shift(panel.min.y - kGap - area.max().y);

@@ -315,6 +315,8 @@ void FillSaveLimits(platform::Engine& engine, const IslandLayout& island) {
     limits.slotCount = static_cast<int>(island.slots.size());
     limits.crewSpawnPointCount = static_cast<int>(island.crewSpawnPoints.size());
     limits.itemTypes = {kItemTypes.begin(), kItemTypes.end()};
+    limits.harvestableTypes = {kHarvestableTypes.begin(), kHarvestableTypes.end()};
+    limits.generatorInputPiles = DataManagement::Handlers::WeaponGeneratorDataHandler::InputCount;
     if (const auto* player = assets.Find<PlayerSettings>(kPlayerSettingsAsset))
         limits.playerBag = BagCapacities(engine, kPlayerBagUpgrade, player->bag.itemLimit).back();
     if (const auto* upgrades = assets.Find<UpgradeSettings>(kUpgradeSettingsAsset)) {

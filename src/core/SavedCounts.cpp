@@ -29,15 +29,17 @@ void CountCheck::Pile(std::string_view path, const StackData& stack, int limit) 
               " items where the pile holds at most " + std::to_string(limit);
 }
 
-void CountCheck::Name(std::string_view path, std::string_view name, const SaveLimits::Names& names) {
+void CountCheck::Name(std::string_view path, std::string_view name, const SaveLimits::Names& names,
+                      std::string_view refusal) {
     if (!reason_.empty() || names.empty() || names.count(name) > 0) return;
-    reason_ = std::string(path) + ": \"" + std::string(name) + "\" is no name the game has";
+    reason_ = std::string(path) + ": \"" + std::string(name) + "\" " + std::string(refusal);
 }
 
-void CountCheck::Types(std::string_view path, const StackData& stack, const SaveLimits::Names& types) {
+void CountCheck::Types(std::string_view path, const StackData& stack, const SaveLimits::Names& types,
+                       std::string_view refusal) {
     for (std::size_t i = 0; i < stack.itemData.size() && reason_.empty(); ++i) {
         if (stack.itemData[i] != nullptr)
-            Name(Member(Item(Member(path, "itemData"), i), "type"), stack.itemData[i]->type, types);
+            Name(Member(Item(Member(path, "itemData"), i), "type"), stack.itemData[i]->type, types, refusal);
     }
 }
 
@@ -131,11 +133,20 @@ std::string CheckCounts(const WeaponGeneratorContainer& record, const SaveLimits
                     limits.maxWeaponUpgradePrice);
         check.Pile(Member(at, "generatedItemStack"), station->generatedItemStack, limits.generatorOutputPile);
         check.Types(Member(at, "generatedItemStack"), station->generatedItemStack, limits.itemTypes);
+        // Fewer piles than the station has are made up at start; more would be saved back as
+        // they came.
+        check.Range(Member(at, "receivedItemStacks") + " length",
+                    static_cast<std::int64_t>(station->receivedItemStacks.size()), 0,
+                    limits.generatorInputPiles);
         for (std::size_t j = 0; j < station->receivedItemStacks.size(); ++j) {
             if (station->receivedItemStacks[j] == nullptr) continue;
             const std::string pile = Item(Member(at, "receivedItemStacks"), j);
             check.Pile(pile, *station->receivedItemStacks[j], limits.generatorInputPile);
             check.Types(pile, *station->receivedItemStacks[j], limits.itemTypes);
+            // A harvested item for the wrong recipe is dropped at start; anything else never
+            // reaches an input pile.
+            check.Types(pile, *station->receivedItemStacks[j], limits.harvestableTypes,
+                        "is nothing the generator takes in");
         }
     }
     return check.reason();
@@ -187,13 +198,21 @@ std::string CheckCounts(const CrewContainer& record, const SaveLimits& limits) {
     CountCheck check;
     // Bots stand one to a spawn point, so there are never more of them.
     check.Range("list length", static_cast<std::int64_t>(record.list.size()), 0, limits.crewSpawnPointCount);
-    for (std::size_t i = 0; i < record.list.size(); ++i) {
+    std::set<int> taken;
+    for (std::size_t i = 0; i < record.list.size() && check.ok(); ++i) {
         const BotCrewData* bot = record.list[i].get();
         if (bot == nullptr) continue;
         const std::string at = Item("list", i);
         check.Slot(Member(at, "botSpawnID"), bot->botSpawnID, limits.crewSpawnPointCount);
+        // Bot n is hired onto spawn point n, so two on one point would stand inside each other.
+        if (check.ok() && !taken.insert(bot->botSpawnID).second) {
+            return Member(at, "botSpawnID") + ": spawn point " + std::to_string(bot->botSpawnID) +
+                   " is taken by an earlier bot";
+        }
         check.Pile(Member(at, "crewData.bagStackData"), bot->crewData.bagStackData, limits.crewBag);
         check.Types(Member(at, "crewData.bagStackData"), bot->crewData.bagStackData, limits.itemTypes);
+        check.Types(Member(at, "crewData.bagStackData"), bot->crewData.bagStackData, limits.harvestableTypes,
+                    "is nothing a bot carries");
     }
     return check.reason();
 }

@@ -32,6 +32,9 @@ struct SaveLimits {
     // The weapon generator's input piles and its pile of boxes.
     int generatorInputPile = kAny;
     int generatorOutputPile = kAny;
+    // The generator's number of input piles: it makes up missing ones, but would save extra ones
+    // back for ever.
+    int generatorInputPiles = kAny;
 
     // The order tables: a client pays and wants at most what the dearest level offers.
     int maxPaymentGold = kAny;
@@ -57,6 +60,9 @@ struct SaveLimits {
     // product nobody makes), and the next save would keep it.
     using Names = std::set<std::string, std::less<>>;
     Names itemTypes;
+    // What a bot carries and the weapon generator takes in: what grows on the island. Coins,
+    // boxes and hiring tokens in such a pile cannot come from play.
+    Names harvestableTypes;
     Names productTypes;
     Names unlockPointNames;
     // The unlock key of the one point each slot has ("Store", "Forest"), empty for a slot without
@@ -78,10 +84,12 @@ public:
     void Slot(std::string_view path, int slotID, int count) {
         Range(path, slotID, 0, std::int64_t{count} - 1);
     }
-    // `name` is one of `names` (any when there are none).
-    void Name(std::string_view path, std::string_view name, const SaveLimits::Names& names);
-    // Every item of the pile is of a type the game has.
-    void Types(std::string_view path, const StackData& stack, const SaveLimits::Names& types);
+    // `name` is one of `names` (any when there are none); `refusal` ends the report otherwise.
+    void Name(std::string_view path, std::string_view name, const SaveLimits::Names& names,
+              std::string_view refusal = "is no name the game has");
+    // Every item of the pile is of a type the game has (or of one of `types`, whatever they are).
+    void Types(std::string_view path, const StackData& stack, const SaveLimits::Names& types,
+               std::string_view refusal = "is no name the game has");
     // A station or point built by `key` stands on a slot of its own kind, and on no slot that an
     // earlier record of the same check holds already.
     void Station(std::string_view path, int slotID, std::string_view key, const SaveLimits& limits);

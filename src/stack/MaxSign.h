@@ -14,5 +14,7 @@ public:
     platform::GameObject* signObject = nullptr;
 
     void Awake() override;
+    // A record taken at start fills the stack at once, without adding its items one by one.
+    void LateUpdate() override { Refresh(); }
     void Refresh();
 };

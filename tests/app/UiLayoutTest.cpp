@@ -231,4 +231,49 @@ TEST_F(UiLayoutTest, WorldLabelsKeepClearOfTheScreenPanelsAndOfTheCharacter) {
     EXPECT_GT(Find(outside)->rect.min.y, 720.0f) << "what is wholly off the window stays off it";
 }
 
+// A sign on the character marks the top of its bag, which may rise under the counter or off the
+// window: it keeps its height (or comes in at the top edge) and steps aside of the counter, never
+// down into the pile it marks.
+TEST_F(UiLayoutTest, ALabelOnTheCharacterStepsAsideOfAPanelAtItsOwnHeight) {
+    GameObject& hud = ScreenCanvas("Hud");
+    hud.GetComponent<platform::Canvas>()->referenceSize = kWindow;
+    GameObject& counter = Element("Counter", hud, {300, 90}, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 40});
+    counter.AddComponent<platform::Image>();
+    GameObject& character = engine.CreateObject("Character");
+    character.transform().SetPosition({0, -2, 10});
+    const struct {
+        const char* what;
+        glm::vec3 at;
+        float top;  // where the label's top edge ends up; below 0: where it stands alone
+    } cases[] = {
+        {"under the counter", {0.3f, 3.4f, 10}, -1.0f},
+        {"cut off at the top", {-0.3f, 5.6f, 10}, 0.0f},
+        {"wholly above the window", {0.3f, 30.0f, 10}, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject& sign = engine.CreateObject("Sign", &character.transform());
+        sign.transform().SetPosition(c.at);
+        auto& canvas = sign.AddComponent<platform::Canvas>();
+        canvas.space = platform::Canvas::Space::World;
+        canvas.referenceSize = {200, 100};
+        GameObject& plate = Element("Plate", sign, {200, 100}, {0.5f, 0.5f}, {0.5f, 0.5f});
+        plate.AddComponent<platform::Image>();
+
+        counter.SetActive(false);
+        layout.Build(engine, camera, kWindow, &character, character.transform().position());
+        const ScreenRect free = Find(plate)->rect;
+        counter.SetActive(true);
+        layout.Build(engine, camera, kWindow, &character, character.transform().position());
+        const ScreenRect placed = Find(plate)->rect;
+        const ScreenRect counterRect = Find(counter)->rect;
+        EXPECT_NEAR(placed.min.y, c.top < 0.0f ? free.min.y : c.top, 1e-3f) << "no lower";
+        EXPECT_TRUE(placed.max().x <= counterRect.min.x || placed.min.x >= counterRect.max().x)
+            << "beside the counter, at x " << placed.min.x;
+        // Aside to the nearer side.
+        EXPECT_EQ(placed.min.x > counterRect.center().x, free.center().x > counterRect.center().x);
+        sign.SetActive(false);
+    }
+}
+
 }  // namespace

@@ -59,6 +59,9 @@ TEST_F(SavedCountsGameTest, TheLimitsComeFromTheDesignerFiles) {
     EXPECT_EQ(limits.maxPrice, 250);
     EXPECT_EQ(limits.generatorInputPile, 8);
     EXPECT_EQ(limits.generatorOutputPile, 6);
+    EXPECT_EQ(limits.generatorInputPiles, 2);
+    EXPECT_EQ(limits.harvestableTypes,
+              (DataManagement::SaveLimits::Names{"Wood", "Stone", "Metal", "Fish", "Corn"}));
     EXPECT_EQ(limits.slotCount, 16);
     EXPECT_EQ(limits.crewSpawnPointCount, 8);
     EXPECT_EQ(limits.maxCrewPrice, 140);

@@ -30,7 +30,9 @@ SaveLimits SmallLimits() {
     limits.maxPrice = 340;
     limits.slotCount = 16;
     limits.crewSpawnPointCount = 8;
-    limits.itemTypes = {"Gold", "Wood"};
+    limits.itemTypes = {"Gold", "Wood", "WeaponBox", "CrewHRItem"};
+    limits.harvestableTypes = {"Wood"};
+    limits.generatorInputPiles = 2;
     limits.productTypes = {"Wood"};
     limits.unlockPointNames = {"store_3"};
     limits.slotKeys.resize(16);
@@ -39,6 +41,7 @@ SaveLimits SmallLimits() {
     limits.slotKeys[2] = "Store";
     limits.slotKeys[3] = "Store";
     limits.slotKeys[4] = "CrewHR";
+    limits.slotKeys[5] = "WeaponGenerator";
     limits.maxCrewPrice = 580;
     return limits;
 }
@@ -50,6 +53,21 @@ public:
     using IslandWorld::Get;
     using IslandWorld::Int;
     using IslandWorld::Key;
+
+    // A generator on slot 5 with `piles` input piles.
+    WeaponGeneratorData& AddGenerator(int piles) {
+        auto generator = std::make_shared<WeaponGeneratorData>();
+        generator->slotID = 5;
+        for (int i = 0; i < piles; ++i)
+            generator->receivedItemStacks.push_back(std::make_shared<StackData>());
+        Get<WeaponGeneratorDataHandler>().container.list.push_back(generator);
+        return *generator;
+    }
+    void AddBot(int spawnID) {
+        auto bot = std::make_shared<BotCrewData>();
+        bot->botSpawnID = spawnID;
+        Get<CrewDataHandler>().container.list.push_back(bot);
+    }
 
 protected:
     SaveLimits& Limits() { return engine->assets().Object<SaveLimits>(content::kSaveLimitsAsset); }
@@ -95,6 +113,9 @@ protected:
         for (int i = 0; i < count; ++i)
             stack.itemData.push_back(Coin());
     }
+    static void Put(StackData& stack, const char* type) {
+        stack.itemData.push_back(std::make_shared<StackItemData>(StackItemData{type}));
+    }
 };
 
 TEST_F(SavedCountsTest, CountsPlayCanProduceLoadAsSaved) {
@@ -102,8 +123,15 @@ TEST_F(SavedCountsTest, CountsPlayCanProduceLoadAsSaved) {
         Fill(Get<StoreDataHandler>().container.list[0]->stack, 2);
         Fill(Get<PlayerDataHandler>().data.crewData.bagStackData, 3);
         Int("level").SetValue(23);  // every step done
+        AddBot(1);
+        Put(Get<CrewDataHandler>().container.list[1]->crewData.bagStackData, "Wood");
+        // One pile short: the generator makes up the missing one at start.
+        Put(*AddGenerator(1).receivedItemStacks[0], "Wood");
     });
     EXPECT_EQ(said, "");
+    EXPECT_EQ(Get<CrewDataHandler>().container.list.size(), 2u);
+    ASSERT_EQ(Get<WeaponGeneratorDataHandler>().container.list.size(), 1u);
+    EXPECT_EQ(Get<WeaponGeneratorDataHandler>().container.list[0]->receivedItemStacks.size(), 1u);
     EXPECT_TRUE(DataManager::DamagedCopyKeys(*store).empty());
     ASSERT_EQ(Get<StoreDataHandler>().container.list.size(), 1u);
     EXPECT_EQ(Get<StoreDataHandler>().container.list[0]->clientData->paymentGold, 6);
@@ -163,6 +191,46 @@ TEST_F(SavedCountsTest, ACountPlayCannotProduceStartsThatPartAnew) {
          [](SavedCountsTest& t) { t.Get<CrewDataHandler>().container.list[0]->botSpawnID = 8; },
          "list[0].botSpawnID: 8 is beyond 0..7",
          [](SavedCountsTest& t) { return t.Get<CrewDataHandler>().container.list.empty(); }},
+        {"three bots on one spawn point",
+         [](SavedCountsTest& t) {
+             t.AddBot(0);
+             t.AddBot(0);
+         },
+         "handler CrewDataHandler: list[1].botSpawnID: spawn point 0 is taken by an earlier bot",
+         [](SavedCountsTest& t) { return t.Get<CrewDataHandler>().container.list.empty(); }},
+        {"a bot carries coins",
+         [](SavedCountsTest& t) {
+             Put(t.Get<CrewDataHandler>().container.list[0]->crewData.bagStackData, "Gold");
+         },
+         "handler CrewDataHandler: list[0].crewData.bagStackData.itemData[0].type: \"Gold\" is nothing a bot "
+         "carries",
+         [](SavedCountsTest& t) { return t.Get<CrewDataHandler>().container.list.empty(); }},
+        {"a bot carries a weapon box",
+         [](SavedCountsTest& t) {
+             StackData& bag = t.Get<CrewDataHandler>().container.list[0]->crewData.bagStackData;
+             Put(bag, "Wood");
+             Put(bag, "WeaponBox");
+         },
+         "list[0].crewData.bagStackData.itemData[1].type: \"WeaponBox\" is nothing a bot carries",
+         [](SavedCountsTest& t) { return t.Get<CrewDataHandler>().container.list.empty(); }},
+        {"a bot carries a hiring token",
+         [](SavedCountsTest& t) {
+             Put(t.Get<CrewDataHandler>().container.list[0]->crewData.bagStackData, "CrewHRItem");
+         },
+         "\"CrewHRItem\" is nothing a bot carries",
+         [](SavedCountsTest& t) { return t.Get<CrewDataHandler>().container.list.empty(); }},
+        {"a generator with more input piles than it has", [](SavedCountsTest& t) { t.AddGenerator(3); },
+         "handler WeaponGeneratorDataHandler: list[0].receivedItemStacks length: 3 is beyond 0..2",
+         [](SavedCountsTest& t) { return t.Get<WeaponGeneratorDataHandler>().container.list.empty(); }},
+        {"coins on a generator's input pile",
+         [](SavedCountsTest& t) { Put(*t.AddGenerator(2).receivedItemStacks[1], "Gold"); },
+         "handler WeaponGeneratorDataHandler: list[0].receivedItemStacks[1].itemData[0].type: \"Gold\" is "
+         "nothing the generator takes in",
+         [](SavedCountsTest& t) { return t.Get<WeaponGeneratorDataHandler>().container.list.empty(); }},
+        {"a box on a generator's input pile",
+         [](SavedCountsTest& t) { Put(*t.AddGenerator(2).receivedItemStacks[0], "WeaponBox"); },
+         "list[0].receivedItemStacks[0].itemData[0].type: \"WeaponBox\" is nothing the generator takes in",
+         [](SavedCountsTest& t) { return t.Get<WeaponGeneratorDataHandler>().container.list.empty(); }},
         {"more coins on the ground than the pile holds",
          [](SavedCountsTest& t) { Fill(t.Get<OnBoardingDataHandler>().data.groundGoldStack, 1); },
          "handler OnBoardingDataHandler: groundGoldStack.itemData: 11 items where the pile holds at most 10",

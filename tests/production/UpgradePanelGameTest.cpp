@@ -159,6 +159,52 @@ TEST_F(UpgradePanelGameTest, ABagStepRaisesTheBagLimitAndTheFullSign) {
     EXPECT_NEAR(FullSign().localPosition().y - signAt, settings.playerBagCapacityPerStep * 0.24f, 1e-4f);
 }
 
+// The sign stands just over the top item of a full bag at every step, whether the step was bought
+// in play or came from a save at start.
+TEST_F(UpgradePanelGameTest, TheFullSignStandsJustOverAFullBagAtEveryStep) {
+    const auto& settings = engine.assets().Object<content::UpgradeSettings>(content::kUpgradeSettingsAsset);
+    const int steps = static_cast<int>(settings.playerBagPrices.size());
+    const auto fillAndMeasure = [&](int step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        StackController& bag = Bag();
+        EXPECT_EQ(bag.itemLimit.value(), 12 + settings.playerBagCapacityPerStep * step);
+        while (!bag.IsFull()) {
+            platform::GameObject* wood = engine.Instantiate("Wood");
+            ASSERT_NE(wood, nullptr);
+            ASSERT_TRUE(bag.AddItem(wood->GetComponent<StackItem>()));
+        }
+        RunSeconds(1.0);
+        ASSERT_EQ(bag.items.size(), static_cast<std::size_t>(bag.itemLimit.value()));
+        ASSERT_TRUE(bag.items.back());
+        EXPECT_TRUE(FullSign().gameObject().activeSelf());
+        // One item's height over the top item's middle, plus the sign's own clearance.
+        const float over = FullSign().position().y - bag.items.back()->transform().position().y;
+        EXPECT_NEAR(over, 0.24f + 0.45f, 0.05f);
+    };
+
+    Gold().SetValue(100000);
+    for (int step = 0; step <= steps; ++step) {
+        if (step > 0) {
+            ASSERT_NO_FATAL_FAILURE(Buy(content::kPlayerBagUpgrade));
+        }
+        ASSERT_NO_FATAL_FAILURE(fillAndMeasure(step));
+    }
+    for (int step = 0; step <= steps; ++step) {
+        Bag().Clear();
+        const std::string entry =
+            R"({"list":[{"name":"PlayerBag","upgradeIndex":)" + std::to_string(step) + "}]}";
+        EXPECT_EQ(Restart([&](std::string& text) { ReplaceUpgradeEntry(text, &entry); }), "");
+        RunFrames(1);  // the player takes its record on its first frame
+        ASSERT_NO_FATAL_FAILURE(fillAndMeasure(step));
+    }
+    // The full bag itself comes back from the save, sign and all.
+    const std::string said = Restart();
+    EXPECT_EQ(said, "");
+    RunFrames(1);
+    EXPECT_TRUE(Bag().IsFull());
+    ASSERT_NO_FATAL_FAILURE(fillAndMeasure(steps));
+}
+
 TEST_F(UpgradePanelGameTest, TheFullSignShowsOnAFullBagUntilABagStepMakesRoom) {
     StackController& bag = Bag();
     for (int i = 0; i < bag.itemLimit.value(); ++i) {
