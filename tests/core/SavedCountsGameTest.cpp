@@ -56,7 +56,7 @@ TEST_F(SavedCountsGameTest, TheLimitsComeFromTheDesignerFiles) {
     EXPECT_EQ(limits.maxOrderAmount, 5);
     EXPECT_EQ(limits.maxClientLevel, 8);
     EXPECT_EQ(limits.stepCount, 24);
-    EXPECT_EQ(limits.maxPrice, 250);
+    EXPECT_EQ(limits.maxPrice, 210);
     EXPECT_EQ(limits.generatorInputPile, 8);
     EXPECT_EQ(limits.generatorOutputPile, 6);
     EXPECT_EQ(limits.generatorInputPiles, 2);
