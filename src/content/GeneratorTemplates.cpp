@@ -10,6 +10,7 @@
 #include "content/DataHandlers.h"
 #include "content/PileSetup.h"
 #include "content/StoreTemplates.h"
+#include "content/TemplateParts.h"
 #include "core/WeaponGeneratorDataHandler.h"
 #include "economy/RandomPositionSelector.h"
 #include "platform/Animator.h"
@@ -138,37 +139,6 @@ bool ReadRecipe(AssetReader& read, const Json& json, const std::string& path, in
 }
 
 // --- Building ------------------------------------------------------------------------------------
-
-const platform::Material* Paint(platform::Engine& engine, const char* name, const glm::vec4& color,
-                                const glm::vec3& emission = glm::vec3(0.0f)) {
-    platform::Materials& materials = platform::Materials::In(engine.assets());
-    if (const platform::Material* existing = materials.Find(name)) return existing;
-    return materials.Add({name, color, emission});
-}
-
-platform::MeshRenderer& AddMesh(GameObject& object, platform::PrimitiveShape shape, const glm::vec3& size,
-                                const platform::Material* material) {
-    auto& mesh = object.AddComponent<platform::MeshRenderer>(shape, material);
-    mesh.localScale = size;
-    if (shape != platform::PrimitiveShape::Plane) mesh.localOffset = {0.0f, size.y * 0.5f, 0.0f};
-    return mesh;
-}
-
-GameObject& Child(GameObject& parent, const char* name, const glm::vec3& localPosition) {
-    GameObject& child = parent.engine().CreateObject(name, &parent.transform());
-    child.transform().SetLocalPosition(localPosition);
-    return child;
-}
-
-platform::UiRect& Rect(GameObject& object, const glm::vec2& size, const glm::vec2& anchor,
-                       const glm::vec2& position) {
-    platform::UiRect& rect = platform::UiRect::Of(object);
-    rect.size = size;
-    rect.anchor = anchor;
-    rect.pivot = anchor;
-    rect.anchoredPosition = position;
-    return rect;
-}
 
 // Idle until "generate"; the crafting clip then starts, drops the box two thirds in and hands
 // back. Its speed follows the float "speed", so the designer's interval is the clip's duration.

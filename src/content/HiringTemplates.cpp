@@ -8,6 +8,7 @@
 #include "content/PileSetup.h"
 #include "content/PlayerTemplate.h"
 #include "content/StoreTemplates.h"
+#include "content/TemplateParts.h"
 #include "core/CrewDataHandler.h"
 #include "economy/OrderItemView.h"
 #include "platform/Animator.h"
@@ -34,43 +35,7 @@ constexpr int kMaximumPrice = 100000;
 constexpr int kLongestQueue = 8;
 constexpr int kMostShownCoins = 100;
 
-// Holds the channel subscriptions the scene binds on an object, so they end with it.
-class HiringBindings : public platform::Component {
-public:
-    std::vector<platform::Subscription> subscriptions;
-};
-
 // --- Looks ------------------------------------------------------------------------------------
-
-const platform::Material* Paint(platform::Engine& engine, const char* name, const glm::vec4& color) {
-    platform::Materials& materials = platform::Materials::In(engine.assets());
-    if (const platform::Material* existing = materials.Find(name)) return existing;
-    return materials.Add({name, color, {}});
-}
-
-platform::MeshRenderer& AddMesh(GameObject& object, platform::PrimitiveShape shape, const glm::vec3& size,
-                                const platform::Material* material) {
-    auto& mesh = object.AddComponent<platform::MeshRenderer>(shape, material);
-    mesh.localScale = size;
-    if (shape != platform::PrimitiveShape::Plane) mesh.localOffset = {0.0f, size.y * 0.5f, 0.0f};
-    return mesh;
-}
-
-GameObject& Child(GameObject& parent, const char* name, const glm::vec3& localPosition) {
-    GameObject& child = parent.engine().CreateObject(name, &parent.transform());
-    child.transform().SetLocalPosition(localPosition);
-    return child;
-}
-
-platform::UiRect& Rect(GameObject& object, const glm::vec2& size, const glm::vec2& anchor,
-                       const glm::vec2& position) {
-    platform::UiRect& rect = platform::UiRect::Of(object);
-    rect.size = size;
-    rect.anchor = anchor;
-    rect.pivot = anchor;
-    rect.anchoredPosition = position;
-    return rect;
-}
 
 // Walking in, then standing and waiting.
 std::shared_ptr<platform::AnimatorController> MakeCandidateAnimator() {
@@ -220,7 +185,7 @@ void BuildStation(GameObject& root, const HiringSettings& settings) {
     text.fontSize = 40.0f;
     text.alignment = platform::TextAlign::Center;
 
-    auto& bindings = root.AddComponent<HiringBindings>();
+    auto& bindings = root.AddComponent<ChannelBindings>();
     Production::CrewHRController* const bound = &station;
     bindings.subscriptions.push_back(
         assets.Chan<>(kBattleStartedChannel).Subscribe([bound] { bound->OnBattleStart(); }));

@@ -17,6 +17,7 @@
 #include "content/AssetReader.h"
 #include "content/PileSetup.h"
 #include "content/ResourceTemplates.h"
+#include "content/TemplateParts.h"
 #include "content/UpgradePanel.h"
 #include "economy/GoldView.h"
 #include "platform/Animator.h"
@@ -75,12 +76,6 @@ bool ReadPile(AssetReader& read, const Json& value, const std::string& field, Pi
 }
 
 // --- Wiring ------------------------------------------------------------------------------------
-
-// Holds the channel subscriptions the scene binds on an object, so they end with it.
-class ChannelBindings : public platform::Component {
-public:
-    std::vector<platform::Subscription> subscriptions;
-};
 
 int PlayerLayer() {
     if (const int layer = platform::Layers::NameToLayer(kPlayerLayer); layer >= 0) return layer;

@@ -9,6 +9,7 @@
 #include "content/AssetReader.h"
 #include "content/PileSetup.h"
 #include "content/PlayerTemplate.h"
+#include "content/TemplateParts.h"
 #include "core/OnBoardingDataHandler.h"
 #include "economy/ClientController.h"
 #include "economy/OrderItemView.h"
@@ -140,44 +141,7 @@ bool ReadBarrier(AssetReader& read, const Json& json, const std::string& path,
     return !read.Reported(path);
 }
 
-// Holds the channel subscriptions the scene binds on an object, so they end with it.
-class ChannelBindings : public platform::Component {
-public:
-    std::vector<platform::Subscription> subscriptions;
-};
-
 // --- Looks ------------------------------------------------------------------------------------
-
-const platform::Material* Paint(platform::Engine& engine, const char* name, const glm::vec4& color) {
-    platform::Materials& materials = platform::Materials::In(engine.assets());
-    if (const platform::Material* existing = materials.Find(name)) return existing;
-    return materials.Add({name, color, {}});
-}
-
-platform::MeshRenderer& AddMesh(GameObject& object, platform::PrimitiveShape shape, const glm::vec3& size,
-                                const platform::Material* material) {
-    auto& mesh = object.AddComponent<platform::MeshRenderer>(shape, material);
-    mesh.localScale = size;
-    // Standing on the object's origin, not half sunk into the ground.
-    if (shape != platform::PrimitiveShape::Plane) mesh.localOffset = {0.0f, size.y * 0.5f, 0.0f};
-    return mesh;
-}
-
-GameObject& Child(GameObject& parent, const char* name, const glm::vec3& localPosition) {
-    GameObject& child = parent.engine().CreateObject(name, &parent.transform());
-    child.transform().SetLocalPosition(localPosition);
-    return child;
-}
-
-platform::UiRect& Rect(GameObject& object, const glm::vec2& size, const glm::vec2& anchor,
-                       const glm::vec2& position) {
-    platform::UiRect& rect = platform::UiRect::Of(object);
-    rect.size = size;
-    rect.anchor = anchor;
-    rect.pivot = anchor;
-    rect.anchoredPosition = position;
-    return rect;
-}
 
 // Idle, walking to a place, waving once there.
 std::shared_ptr<platform::AnimatorController> MakeClientAnimator() {

@@ -7,6 +7,7 @@
 #include "content/AssetReader.h"
 #include "content/DataHandlers.h"
 #include "content/PileSetup.h"
+#include "content/TemplateParts.h"
 #include "core/DataCreationHandler.h"
 #include "core/UnlockPointDataHandler.h"
 #include "platform/BoxCollider.h"
@@ -114,12 +115,6 @@ bool ReadBurst(AssetReader& read, const Json& burst, UnlockBurstSettings& out) {
 
 // --- Building ----------------------------------------------------------------------------------
 
-// Holds the channel subscriptions the designer binds on an object, so they end with it.
-class ChannelBindings : public platform::Component {
-public:
-    std::vector<platform::Subscription> subscriptions;
-};
-
 const platform::Material* PadMaterial(Engine& engine, std::string_view part, const glm::vec4& color,
                                       const glm::vec3& emission = glm::vec3(0.0f)) {
     platform::Materials& materials = platform::Materials::In(engine.assets());
@@ -132,16 +127,6 @@ GameObject& Part(Engine& engine, GameObject& parent, std::string_view name, cons
     GameObject& part = engine.CreateObject(std::string(name), &parent.transform());
     part.transform().SetLocalPosition(localPosition);
     return part;
-}
-
-platform::UiRect& Rect(GameObject& object, const glm::vec2& size, const glm::vec2& anchor,
-                       const glm::vec2& position) {
-    auto& rect = platform::UiRect::Of(object);
-    rect.size = size;
-    rect.anchor = anchor;
-    rect.pivot = anchor;
-    rect.anchoredPosition = position;
-    return rect;
 }
 
 // A flat image on the ground; its transform rests at the payment's rest scale, so the mesh is

@@ -11,6 +11,7 @@
 #include "content/AssetReader.h"
 #include "content/PlayerTemplate.h"
 #include "content/Progression.h"
+#include "content/TemplateParts.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/UiElements.h"
@@ -70,12 +71,6 @@ bool ReadBag(AssetReader& read, const Json& json, const std::string& field, std:
 }
 
 // --- Wiring ------------------------------------------------------------------------------------
-
-// Holds the subscriptions the scene binds on an object, so they end with it.
-class UpgradeBindings : public platform::Component {
-public:
-    std::vector<platform::Subscription> subscriptions;
-};
 
 const UpgradeSettings* SettingsOf(Engine& engine) {
     return engine.assets().Find<UpgradeSettings>(kUpgradeSettingsAsset);
@@ -342,7 +337,7 @@ void BuildUpgradePanelInGame(Engine& engine) {
 
     GameObject& screen = engine.CreateObject("UpgradeScreen");
     screen.AddComponent<platform::Canvas>().sortOrder = 30;
-    auto& bindings = screen.AddComponent<UpgradeBindings>();
+    auto& bindings = screen.AddComponent<ChannelBindings>();
     // Nothing can be bought while a battle runs.
     platform::Variable<bool>& battleMode = assets.Var<bool>(kBattleModeVariable, false);
     platform::Variable<bool>& canUpgrade = assets.Var<bool>(kCanUpgradeVariable, true);

@@ -1,0 +1,41 @@
+#include "content/TemplateParts.h"
+
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Material.h"
+#include "platform/UiElements.h"
+
+namespace content {
+
+const platform::Material* Paint(platform::Engine& engine, const char* name, const glm::vec4& color,
+                                const glm::vec3& emission) {
+    platform::Materials& materials = platform::Materials::In(engine.assets());
+    if (const platform::Material* existing = materials.Find(name)) return existing;
+    return materials.Add({name, color, emission});
+}
+
+platform::MeshRenderer& AddMesh(platform::GameObject& object, platform::PrimitiveShape shape,
+                                const glm::vec3& size, const platform::Material* material) {
+    auto& mesh = object.AddComponent<platform::MeshRenderer>(shape, material);
+    mesh.localScale = size;
+    if (shape != platform::PrimitiveShape::Plane) mesh.localOffset = {0.0f, size.y * 0.5f, 0.0f};
+    return mesh;
+}
+
+platform::GameObject& Child(platform::GameObject& parent, const char* name, const glm::vec3& localPosition) {
+    platform::GameObject& child = parent.engine().CreateObject(name, &parent.transform());
+    child.transform().SetLocalPosition(localPosition);
+    return child;
+}
+
+platform::UiRect& Rect(platform::GameObject& object, const glm::vec2& size, const glm::vec2& anchor,
+                       const glm::vec2& position) {
+    platform::UiRect& rect = platform::UiRect::Of(object);
+    rect.size = size;
+    rect.anchor = anchor;
+    rect.pivot = anchor;
+    rect.anchoredPosition = position;
+    return rect;
+}
+
+}  // namespace content
