@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,7 +14,9 @@
 #include "core/DataCreationHandler.h"
 #include "economy/StoreController.h"
 #include "platform/Engine.h"
+#include "production/WeaponGenerator.h"
 #include "stack/StackController.h"
+#include "stack/StackItem.h"
 
 namespace {
 
@@ -27,10 +30,11 @@ constexpr std::pair<const char*, int> kStations[] = {
 };
 
 // The "Game" scene with every crew spawn point taken: eight bots farm for four stores on their
-// own while the player stands still, so every delivery is the bots'.
+// own while the player stands still, so every delivery is the bots'. With generators, those
+// craft beside them, fed what their recipes ask for.
 class CrewedIsland {
 public:
-    std::string Build(int bots) {
+    std::string Build(int bots, int generators = 0) {
         content::ContentError error;
         if (!content::Register(engine_, error)) return error.Describe();
         if (!engine_.LoadScene(content::kGameScene)) return "no Game scene";
@@ -44,6 +48,12 @@ public:
         for (int i = 0; i < bots; ++i) {
             if (crews->CreateCrewData() == nullptr) return "could not hire a bot";
         }
+        for (int i = 0; i < generators; ++i) {
+            if (!creation->CreateData("WeaponGenerator", kGeneratorSlots[i]))
+                return "could not create a generator";
+        }
+        generators_ = engine_.FindObjectsOfType<Production::WeaponGenerator>();
+        if (static_cast<int>(generators_.size()) != generators) return "a generator is missing";
         completions_ =
             engine_.assets().Chan<>(content::kOrderCompleteChannel).Subscribe([this] { ++orders_; });
         stores_ = engine_.FindObjectsOfType<StoreController>();
@@ -57,16 +67,40 @@ public:
 
     void Frame() { engine_.Tick(kFrame); }
     int orders() const { return orders_; }
+    int boxes() const { return boxes_; }
 
-    // Nobody picks the coins up: a full pile would stop the payments.
+    // What keeps the scene in its steady state; none of it is the game's own per-frame work.
     void Tend() {
+        // Nobody picks the coins up: a full pile would stop the payments.
         for (StoreController* store : stores_) {
             if (store->paymentStack->data->itemData.size() > 40) store->paymentStack->Clear();
+        }
+        // The generators get their recipe's goods, as carriers would bring them, and their boxes
+        // are taken away.
+        for (Production::WeaponGenerator* generator : generators_) {
+            const auto& lines = generator->_recipe.requirements;
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                StackController& pile = *generator->receivedItemStacks[i];
+                while (pile.data->itemData.size() < static_cast<std::size_t>(lines[i].amount)) {
+                    auto record = std::make_shared<StackItemData>();
+                    record->type = lines[i].type;
+                    StackItem* item = pile.GenerateItem(record);
+                    item->transform().SetPosition(pile.transform().position() + glm::vec3(0.0f, 2.0f, 0.0f));
+                    if (!pile.AddItem(item)) break;
+                }
+            }
+            while (StackItem* box = generator->generatedItemStack->TakeLastItem()) {
+                ++boxes_;
+                engine_.Destroy(&box->gameObject());
+            }
         }
     }
 
 private:
+    static constexpr int kGeneratorSlots[] = {12, 14};
     platform::Engine engine_;
+    std::vector<Production::WeaponGenerator*> generators_;
+    int boxes_ = 0;
     std::vector<StoreController*> stores_;
     int orders_ = 0;
     platform::Subscription completions_;
@@ -93,5 +127,29 @@ void BM_GameFrameWithBots(benchmark::State& state) {
     state.counters["orders/min"] = (island.orders() - ordersBefore) / (frame * kFrame / 60.0);
 }
 BENCHMARK(BM_GameFrameWithBots)->ArgName("bots")->Arg(8)->Unit(benchmark::kMicrosecond);
+
+// The same frame with two weapon generators crafting beside the bots.
+void BM_GameFrameWithBotsAndGenerators(benchmark::State& state) {
+    CrewedIsland island;
+    if (const std::string problem = island.Build(8, 2); !problem.empty()) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    const int ordersBefore = island.orders();
+    const int boxesBefore = island.boxes();
+    int frame = 0;
+    for (auto _ : state) {
+        island.Frame();
+        if (++frame % 30 == 0) {
+            state.PauseTiming();
+            island.Tend();
+            state.ResumeTiming();
+        }
+    }
+    const double minutes = frame * kFrame / 60.0;
+    state.counters["orders/min"] = (island.orders() - ordersBefore) / minutes;
+    state.counters["boxes/min"] = (island.boxes() - boxesBefore) / minutes;
+}
+BENCHMARK(BM_GameFrameWithBotsAndGenerators)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
