@@ -18,7 +18,7 @@ namespace platform {
 class Collider;
 class GameObject;
 class Image;
-class Material;
+struct Material;
 class MeshRenderer;
 class Text;
 struct Template;
