@@ -782,21 +782,59 @@ void PhysicsWorld::WriteBack() {
     const float dt = static_cast<float>(engine_.time().fixedDeltaTime);
     for (Rigidbody* rigidbody : dynamic_) {
         b2Body* body = rigidbody->body_;
-        // Box2D moved it (or put it to sleep short of where its transform is): compare again.
-        QueueBody(*rigidbody);
         // The height part follows Box2D's own damping rule.
         rigidbody->velocity_.y *= 1.0f / (1.0f + dt * rigidbody->linearDamping_);
         const b2Vec2 p = body->GetPosition();
         rigidbody->previousStep_ = rigidbody->currentStep_;
         rigidbody->currentStep_ = {p.x, p.y};
-        if (!body->IsAwake()) continue;
+        if (!body->IsAwake()) {
+            // Put to sleep, maybe short of where its transform is: compare again.
+            QueueBody(*rigidbody);
+            continue;
+        }
         Transform& t = rigidbody->transform();
         glm::vec3 position = t.position();
-        if (position.x == p.x && position.z == p.y) continue;
+        if (position.x == p.x && position.z == p.y) {
+            QueueBody(*rigidbody);
+            continue;
+        }
         position.x = p.x;
         position.z = p.y;
+        const std::size_t heard = changed_.size();
         t.SetPosition(position);
+        if (!SyncedByWriteBack(*rigidbody, heard, position)) QueueBody(*rigidbody);
     }
+}
+
+// A body the step moved and nothing else touched would be compared again on the next sync, and
+// so would the colliders on its object, only to find that Box2D already is where the transform
+// says. The same comparison is made here instead, while all of it is at hand; whatever changes
+// before the next step is heard as usual and synced then. `heard` is the length of the list of
+// changed transforms before the write-back set this body's transform to `written`.
+bool PhysicsWorld::SyncedByWriteBack(Rigidbody& rigidbody, std::size_t heard, const glm::vec3& written) {
+    Transform& t = rigidbody.transform();
+    // Only this transform heard the write-back (nothing below it that watches), and it had heard
+    // nothing since the last sync: its turn is the one synced last, and the colliders on its
+    // object stand in their body's frame as they were built.
+    if (changed_.size() != heard + 1 || changed_.back() != &t) return false;
+    if (rigidbody.syncPending_ || rigidbody.isKinematic) return false;
+    const b2Body& body = *rigidbody.body_;
+    // Without a parent the transform holds what was written, to the bit.
+    const glm::vec3 at = t.parent() ? t.position() : written;
+    const glm::vec2 position{at.x, at.z};
+    if (Moved(body.GetPosition(), position) || Turned(RotationOf(body), rigidbody.syncedRotation_))
+        return false;
+    const auto& users = *static_cast<const TransformUsers*>(t.watchData());
+    for (const Collider* collider : users.colliders) {
+        if (collider->syncPending_ || !collider->fixture_ || collider->attached_ != &rigidbody ||
+            collider->builtChanges_ == 0) {
+            return false;
+        }
+    }
+    changed_.pop_back();
+    t.HearNextChange();
+    rigidbody.syncedPosition_ = position;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -43,7 +43,9 @@ class Rigidbody;
 // changes, and size and flag setters theirs, so a step syncs those alone, in the same order a
 // sync of everything would, and a query only those on its mask's layers. A collider whose parents
 // up to its body changed nothing but the body's place (an item riding in a carried stack) is not
-// looked at again, nor even listed as changed: its fixture moves with the body. A kinematic body with nothing
+// looked at again, nor even listed as changed: its fixture moves with the body. A body the step moved
+// is compared with its transform as it is written back, so a character nothing else touched is not looked
+// at again on the next step. A kinematic body with nothing
 // but triggers stays out of Box2D's solver altogether (a static body that moves by teleporting): it never
 // touches anything Box2D solves, so it need not be an island of its own that Box2D integrates and times every
 // step.
@@ -147,6 +149,7 @@ private:
     void SyncBody(Rigidbody& body);
     void SyncCollider(Collider& collider);
     void WriteBack();
+    bool SyncedByWriteBack(Rigidbody& body, std::size_t heard, const glm::vec3& written);
     void FindPairs();
     Pair* FindPair(std::uint64_t serialA, std::uint64_t serialB);
     // `leaving` is the collider being switched off, when that is the cause.
