@@ -42,6 +42,10 @@ namespace content {
 
 namespace {
 
+// The dearest price a designer file may hold (its numbers stop at a million): a saved price up
+// to it may come from older, dearer files, so it is no damage.
+constexpr int kDearestSavedPrice = 1'000'000;
+
 using namespace DataManagement;
 using namespace DataManagement::Handlers;
 
@@ -350,11 +354,12 @@ void FillSaveLimits(platform::Engine& engine, const IslandLayout& island) {
     if (const auto* steps = assets.Find<StepList>(kStepListAsset))
         limits.stepCount = static_cast<int>(steps->size());
     if (const auto* holder = assets.Find<UnlockPointHolder>(kUnlockPointHolderAsset)) {
-        limits.maxPrice = 0;
+        // Prices change between versions of the designer files, and a point opened under
+        // dearer ones keeps its price in the save: any price a file may hold is one play made.
+        limits.maxPrice = kDearestSavedPrice;
         for (const UnlockPointObject* point : holder->unlockPoints) {
             if (point == nullptr || !point->data) continue;
             const UnlockPointData& data = *point->data;
-            limits.maxPrice = std::max(limits.maxPrice, data.unlockGoldAmount);
             limits.unlockPointNames.insert(data.name);
             if (data.slotID >= 0 && data.slotID < limits.slotCount) {
                 limits.slotKeys.resize(static_cast<std::size_t>(limits.slotCount));
@@ -368,15 +373,10 @@ void FillSaveLimits(platform::Engine& engine, const IslandLayout& island) {
     }
     if (const auto* prices = assets.FindList<int>("weaponGeneratorUpgradeCost")) {
         limits.weaponUpgradeLevels = static_cast<int>(prices->size());
-        limits.maxWeaponUpgradePrice = 0;
-        for (const int price : prices->items)
-            limits.maxWeaponUpgradePrice = std::max(limits.maxWeaponUpgradePrice, price);
+        limits.maxWeaponUpgradePrice = kDearestSavedPrice;
     }
-    if (const auto* prices = assets.FindList<int>("crewPriceList"); prices != nullptr && !prices->empty()) {
-        limits.maxCrewPrice = 0;
-        for (const int price : prices->items)
-            limits.maxCrewPrice = std::max(limits.maxCrewPrice, price);
-    }
+    if (const auto* prices = assets.FindList<int>("crewPriceList"); prices != nullptr && !prices->empty())
+        limits.maxCrewPrice = kDearestSavedPrice;
 }
 
 }  // namespace content

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "content/DataHandlers.h"
@@ -5,6 +6,7 @@
 #include "core/DataManager.h"
 #include "core/SavedCounts.h"
 #include "core/StoreDataHandler.h"
+#include "core/UnlockPointDataHandler.h"
 #include "platform/MemoryKeyValueStore.h"
 #include "support/GameWorld.h"
 
@@ -56,7 +58,7 @@ TEST_F(SavedCountsGameTest, TheLimitsComeFromTheDesignerFiles) {
     EXPECT_EQ(limits.maxOrderAmount, 5);
     EXPECT_EQ(limits.maxClientLevel, 8);
     EXPECT_EQ(limits.stepCount, 24);
-    EXPECT_EQ(limits.maxPrice, 210);
+    EXPECT_EQ(limits.maxPrice, 1'000'000) << "a price of older, dearer designer files is no damage";
     EXPECT_EQ(limits.generatorInputPile, 8);
     EXPECT_EQ(limits.generatorOutputPile, 6);
     EXPECT_EQ(limits.generatorInputPiles, 2);
@@ -64,10 +66,28 @@ TEST_F(SavedCountsGameTest, TheLimitsComeFromTheDesignerFiles) {
               (DataManagement::SaveLimits::Names{"Wood", "Stone", "Metal", "Fish", "Corn"}));
     EXPECT_EQ(limits.slotCount, 16);
     EXPECT_EQ(limits.crewSpawnPointCount, 8);
-    EXPECT_EQ(limits.maxCrewPrice, 140);
+    EXPECT_EQ(limits.maxCrewPrice, 1'000'000);
 }
 
 // A client owed a million coins used to build them all at the first frames of every start.
+// Saved under older designer files whose prices were dearer: the point keeps its price and what
+// was paid into it.
+TEST_F(SavedCountsGameTest, APriceFromDearerDesignerFilesIsKept) {
+    SaveWith(
+        "UnlockPointDataHandler",
+        R"({"list":[{"slotID":13,"unlockGoldAmount":300,"paidAmount":120,"unlockItemKey":"BattleTrigger","name":"battle_trigger"}]})");
+    const std::string said = Restart();
+    EXPECT_EQ(said.find("SnapShot.bad"), std::string::npos) << said;
+    auto* points =
+        engine.assets().Find<DataManagement::Handlers::UnlockPointDataHandler>("UnlockPointDataHandler");
+    ASSERT_NE(points, nullptr);
+    const auto kept = std::find_if(points->container.list.begin(), points->container.list.end(),
+                                   [](const auto& point) { return point && point->slotID == 13; });
+    ASSERT_NE(kept, points->container.list.end());
+    EXPECT_EQ((*kept)->unlockGoldAmount, 300);
+    EXPECT_EQ((*kept)->paidAmount, 120);
+}
+
 TEST_F(SavedCountsGameTest, AHugePaymentIsDamageNotAMillionCoins) {
     SaveWith("StoreDataHandler",
              R"({"list":[{"slotID":1,"stack":{"itemData":[]},"clientData":{"paymentGold":1000000,)"
