@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "TendGenerators.h"
 #include "characters/BotCrewController.h"
 #include "content/Content.h"
 #include "content/DataHandlers.h"
@@ -75,25 +76,7 @@ public:
         for (StoreController* store : stores_) {
             if (store->paymentStack->data->itemData.size() > 40) store->paymentStack->Clear();
         }
-        // The generators get their recipe's goods, as carriers would bring them, and their boxes
-        // are taken away.
-        for (Production::WeaponGenerator* generator : generators_) {
-            const auto& lines = generator->_recipe.requirements;
-            for (std::size_t i = 0; i < lines.size(); ++i) {
-                StackController& pile = *generator->receivedItemStacks[i];
-                while (pile.data->itemData.size() < static_cast<std::size_t>(lines[i].amount)) {
-                    auto record = std::make_shared<StackItemData>();
-                    record->type = lines[i].type;
-                    StackItem* item = pile.GenerateItem(record);
-                    item->transform().SetPosition(pile.transform().position() + glm::vec3(0.0f, 2.0f, 0.0f));
-                    if (!pile.AddItem(item)) break;
-                }
-            }
-            while (StackItem* box = generator->generatedItemStack->TakeLastItem()) {
-                ++boxes_;
-                engine_.Destroy(&box->gameObject());
-            }
-        }
+        boxes_ += bench_island::TendGenerators(engine_, generators_);
     }
 
 private:

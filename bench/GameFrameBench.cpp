@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "TendGenerators.h"
 #include "characters/CrewController.h"
 #include "characters/OwnerController.h"
 #include "content/Content.h"
@@ -94,26 +95,7 @@ public:
         // A full bag would stop the swinging; a store would have emptied it by now.
         StackController& bag = *player_->crewController->bagStack;
         if (bag.IsFull()) bag.Clear();
-        // The generators are fed what their recipe asks for, as carriers would, and their boxes
-        // are taken away.
-        for (Production::WeaponGenerator* generator : generators_) {
-            const auto& lines = generator->_recipe.requirements;
-            for (std::size_t i = 0; i < lines.size(); ++i) {
-                StackController& pile = *generator->receivedItemStacks[i];
-                while (pile.data->itemData.size() < static_cast<std::size_t>(lines[i].amount)) {
-                    auto record = std::make_shared<StackItemData>();
-                    record->type = lines[i].type;
-                    StackItem* item = pile.GenerateItem(record);
-                    item->transform().SetPosition(pile.transform().position() + glm::vec3(0.0f, 2.0f, 0.0f));
-                    if (!pile.AddItem(item)) break;
-                }
-            }
-            StackController& output = *generator->generatedItemStack;
-            while (StackItem* box = output.TakeLastItem()) {
-                ++boxes_;
-                engine_.Destroy(&box->gameObject());
-            }
-        }
+        boxes_ += bench_island::TendGenerators(engine_, generators_);
         if (!served_) return;
         for (StoreController* store : stores_) {
             // Nobody picks the coins up: a full pile would stop the payments.
