@@ -10,6 +10,7 @@
 #include "platform/Animator.h"
 #include "platform/Channel.h"
 #include "platform/Component.h"
+#include "platform/DelayedCalls.h"
 #include "platform/Routine.h"
 #include "platform/ValueRef.h"
 
@@ -73,4 +74,6 @@ private:
     platform::Subscription battleEndSubscription_;
     platform::Subscription healthSubscription_;
     bool dead_ = false;
+    bool spawned_ = false;              // a recruit joins the army once
+    platform::DelayedCall returnHome_;  // the walk home after a battle, until it starts
 };

@@ -264,6 +264,31 @@ TEST_F(ArmyControllerTest, ABattleStartedDuringTheWalkHomeKeepsTheSoldierOnTheIs
     EXPECT_LT(Planar(recruit->transform().position(), island + glm::vec3(2.0f, 0.0f, 0.0f)), 0.3f);
 }
 
+// A battle that starts within the second after the last one ended: the walk home that the end
+// scheduled must not pull the soldier off the island, and it stands rather than runs on the spot.
+TEST_F(ArmyControllerTest, ABattleStartedRightAfterTheLastOneEndedKeepsTheSoldierThere) {
+    SoldierController* soldier = Recruit("Warrior", {0.0f, 0.0f, -20.0f});
+    RunSeconds(0.5);
+    soldier->OnBattleEnded();
+    RunSeconds(0.5);
+    const glm::vec3 island{20.0f, 0.0f, 20.0f};
+    soldier->OnBattleStarted(island);
+    RunSeconds(3.0);
+    EXPECT_LT(Planar(soldier->transform().position(), island), 0.3f);
+    ASSERT_NE(soldier->animator, nullptr);
+    EXPECT_EQ(soldier->animator->GetFloat("speed"), 0.0f);
+}
+
+// Handing the same recruit over twice must not save it twice (a ghost at the next start).
+TEST_F(ArmyControllerTest, ARecruitHandedOverTwiceJoinsOnce) {
+    SoldierController* soldier = Recruit("Warrior");
+    soldier->OnSpawn();
+    RunFrames(1);
+    EXPECT_EQ(army->soldiers.size(), 1u);
+    EXPECT_EQ(warriorCount.value(), 1);
+    ExpectRosterIsTheSavedList();
+}
+
 // Health can go on falling after the first blow that kills; the second report must not take a
 // comrade (who by then has the dead soldier's old index) out of the army.
 TEST_F(ArmyControllerTest, ADeathIsCountedOnceAndStrangersAreNotRemoved) {
