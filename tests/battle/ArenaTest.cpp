@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "battle/AttackController.h"
+#include "battle/EnemySoldierController.h"
+#include "battle/HealthController.h"
 #include "content/ArenaScene.h"
 #include "content/CombatParts.h"
 #include "support/GameWorld.h"
@@ -92,6 +95,38 @@ TEST_F(ArenaTest, AFightEndsTheSameWayOnEveryRun) {
     EXPECT_EQ(first.lines, second.lines);
     // The same number of frames; the clock itself runs on from the first fight.
     EXPECT_NEAR(first.seconds, second.seconds, 1e-6);
+}
+
+TEST_F(ArenaTest, AStrikeLandsAtTheHitFrameOfTheSwingNotAtItsStart) {
+    engine.assets().Object<ArenaSetup>(content::kArenaSetupAsset) =
+        Sides({{"Warrior", 1, {-0.6f, 0.0f}}}, {{"Warrior", 1, {0.6f, 0.0f}}});
+    ASSERT_TRUE(engine.LoadScene(content::kArenaScene));
+    const content::ArenaReferee* referee = content::FindArenaReferee(engine);
+    ASSERT_NE(referee, nullptr);
+    AttackController* enemy = nullptr;
+    for (AttackController* attack : engine.FindObjectsOfType<AttackController>()) {
+        if (attack->GetComponent<EnemySoldierController>() != nullptr) enemy = attack;
+    }
+    ASSERT_NE(enemy, nullptr);
+    const HealthController* soldier = referee->units[0].health.get();
+    ASSERT_NE(soldier, nullptr);
+    const int full = soldier->health.value();
+
+    while (enemy->state != AttackState::Hit && engine.time().time < 5.0)
+        RunFrames(1);
+    ASSERT_EQ(enemy->state, AttackState::Hit);
+    const double started = engine.time().time;
+    EXPECT_EQ(soldier->health.value(), full) << "the swing has only begun";
+    while (soldier->health.value() == full && engine.time().time < started + 2.0)
+        RunFrames(1);
+    const content::UnitStats& stats =
+        engine.assets().Find<content::UnitStatsTable>(content::kUnitStatsAsset)->Of(content::UnitKind::EnemyWarrior);
+    EXPECT_NEAR(engine.time().time - started, stats.attackDuration * stats.hitTime, 2 * kFrame);
+    EXPECT_EQ(soldier->health.value(), full - stats.damage);
+    // The end of the clip hands the controller back to looking for a target.
+    while (enemy->state == AttackState::Hit && engine.time().time < started + 3.0)
+        RunFrames(1);
+    EXPECT_NEAR(engine.time().time - started, stats.attackDuration, 2 * kFrame);
 }
 
 }  // namespace
