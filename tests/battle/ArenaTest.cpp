@@ -6,6 +6,8 @@
 #include "battle/AttackController.h"
 #include "battle/EnemySoldierController.h"
 #include "battle/HealthController.h"
+#include "battle/HitInfo.h"
+#include "characters/PlayerMovementController.h"
 #include "content/ArenaScene.h"
 #include "content/CombatParts.h"
 #include "support/GameWorld.h"
@@ -127,6 +129,23 @@ TEST_F(ArenaTest, AStrikeLandsAtTheHitFrameOfTheSwingNotAtItsStart) {
     while (enemy->state == AttackState::Hit && engine.time().time < started + 3.0)
         RunFrames(1);
     EXPECT_NEAR(engine.time().time - started, stats.attackDuration, 2 * kFrame);
+}
+
+TEST_F(ArenaTest, ThePlayerCharacterFightsAsAUnit) {
+    int strikes = 0;
+    const auto subscription = engine.assets().Chan<HitInfo>(content::kPlayerHitChannel).Subscribe([&](const HitInfo& hit) {
+        ++strikes;
+        EXPECT_GT(hit.damage, 0);
+    });
+    engine.assets().Object<ArenaSetup>(content::kArenaSetupAsset) =
+        Sides({{"Player", 1, {-1.0f, 0.0f}}}, {{"Warrior", 1, {1.0f, 0.0f}}});
+    ASSERT_TRUE(engine.LoadScene(content::kArenaScene));
+    auto* movement = engine.FindObjectOfType<PlayerMovementController>();
+    ASSERT_NE(movement, nullptr);
+    RunSeconds(3.0);
+    EXPECT_GE(strikes, 3);
+    ASSERT_NE(movement->focusTarget(), nullptr);
+    EXPECT_NE(movement->focusTarget()->gameObject().GetComponent<EnemySoldierController>(), nullptr);
 }
 
 }  // namespace
