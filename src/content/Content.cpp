@@ -14,6 +14,7 @@
 #include "content/PlayerTemplate.h"
 #include "content/Progression.h"
 #include "content/ResourceTemplates.h"
+#include "content/SoldierTemplates.h"
 #include "content/StoreTemplates.h"
 #include "content/TransferTemplates.h"
 #include "content/UnlockPointTemplate.h"
@@ -63,6 +64,7 @@ bool Register(platform::Engine& engine, ContentError& error) {
     if (!RegisterCombat(engine, error)) return false;  // the player's template takes its combat parts
     if (!RegisterPlayer(engine, error)) return false;
     if (!RegisterCrew(engine, error)) return false;
+    RegisterSoldiers(engine);
     if (!RegisterUpgrades(engine, error)) return false;
     if (!LoadPhysicsSettings(engine, error)) return false;  // after the templates named their layers
     if (!LoadSettings(engine, error)) return false;
