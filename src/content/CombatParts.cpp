@@ -212,6 +212,11 @@ std::vector<GameObject*> BuildArmor(Engine& engine, GameObject& model, const Uni
                                            : Paint(engine, "Combat/Trim", {0.95f, 0.8f, 0.25f, 1.0f});
     std::vector<GameObject*> pieces;
     for (const std::string& name : stats.armor) {
+        // A body that was made with the piece already wears that one.
+        if (platform::Transform* own = model.transform().Find(name)) {
+            pieces.push_back(&own->gameObject());
+            continue;
+        }
         if (name == "Helmet") {
             GameObject& helmet = Part(model, "Helmet", {0.0f, 1.45f, 0.0f});
             Mesh(helmet, PrimitiveShape::Sphere, metal, {0.56f, 0.4f, 0.56f});
@@ -290,16 +295,6 @@ void BuildEnemySoldier(GameObject& root, UnitKind kind) {
     auto& soldier = root.AddComponent<EnemySoldierController>();
     soldier.health = platform::ValueRef<int>(root.GetComponent<CharacterHealth>()->health);
     soldier.enemyDeathEvent = &engine.assets().Chan<>(kEnemyDeathChannel);
-}
-
-void BuildStandInSoldier(GameObject& root, UnitKind kind) {
-    Engine& engine = root.engine();
-    GameObject& model = BuildBody(engine, root, IsArcher(kind) ? "StandInArcher" : "StandInWarrior",
-                                  IsArcher(kind) ? glm::vec4(0.2f, 0.6f, 0.3f, 1.0f) : glm::vec4(0.2f, 0.35f, 0.8f, 1.0f),
-                                  {0.95f, 0.8f, 0.25f, 1.0f}, {0.96f, 0.78f, 0.62f, 1.0f});
-    BuildWeapon(engine, model, IsArcher(kind), false);
-    AddBody(root);
-    AddCombatParts(root, kind);
 }
 
 void BuildArrow(GameObject& root, const UnitStats& stats, bool enemy) {
@@ -424,14 +419,6 @@ bool RegisterCombat(Engine& engine, const Json& content, std::string_view file, 
     templates.Register(std::string(kEnemySoldierPrefix) + "Archer",
                        [](GameObject& root) { BuildEnemySoldier(root, UnitKind::EnemyArcher); });
     return true;
-}
-
-void RegisterStandInSoldiers(Engine& engine) {
-    platform::Templates& templates = engine.templates();
-    if (!templates.Has("Soldiers/Warrior"))
-        templates.Register("Soldiers/Warrior", [](GameObject& root) { BuildStandInSoldier(root, UnitKind::Warrior); });
-    if (!templates.Has("Soldiers/Archer"))
-        templates.Register("Soldiers/Archer", [](GameObject& root) { BuildStandInSoldier(root, UnitKind::Archer); });
 }
 
 void AddCombatParts(GameObject& root, UnitKind kind) {

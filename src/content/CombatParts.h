@@ -94,8 +94,4 @@ void AddPlayerCombatParts(platform::GameObject& root, platform::GameObject& mode
 // stats; nothing before RegisterCombat.
 void AddPlayerAttackStates(platform::Engine& engine, platform::AnimatorController& controller);
 
-// Stand-ins for "Soldiers/Warrior" and "Soldiers/Archer" where the army has not registered its
-// own: the arena needs a player side to fight with.
-void RegisterStandInSoldiers(platform::Engine& engine);
-
 }  // namespace content

@@ -82,7 +82,6 @@ bool Register(platform::Engine& engine, ContentError& error) {
     FillSaveLimits(engine, layout);
     if (!CheckStoreBarriersReachTheShore(engine, layout, error)) return false;
     RegisterGameScene(engine, std::move(layout));
-    RegisterStandInSoldiers(engine);
     return RegisterArena(engine, error);
 }
 
