@@ -166,9 +166,9 @@ void BuildArena(Engine& engine) {
     island.CollectEnemies();
 
     if (!hasPlayer) {
-        // An overview from the player's side of the field, a little above the middle.
+        // Over the middle of the field from the south, both lines across the view.
         GameObject& view = engine.CreateObject("ArenaCamera");
-        const glm::vec3 eye{-4.0f, 24.0f, -20.0f};
+        const glm::vec3 eye{0.0f, 11.0f, -12.0f};
         view.transform().SetPosition(eye);
         view.transform().SetRotation(platform::LookRotation(glm::vec3(0.0f, 0.0f, 1.0f) - eye));
         view.AddComponent<platform::VirtualCamera>().fieldOfView = 45.0f;

@@ -208,7 +208,7 @@ void Mesh(GameObject& object, PrimitiveShape shape, const platform::Material* ma
 std::vector<GameObject*> BuildArmor(Engine& engine, GameObject& model, const UnitStats& stats, bool enemy) {
     const platform::Material* metal = enemy ? Paint(engine, "Combat/EnemyArmor", {0.22f, 0.2f, 0.22f, 1.0f})
                                             : Paint(engine, "Combat/Armor", {0.75f, 0.78f, 0.84f, 1.0f});
-    const platform::Material* trim = enemy ? Paint(engine, "Combat/EnemyTrim", {0.85f, 0.15f, 0.1f, 1.0f})
+    const platform::Material* trim = enemy ? Paint(engine, "Combat/EnemyTrim", {0.92f, 0.86f, 0.66f, 1.0f})
                                            : Paint(engine, "Combat/Trim", {0.95f, 0.8f, 0.25f, 1.0f});
     std::vector<GameObject*> pieces;
     for (const std::string& name : stats.armor) {
@@ -285,9 +285,10 @@ void BuildEnemySoldier(GameObject& root, UnitKind kind) {
     Engine& engine = root.engine();
     const UnitStatsTable* table = engine.assets().Find<UnitStatsTable>(kUnitStatsAsset);
     if (table == nullptr) return;
-    // Crimson tunics and pale grey skin under dark iron: nothing like the army's blue and gold.
-    GameObject& model = BuildBody(engine, root, "Enemy", {0.55f, 0.08f, 0.1f, 1.0f}, {0.12f, 0.1f, 0.1f, 1.0f},
-                                  {0.62f, 0.68f, 0.6f, 1.0f});
+    // Deep purple tunics and grey-green skin under black iron: nothing like the army's red and
+    // steel warriors or its green archers.
+    GameObject& model = BuildBody(engine, root, "Enemy", {0.32f, 0.1f, 0.45f, 1.0f}, {0.95f, 0.55f, 0.1f, 1.0f},
+                                  {0.5f, 0.62f, 0.45f, 1.0f});
     BuildWeapon(engine, model, IsArcher(kind), true);
     AddBody(root);
     root.AddComponent<CharacterHealth>(table->Of(kind).health);
