@@ -91,6 +91,21 @@ std::filesystem::path SaveDirOf(const RunOptions& options) {
     return options.saveDir ? *options.saveDir : platform::SqliteKeyValueStore::DefaultSaveDir();
 }
 
+// A problem of a file the user named, told by the path as given (not as one of assets/).
+std::string DescribeGivenFile(const content::ContentError& error) {
+    std::string text;
+    const auto line = [&](const std::string& field, const std::string& reason) {
+        if (!text.empty()) text += '\n';
+        text.append(error.file);
+        if (!field.empty()) text.append(", field ").append(field);
+        text.append(": ").append(reason);
+    };
+    line(error.field, error.reason);
+    for (const auto& problem : error.more)
+        line(problem.field, problem.reason);
+    return text;
+}
+
 // Registers the game's content and loads the first scene: 0, or the exit code of the failure.
 int Prepare(platform::Engine& engine, const RunOptions& options, std::ostream& err) {
     content::ContentError contentError;
@@ -100,7 +115,7 @@ int Prepare(platform::Engine& engine, const RunOptions& options, std::ostream& e
     }
     const std::string scene = options.scene.empty() ? content::kFirstScene : options.scene;
     if (!options.arenaFile.empty() && !content::UseArenaFile(engine, options.arenaFile, contentError)) {
-        err << "isleforge: bad arena file: " << contentError.Describe() << "\n";
+        err << "isleforge: bad arena file: " << DescribeGivenFile(contentError) << "\n";
         return 1;
     }
     if (!engine.LoadScene(scene)) {
