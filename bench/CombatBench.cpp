@@ -83,9 +83,10 @@ void BM_TargetDetection(benchmark::State& state) {
     };
     for (int side = 0; side < 2; ++side) {
         for (int i = 0; i < perSide; ++i) {
-            platform::GameObject& unit =
-                engine.CreateObject(side == 0 ? "Soldier" : "Enemy", side == 0 ? nullptr : &islandObject.transform());
-            unit.transform().SetPosition({(side == 0 ? -1.0f : 1.0f) * (1.0f + 20.0f * next()), 0.0f, 30.0f * next() - 15.0f});
+            platform::GameObject& unit = engine.CreateObject(side == 0 ? "Soldier" : "Enemy",
+                                                             side == 0 ? nullptr : &islandObject.transform());
+            unit.transform().SetPosition(
+                {(side == 0 ? -1.0f : 1.0f) * (1.0f + 20.0f * next()), 0.0f, 30.0f * next() - 15.0f});
             auto& own = unit.AddComponent<CharacterHealth>(100);
             auto& health = unit.AddComponent<HealthController>();
             health.health = platform::ValueRef<int>(own.health);

@@ -9,7 +9,9 @@ namespace {
 constexpr int kSpeed = platform::Animator::StringToHash("speed");
 }
 
-void AIBattleMovement::Start() { _targetDetector = GetComponent<ITargetDetector>(); }
+void AIBattleMovement::Start() {
+    _targetDetector = GetComponent<ITargetDetector>();
+}
 
 void AIBattleMovement::Update() {
     if (isBattleMode == nullptr || !isBattleMode->value()) return;

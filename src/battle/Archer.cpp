@@ -21,8 +21,10 @@ void Archer::OnAttack() {
     if (health.value() <= 0 || target == nullptr || arrowTemplate == nullptr) return;
     HealthController* targetHealth = target->GetComponentInChildren<HealthController>(true);
     if (targetHealth == nullptr || targetHealth->health.value() <= 0) return;
-    const glm::vec3 from = projectileSpawnPoint != nullptr ? projectileSpawnPoint->position() : transform().position();
-    platform::GameObject* arrow = engine().Instantiate(*arrowTemplate, from, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    const glm::vec3 from =
+        projectileSpawnPoint != nullptr ? projectileSpawnPoint->position() : transform().position();
+    platform::GameObject* arrow =
+        engine().Instantiate(*arrowTemplate, from, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     Projectile* projectile = arrow != nullptr ? arrow->GetComponent<Projectile>() : nullptr;
     if (projectile == nullptr) return;
     // The damage is taken at the throw: the arrow lands even if its archer falls meanwhile.
@@ -33,7 +35,9 @@ void Archer::OnAttack() {
     });
 }
 
-void Archer::HitCallback(platform::GameObject* target) { ApplyArrowHit(target, damage.value(), hitEvent); }
+void Archer::HitCallback(platform::GameObject* target) {
+    ApplyArrowHit(target, damage.value(), hitEvent);
+}
 
 void Archer::ApplyArrowHit(platform::GameObject* target, int damage, HitChannel* hitEvent) {
     if (target == nullptr) return;

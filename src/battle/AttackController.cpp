@@ -9,7 +9,8 @@ void AttackController::Start() {
     _targetDetector = GetComponent<ITargetDetector>();
     if (unit == nullptr) unit = &transform();
     if (isBattleMode != nullptr) {
-        battleModeSubscription_ = isBattleMode->Changed.Subscribe([this](bool mode) { OnBattleModeChange(mode); });
+        battleModeSubscription_ =
+            isBattleMode->Changed.Subscribe([this](bool mode) { OnBattleModeChange(mode); });
     }
 }
 

@@ -27,7 +27,8 @@ void DeathController::OnHealthChange(int value) {
     if (deathParticle == nullptr) return;
     platform::GameObject* effect = engine().Instantiate(*deathParticle);
     if (effect == nullptr) return;
-    const glm::vec3 at = particleSpawnPoint != nullptr ? particleSpawnPoint->position() : transform().position();
+    const glm::vec3 at =
+        particleSpawnPoint != nullptr ? particleSpawnPoint->position() : transform().position();
     effect->transform().SetPosition(at);
     if (auto* particles = effect->GetComponent<platform::ParticleEffect>()) particles->Play();
 }
@@ -60,6 +61,7 @@ void ArmorHandler::OnTriggerEnter(platform::Collider& other) {
 }
 
 void ArmorHandler::OnTriggerExit(platform::Collider& other) {
-    if (other.gameObject().CompareTag(kBattleTriggerTag) && (isBattleMode == nullptr || !isBattleMode->value()))
+    if (other.gameObject().CompareTag(kBattleTriggerTag) &&
+        (isBattleMode == nullptr || !isBattleMode->value()))
         ShowArmor(false);
 }

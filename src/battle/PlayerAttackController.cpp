@@ -14,10 +14,12 @@ void PlayerAttackController::Update() {
     platform::GameObject* target = targetDetector->Target();
     if (target == nullptr) return;
     _currentTarget = target;
-    if (glm::distance(transform().position(), target->transform().position()) <= attackDetectionRange.value()) {
+    if (glm::distance(transform().position(), target->transform().position()) <=
+        attackDetectionRange.value()) {
         state = AttackState::Hit;
         hitTriggerEvent.Invoke(target);
-        if (playerMovementController != nullptr) playerMovementController->SetFocusTarget(&target->transform());
+        if (playerMovementController != nullptr)
+            playerMovementController->SetFocusTarget(&target->transform());
     } else if (playerMovementController != nullptr) {
         playerMovementController->SetFocusTarget(nullptr);
     }

@@ -15,8 +15,8 @@ void PlayerAttackHandler::OnHitTrigger(platform::GameObject* target) {
 }
 
 void PlayerAttackHandler::OnAttack() {
-    StrikeMelee(gameObject(), health.value(), _currentTarget.get(), attackDetectionRange.value(), damage.value(),
-                hitEvent, hitParticleTemplate);
+    StrikeMelee(gameObject(), health.value(), _currentTarget.get(), attackDetectionRange.value(),
+                damage.value(), hitEvent, hitParticleTemplate);
 }
 
 void PlayerAttackHandler::OnAttackCompleted() {

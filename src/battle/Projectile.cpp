@@ -34,7 +34,8 @@ void Projectile::Update() {
     }
     const double now = engine().time().time;
     const bool arrived = flyDuration <= 0.0f || platform::Elapsed(StartTime, flyDuration, now);
-    const float t = arrived ? 1.0f : std::clamp(static_cast<float>((now - StartTime) / flyDuration), 0.0f, 1.0f);
+    const float t =
+        arrived ? 1.0f : std::clamp(static_cast<float>((now - StartTime) / flyDuration), 0.0f, 1.0f);
     Place(t, target->transform().position());
     if (!arrived) return;
     _flying = false;

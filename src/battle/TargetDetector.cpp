@@ -22,7 +22,9 @@ void TargetDetector::AddTarget(platform::GameObject* unit) {
     }
 }
 
-void TargetDetector::Update() { ChooseTarget(); }
+void TargetDetector::Update() {
+    ChooseTarget();
+}
 
 void TargetDetector::ChooseTarget() {
     _target.reset();

@@ -34,11 +34,12 @@ using platform::Engine;
 using platform::GameObject;
 using platform::Json;
 
-bool ReadGroups(AssetReader& read, const Json& json, const char* side, bool playerSide, std::vector<ArenaGroup>& out,
-                int& units) {
+bool ReadGroups(AssetReader& read, const Json& json, const char* side, bool playerSide,
+                std::vector<ArenaGroup>& out, int& units) {
     const Json* groups = read.Array(json, "", side);
     if (groups == nullptr) return false;
-    if (groups->empty()) return read.Fail(side, "needs at least one group: a side of nobody has lost already");
+    if (groups->empty())
+        return read.Fail(side, "needs at least one group: a side of nobody has lost already");
     bool player = false;
     for (std::size_t i = 0; i < groups->size(); ++i) {
         const std::string field = AssetReader::Index(side, i);
@@ -52,18 +53,21 @@ bool ReadGroups(AssetReader& read, const Json& json, const char* side, bool play
         const bool soldier = result.kind == "Warrior" || result.kind == "Archer";
         if (result.kind == "Player" && playerSide) {
             if (player || result.count != 1) {
-                read.Fail(AssetReader::Join(field, "kind"), "there is one player character, with a count of 1");
+                read.Fail(AssetReader::Join(field, "kind"),
+                          "there is one player character, with a count of 1");
                 continue;
             }
             player = true;
         } else if (!soldier) {
-            read.Fail(AssetReader::Join(field, "kind"),
-                      std::string("must be ") + (playerSide ? "Warrior, Archer or Player" : "Warrior or Archer"));
+            read.Fail(
+                AssetReader::Join(field, "kind"),
+                std::string("must be ") + (playerSide ? "Warrior, Archer or Player" : "Warrior or Archer"));
             continue;
         }
         const int rows = (result.count + kArenaRowLength - 1) / kArenaRowLength;
         const float depth = static_cast<float>(rows - 1) * kArenaSpacing;
-        if (std::abs(result.position.x) + depth > kArenaHalfWidth || std::abs(result.position.y) > kArenaHalfDepth) {
+        if (std::abs(result.position.x) + depth > kArenaHalfWidth ||
+            std::abs(result.position.y) > kArenaHalfDepth) {
             read.Fail(AssetReader::Join(field, "position"),
                       "must keep the group's rows on the ground: |x| + rows × 1.5 up to 25, |z| up to 15");
             continue;
@@ -101,7 +105,8 @@ glm::vec3 PlaceInGroup(const ArenaGroup& group, int index, float facing) {
     const int row = index / kArenaRowLength;
     const int column = index % kArenaRowLength;
     const int across = std::min(kArenaRowLength, group.count - row * kArenaRowLength);
-    const float z = group.position.y + (static_cast<float>(column) - static_cast<float>(across - 1) * 0.5f) * kArenaSpacing;
+    const float z = group.position.y +
+                    (static_cast<float>(column) - static_cast<float>(across - 1) * 0.5f) * kArenaSpacing;
     const float x = group.position.x - facing * static_cast<float>(row) * kArenaSpacing;
     return {x, 0.0f, z};
 }
@@ -156,11 +161,14 @@ void BuildArena(Engine& engine) {
     for (const ArenaGroup& group : setup->enemy) {
         for (int i = 0; i < group.count; ++i) {
             const glm::vec3 at = PlaceInGroup(group, i, -1.0f);
-            GameObject* unit = engine.Instantiate(std::string(kEnemySoldierPrefix) + group.kind, &islandObject.transform());
+            GameObject* unit =
+                engine.Instantiate(std::string(kEnemySoldierPrefix) + group.kind, &islandObject.transform());
             if (unit == nullptr) continue;
             unit->transform().SetPositionAndRotation(at, platform::LookRotation(glm::vec3(-1, 0, 0)));
-            if (auto* detector = unit->GetComponent<EnemyTargetDetector>()) detector->armyDataHandler = referee.army.get();
-            referee.units.push_back({group.kind, false, unit->GetComponentInChildren<HealthController>(true)});
+            if (auto* detector = unit->GetComponent<EnemyTargetDetector>())
+                detector->armyDataHandler = referee.army.get();
+            referee.units.push_back(
+                {group.kind, false, unit->GetComponentInChildren<HealthController>(true)});
         }
     }
     island.CollectEnemies();
@@ -204,7 +212,8 @@ bool ReadArena(const Json& json, std::string_view file, ArenaSetup& setup, Conte
     read.All({ReadGroups(read, json, "player", true, result.player, units),
               ReadGroups(read, json, "enemy", false, result.enemy, units)});
     if (read.Ok() && units > kMostArenaUnits)
-        read.Fail("", "holds " + std::to_string(units) + " units; the arena takes " + std::to_string(kMostArenaUnits));
+        read.Fail("", "holds " + std::to_string(units) + " units; the arena takes " +
+                          std::to_string(kMostArenaUnits));
     if (!read.Ok()) return false;
     setup = std::move(result);
     return true;
@@ -238,10 +247,13 @@ bool UseArenaFile(Engine& engine, const std::filesystem::path& path, ContentErro
 
 // --- The referee --------------------------------------------------------------------------------
 
-ArenaReferee::ArenaReferee() : army(std::make_unique<DataManagement::Handlers::ArmyDataHandler>("ArenaArmy")) {}
+ArenaReferee::ArenaReferee()
+    : army(std::make_unique<DataManagement::Handlers::ArmyDataHandler>("ArenaArmy")) {}
 ArenaReferee::~ArenaReferee() = default;
 
-void ArenaReferee::Start() { StartRoutine(BeginBattle()); }
+void ArenaReferee::Start() {
+    StartRoutine(BeginBattle());
+}
 
 platform::Routine ArenaReferee::BeginBattle() {
     // One frame for every unit to start and listen, as a battle on an island gives them.
@@ -283,7 +295,8 @@ std::vector<std::string> ArenaReferee::Describe() const {
     if (!decided_) {
         lines.push_back(std::string("arena: no winner after ") + seconds + " s of fighting");
     } else {
-        lines.push_back(std::string("arena: ") + (playerWon_ ? "player" : "enemy") + " side won in " + seconds + " s");
+        lines.push_back(std::string("arena: ") + (playerWon_ ? "player" : "enemy") + " side won in " +
+                        seconds + " s");
     }
     std::string survivors = "survivors:";
     for (const bool playerSide : {true, false}) {
@@ -296,8 +309,8 @@ std::vector<std::string> ArenaReferee::Describe() const {
             if (health != nullptr && health->health.value() > 0) ++byKind[unit.kind];
         }
         const int alive = Alive(playerSide);
-        survivors += std::string(playerSide ? " player side " : ", enemy side ") + std::to_string(alive) + " of " +
-                     std::to_string(total);
+        survivors += std::string(playerSide ? " player side " : ", enemy side ") + std::to_string(alive) +
+                     " of " + std::to_string(total);
         if (alive == 0) continue;
         std::string kinds;
         for (const auto& [kind, count] : byKind)
@@ -313,6 +326,8 @@ void ArenaReferee::OnDestroy() {
     if (battleMode != nullptr) battleMode->SetValue(false);
 }
 
-ArenaReferee* FindArenaReferee(Engine& engine) { return engine.FindObjectOfType<ArenaReferee>(); }
+ArenaReferee* FindArenaReferee(Engine& engine) {
+    return engine.FindObjectOfType<ArenaReferee>();
+}
 
 }  // namespace content

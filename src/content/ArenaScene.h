@@ -41,7 +41,8 @@ inline constexpr int kArenaRowLength = 5;
 inline constexpr float kArenaSpacing = 1.5f;
 
 struct ArenaGroup {
-    std::string kind;  // player side: "Warrior", "Archer" or "Player" (the character); enemy: "Warrior", "Archer"
+    std::string
+        kind;  // player side: "Warrior", "Archer" or "Player" (the character); enemy: "Warrior", "Archer"
     int count = 1;
     glm::vec2 position{0.0f};  // x and z of the group's first row
 };

@@ -43,16 +43,19 @@ using platform::Json;
 using platform::PrimitiveShape;
 
 constexpr float kBodyRadius = 0.4f;
-// A stride of a unit's own height is the most any single number in the file may mean: beyond it a
-// range or a speed is a slip of the keyboard, not a tuning.
+// Beyond these a range, a speed or a health is a slip of the keyboard, not a tuning.
 constexpr float kFarthestRange = 100.0f;
 constexpr float kFastestUnit = 50.0f;
 constexpr int kMostHealth = 100000;
 constexpr int kLongestRecoverDelay = 3600;
 constexpr float kShortestAttack = 0.05f;
 
-bool IsEnemy(UnitKind kind) { return kind == UnitKind::EnemyWarrior || kind == UnitKind::EnemyArcher; }
-bool IsArcher(UnitKind kind) { return kind == UnitKind::Archer || kind == UnitKind::EnemyArcher; }
+bool IsEnemy(UnitKind kind) {
+    return kind == UnitKind::EnemyWarrior || kind == UnitKind::EnemyArcher;
+}
+bool IsArcher(UnitKind kind) {
+    return kind == UnitKind::Archer || kind == UnitKind::EnemyArcher;
+}
 
 const char* AttackTrigger(UnitKind kind) {
     if (IsArcher(kind)) return "shoot";
@@ -74,14 +77,16 @@ bool ReadAngle(AssetReader& read, const Json& arrow, const std::string& field, p
     for (std::size_t i = 0; i < keys->size(); ++i) {
         glm::vec2 key(0.0f);
         if (!read.Vec((*keys)[i], AssetReader::Index(name, i), key)) return false;
-        if (key.x < 0.0f || key.x > 1.0f) return read.Fail(AssetReader::Index(name, i), "time must be from 0 to 1");
+        if (key.x < 0.0f || key.x > 1.0f)
+            return read.Fail(AssetReader::Index(name, i), "time must be from 0 to 1");
         if (!frames.empty() && key.x <= frames.back().time)
             return read.Fail(AssetReader::Index(name, i), "times must rise from key to key");
         frames.push_back({key.x, key.y, 0.0f, 0.0f});
     }
     // Smooth through every inner key: each takes the slope between its neighbours, the ends lie flat.
     for (std::size_t i = 1; i + 1 < frames.size(); ++i) {
-        const float slope = (frames[i + 1].value - frames[i - 1].value) / (frames[i + 1].time - frames[i - 1].time);
+        const float slope =
+            (frames[i + 1].value - frames[i - 1].value) / (frames[i + 1].time - frames[i - 1].time);
         frames[i].inTangent = frames[i].outTangent = slope;
     }
     if (frames.size() == 2) {
@@ -102,15 +107,16 @@ void ReadKind(AssetReader& read, const Json& json, UnitKind kind, UnitStats& out
     const bool archer = IsArcher(kind);
     bool shaped = false;
     if (player) {
-        shaped = read.Exactly(*unit, field, {"detectionRange", "attackRange", "damage", "recoverDelay", "attack", "armor"});
+        shaped = read.Exactly(*unit, field,
+                              {"detectionRange", "attackRange", "damage", "recoverDelay", "attack", "armor"});
     } else if (archer) {
         shaped = read.Exactly(*unit, field,
-                              {"detectionRange", "attackRange", "damage", "health", "recoverDelay", "moveSpeed",
-                               "attack", "armor", "arrow"});
+                              {"detectionRange", "attackRange", "damage", "health", "recoverDelay",
+                               "moveSpeed", "attack", "armor", "arrow"});
     } else {
         shaped = read.Exactly(*unit, field,
-                              {"detectionRange", "attackRange", "damage", "health", "recoverDelay", "moveSpeed",
-                               "attack", "armor"});
+                              {"detectionRange", "attackRange", "damage", "health", "recoverDelay",
+                               "moveSpeed", "attack", "armor"});
     }
     if (!shaped && !unit->is_object()) return;
     read.All({read.Between(*unit, field, "detectionRange", 0.0f, kFarthestRange, out.detectionRange),
@@ -128,10 +134,10 @@ void ReadKind(AssetReader& read, const Json& json, UnitKind kind, UnitStats& out
     }
     const std::string attackField = AssetReader::Join(field, "attack");
     if (const Json* attack = read.Member(*unit, field, "attack");
-        attack != nullptr && (read.Exactly(*attack, attackField, {"duration", "hitTime"}) || attack->is_object())) {
-        if (read.Between(*attack, attackField, "duration", kShortestAttack, AssetReader::kLongestWait,
-                         out.attackDuration)) {
-        }
+        attack != nullptr &&
+        (read.Exactly(*attack, attackField, {"duration", "hitTime"}) || attack->is_object())) {
+        read.Between(*attack, attackField, "duration", kShortestAttack, AssetReader::kLongestWait,
+                     out.attackDuration);
         read.Between(*attack, attackField, "hitTime", 0.0f, 0.99f, out.hitTime);
     }
     const std::string armorField = AssetReader::Join(field, "armor");
@@ -146,7 +152,8 @@ void ReadKind(AssetReader& read, const Json& json, UnitKind kind, UnitStats& out
             }
             const std::string name = piece.get<std::string>();
             if (std::find(kArmorPieces.begin(), kArmorPieces.end(), name) == kArmorPieces.end()) {
-                read.Fail(at, "unknown armour piece \"" + name + "\"; the pieces are " + AssetReader::Listing(kArmorPieces));
+                read.Fail(at, "unknown armour piece \"" + name + "\"; the pieces are " +
+                                  AssetReader::Listing(kArmorPieces));
             } else if (std::find(pieces.begin(), pieces.end(), name) != pieces.end()) {
                 read.Fail(at, "\"" + name + "\" is worn already");
             } else {
@@ -158,7 +165,8 @@ void ReadKind(AssetReader& read, const Json& json, UnitKind kind, UnitStats& out
     if (archer) {
         const std::string arrowField = AssetReader::Join(field, "arrow");
         if (const Json* arrow = read.Member(*unit, field, "arrow");
-            arrow != nullptr && (read.Exactly(*arrow, arrowField, {"flyDuration", "angle"}) || arrow->is_object())) {
+            arrow != nullptr &&
+            (read.Exactly(*arrow, arrowField, {"flyDuration", "angle"}) || arrow->is_object())) {
             read.All({read.Between(*arrow, arrowField, "flyDuration", 0.01f, AssetReader::kLongestWait,
                                    out.flyDuration),
                       ReadAngle(read, *arrow, arrowField, out.angle)});
@@ -178,13 +186,19 @@ std::shared_ptr<const platform::AnimatorController> MakeAnimator(UnitKind kind, 
     controller->AddBool(kDeadParameter);
     controller->AddState("Idle", 1.0, true);
     controller->AddState("Run", 0.6, true).SpeedFrom(kSpeedParameter);
-    controller->AddState(attack, stats.attackDuration).Event(stats.hitTime, kAttackHitEvent).Event(1.0f, kAttackEndEvent);
+    controller->AddState(attack, stats.attackDuration)
+        .Event(stats.hitTime, kAttackHitEvent)
+        .Event(1.0f, kAttackEndEvent);
     controller->AddState("Dead", 1.0);
     controller->AddTransition("", "Dead").WhenTrue(kDeadParameter).Fade(0.2);
     controller->AddTransition("", attack).OnTrigger(trigger).WhenFalse(kDeadParameter).Fade(0.05);
     controller->AddTransition(attack, "Idle").AfterExitTime();
-    controller->AddTransition("Idle", "Run").When(platform::AnimatorCondition::Above(kSpeedParameter, 0.1f)).Fade(0.1);
-    controller->AddTransition("Run", "Idle").When(platform::AnimatorCondition::Below(kSpeedParameter, 0.1f)).Fade(0.1);
+    controller->AddTransition("Idle", "Run")
+        .When(platform::AnimatorCondition::Above(kSpeedParameter, 0.1f))
+        .Fade(0.1);
+    controller->AddTransition("Run", "Idle")
+        .When(platform::AnimatorCondition::Below(kSpeedParameter, 0.1f))
+        .Fade(0.1);
     return controller;
 }
 
@@ -196,8 +210,8 @@ GameObject& Part(GameObject& parent, std::string_view name, const glm::vec3& loc
     return part;
 }
 
-void Mesh(GameObject& object, PrimitiveShape shape, const platform::Material* material, const glm::vec3& scale,
-          const glm::vec3& offset = glm::vec3(0.0f)) {
+void Mesh(GameObject& object, PrimitiveShape shape, const platform::Material* material,
+          const glm::vec3& scale, const glm::vec3& offset = glm::vec3(0.0f)) {
     auto& mesh = object.AddComponent<platform::MeshRenderer>(shape, material);
     mesh.localScale = scale;
     mesh.localOffset = offset;
@@ -266,8 +280,8 @@ GameObject& BuildBody(Engine& engine, GameObject& root, const char* look, const 
     const std::string prefix = std::string("Combat/") + look;
     GameObject& model = Part(root, kPlayerModel, glm::vec3(0.0f));
     GameObject& torso = Part(model, "Body", glm::vec3(0.0f));
-    Mesh(torso, PrimitiveShape::Capsule, Paint(engine, (prefix + "Body").c_str(), body), {0.66f, 1.05f, 0.66f},
-         {0.0f, 0.52f, 0.0f});
+    Mesh(torso, PrimitiveShape::Capsule, Paint(engine, (prefix + "Body").c_str(), body),
+         {0.66f, 1.05f, 0.66f}, {0.0f, 0.52f, 0.0f});
     GameObject& belt = Part(model, "Sash", {0.0f, 0.62f, 0.0f});
     Mesh(belt, PrimitiveShape::Cylinder, Paint(engine, (prefix + "Sash").c_str(), sash), {0.7f, 0.14f, 0.7f});
     GameObject& head = Part(model, "Head", {0.0f, 1.3f, 0.0f});
@@ -287,8 +301,8 @@ void BuildEnemySoldier(GameObject& root, UnitKind kind) {
     if (table == nullptr) return;
     // Deep purple tunics and grey-green skin under black iron: nothing like the army's red and
     // steel warriors or its green archers.
-    GameObject& model = BuildBody(engine, root, "Enemy", {0.32f, 0.1f, 0.45f, 1.0f}, {0.95f, 0.55f, 0.1f, 1.0f},
-                                  {0.5f, 0.62f, 0.45f, 1.0f});
+    GameObject& model = BuildBody(engine, root, "Enemy", {0.32f, 0.1f, 0.45f, 1.0f},
+                                  {0.95f, 0.55f, 0.1f, 1.0f}, {0.5f, 0.62f, 0.45f, 1.0f});
     BuildWeapon(engine, model, IsArcher(kind), true);
     AddBody(root);
     root.AddComponent<CharacterHealth>(table->Of(kind).health);
@@ -302,8 +316,9 @@ void BuildArrow(GameObject& root, const UnitStats& stats, bool enemy) {
     Engine& engine = root.engine();
     const platform::Material* shaft = Paint(engine, "Combat/ArrowShaft", {0.55f, 0.4f, 0.2f, 1.0f});
     const platform::Material* head = Paint(engine, "Combat/ArrowHead", {0.3f, 0.3f, 0.32f, 1.0f});
-    const platform::Material* feathers = enemy ? Paint(engine, "Combat/EnemyFeathers", {0.1f, 0.1f, 0.1f, 1.0f})
-                                               : Paint(engine, "Combat/Feathers", {0.95f, 0.95f, 0.9f, 1.0f});
+    const platform::Material* feathers = enemy
+                                             ? Paint(engine, "Combat/EnemyFeathers", {0.1f, 0.1f, 0.1f, 1.0f})
+                                             : Paint(engine, "Combat/Feathers", {0.95f, 0.95f, 0.9f, 1.0f});
     // Along the arrow's forward axis, which the flight keeps pointed at the target.
     Mesh(root, PrimitiveShape::Box, shaft, {0.05f, 0.05f, 0.8f}, {0.0f, -0.025f, 0.0f});
     Mesh(root, PrimitiveShape::Box, head, {0.1f, 0.1f, 0.14f}, {0.0f, -0.05f, 0.42f});
@@ -413,8 +428,9 @@ bool RegisterCombat(Engine& engine, const Json& content, std::string_view file, 
     const UnitStatsTable* stats = &stored;
     templates.Register(ArrowTemplate(UnitKind::Archer),
                        [stats](GameObject& root) { BuildArrow(root, stats->Of(UnitKind::Archer), false); });
-    templates.Register(ArrowTemplate(UnitKind::EnemyArcher),
-                       [stats](GameObject& root) { BuildArrow(root, stats->Of(UnitKind::EnemyArcher), true); });
+    templates.Register(ArrowTemplate(UnitKind::EnemyArcher), [stats](GameObject& root) {
+        BuildArrow(root, stats->Of(UnitKind::EnemyArcher), true);
+    });
     templates.Register(std::string(kEnemySoldierPrefix) + "Warrior",
                        [](GameObject& root) { BuildEnemySoldier(root, UnitKind::EnemyWarrior); });
     templates.Register(std::string(kEnemySoldierPrefix) + "Archer",
@@ -443,7 +459,8 @@ void AddCombatParts(GameObject& root, UnitKind kind) {
     auto* animator = root.GetComponentInChildren<platform::Animator>(true);
     if (animator == nullptr) {
         platform::Transform* modelTransform = root.transform().Find(kPlayerModel);
-        GameObject& model = modelTransform != nullptr ? modelTransform->gameObject() : Part(root, kPlayerModel, {});
+        GameObject& model =
+            modelTransform != nullptr ? modelTransform->gameObject() : Part(root, kPlayerModel, {});
         animator = &model.AddComponent<platform::Animator>(stats.animator);
     } else {
         animator->SetController(stats.animator);
@@ -455,7 +472,8 @@ void AddCombatParts(GameObject& root, UnitKind kind) {
     if (enemy) {
         auto& enemyDetector = root.AddComponent<EnemyTargetDetector>();
         enemyDetector.BattleStartedEvent = wiring.battleStarted;
-        enemyDetector.armyDataHandler = assets.Find<DataManagement::Handlers::ArmyDataHandler>("ArmyDataHandler");
+        enemyDetector.armyDataHandler =
+            assets.Find<DataManagement::Handlers::ArmyDataHandler>("ArmyDataHandler");
         detector = &enemyDetector;
     } else {
         auto& playerDetector = root.AddComponent<PlayerTargetDetector>();
@@ -483,7 +501,8 @@ void AddCombatParts(GameObject& root, UnitKind kind) {
         archer.damage = stats.damage;
         archer.hitEvent = hits;
         attack.HitTriggerEvent.Add([&archer](GameObject* target) { archer.OnHitTrigger(target); });
-        BindAttackEvents(*animator, [&archer] { archer.OnAttack(); }, [&archer] { archer.OnAttackCompleted(); });
+        BindAttackEvents(
+            *animator, [&archer] { archer.OnAttack(); }, [&archer] { archer.OnAttackCompleted(); });
     } else {
         auto& warrior = root.AddComponent<Warrior>();
         warrior.controller = &attack;
@@ -494,7 +513,8 @@ void AddCombatParts(GameObject& root, UnitKind kind) {
         warrior.damage = stats.damage;
         warrior.hitEvent = hits;
         attack.HitTriggerEvent.Add([&warrior](GameObject* target) { warrior.OnHitTrigger(target); });
-        BindAttackEvents(*animator, [&warrior] { warrior.OnAttack(); }, [&warrior] { warrior.OnAttackCompleted(); });
+        BindAttackEvents(
+            *animator, [&warrior] { warrior.OnAttack(); }, [&warrior] { warrior.OnAttackCompleted(); });
     }
 
     auto& regeneration = root.AddComponent<HealthController>();
@@ -538,7 +558,9 @@ void AddPlayerAttackStates(Engine& engine, platform::AnimatorController& control
     const UnitStats& stats = table->Of(UnitKind::PlayerCharacter);
     const char* trigger = AttackTrigger(UnitKind::PlayerCharacter);
     controller.AddTrigger(trigger);
-    controller.AddState("Attack", stats.attackDuration).Event(stats.hitTime, kAttackHitEvent).Event(1.0f, kAttackEndEvent);
+    controller.AddState("Attack", stats.attackDuration)
+        .Event(stats.hitTime, kAttackHitEvent)
+        .Event(1.0f, kAttackEndEvent);
     controller.AddTransition("", "Attack").OnTrigger(trigger).WhenFalse(kDeadParameter).Fade(0.05);
     controller.AddTransition("Attack", "Idle").AfterExitTime();
 }
@@ -578,7 +600,8 @@ void AddPlayerCombatParts(GameObject& root, GameObject& model) {
     handler.damage = stats.damage;
     handler.hitEvent = &engine.assets().Chan<HitInfo>(kPlayerHitChannel);
     attack.hitTriggerEvent.Add([&handler](GameObject* target) { handler.OnHitTrigger(target); });
-    BindAttackEvents(*animator, [&handler] { handler.OnAttack(); }, [&handler] { handler.OnAttackCompleted(); });
+    BindAttackEvents(
+        *animator, [&handler] { handler.OnAttack(); }, [&handler] { handler.OnAttackCompleted(); });
 
     auto& regeneration = root.AddComponent<HealthController>();
     regeneration.health = own;

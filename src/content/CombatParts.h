@@ -53,13 +53,13 @@ struct UnitStats {
     float detectionRange = 12.0f;  // farthest target chosen
     float attackRange = 1.5f;      // an attack starts within it; a melee strike reaches it + 0.5
     int damage = 10;
-    int health = 100;      // the player character's comes from player.json
-    int recoverDelay = 4;  // seconds without damage before health refills
-    float moveSpeed = 3.0f;        // soldiers' walking speed in battle
-    float attackDuration = 1.0f;   // seconds of one attack clip
-    float hitTime = 0.5f;          // the hit frame, 0..1 of the clip
-    float flyDuration = 0.8f;      // archers: seconds of an arrow's flight
-    platform::Curve angle;         // archers: the arc height factor over the flight
+    int health = 100;                // the player character's comes from player.json
+    int recoverDelay = 4;            // seconds without damage before health refills
+    float moveSpeed = 3.0f;          // soldiers' walking speed in battle
+    float attackDuration = 1.0f;     // seconds of one attack clip
+    float hitTime = 0.5f;            // the hit frame, 0..1 of the clip
+    float flyDuration = 0.8f;        // archers: seconds of an arrow's flight
+    platform::Curve angle;           // archers: the arc height factor over the flight
     std::vector<std::string> armor;  // the pieces of kArmorPieces the unit wears in battle
     std::shared_ptr<const platform::AnimatorController> animator;  // made at registration
 };
@@ -71,7 +71,8 @@ struct UnitStatsTable {
 };
 
 // Checks the file's content; false with every problem in `error`, leaving `table` untouched.
-bool ReadUnitStats(const platform::Json& json, std::string_view file, UnitStatsTable& table, ContentError& error);
+bool ReadUnitStats(const platform::Json& json, std::string_view file, UnitStatsTable& table,
+                   ContentError& error);
 
 // Reads assets/units.json and registers the stats, the "EnemySoldiers/Warrior" and
 // "EnemySoldiers/Archer" templates, the arrows and the hit and death effects. Before the player's

@@ -54,7 +54,9 @@ TEST_F(CommandLineTest, ExitCodesAndMessages) {
         {{"save", "reset"}, 2, "", "confirm with --yes"},
         {{"--headless", "--scene", "Arena", "--seconds", "120"}, 0, "arena: player side won in ", ""},
         {{"--headless", "--arena", "assets/arena.json"}, 2, "", "it needs --scene Arena"},
-        {{"--headless", "--scene", "Arena", "--arena", "/nonexistent/arena.json"}, 1, "",
+        {{"--headless", "--scene", "Arena", "--arena", "/nonexistent/arena.json"},
+         1,
+         "",
          "bad arena file: /nonexistent/arena.json"},
         {{"--headless", "--scene", "Arena", "--arena", "assets/units.json"}, 1, "", "field player: missing"},
     };

@@ -121,8 +121,9 @@ TEST_F(ArenaTest, AStrikeLandsAtTheHitFrameOfTheSwingNotAtItsStart) {
     EXPECT_EQ(soldier->health.value(), full) << "the swing has only begun";
     while (soldier->health.value() == full && engine.time().time < started + 2.0)
         RunFrames(1);
-    const content::UnitStats& stats =
-        engine.assets().Find<content::UnitStatsTable>(content::kUnitStatsAsset)->Of(content::UnitKind::EnemyWarrior);
+    const content::UnitStats& stats = engine.assets()
+                                          .Find<content::UnitStatsTable>(content::kUnitStatsAsset)
+                                          ->Of(content::UnitKind::EnemyWarrior);
     EXPECT_NEAR(engine.time().time - started, stats.attackDuration * stats.hitTime, 2 * kFrame);
     EXPECT_EQ(soldier->health.value(), full - stats.damage);
     // The end of the clip hands the controller back to looking for a target.
@@ -133,10 +134,11 @@ TEST_F(ArenaTest, AStrikeLandsAtTheHitFrameOfTheSwingNotAtItsStart) {
 
 TEST_F(ArenaTest, ThePlayerCharacterFightsAsAUnit) {
     int strikes = 0;
-    const auto subscription = engine.assets().Chan<HitInfo>(content::kPlayerHitChannel).Subscribe([&](const HitInfo& hit) {
-        ++strikes;
-        EXPECT_GT(hit.damage, 0);
-    });
+    const auto subscription =
+        engine.assets().Chan<HitInfo>(content::kPlayerHitChannel).Subscribe([&](const HitInfo& hit) {
+            ++strikes;
+            EXPECT_GT(hit.damage, 0);
+        });
     engine.assets().Object<ArenaSetup>(content::kArenaSetupAsset) =
         Sides({{"Player", 1, {-1.0f, 0.0f}}}, {{"Warrior", 1, {1.0f, 0.0f}}});
     ASSERT_TRUE(engine.LoadScene(content::kArenaScene));

@@ -49,7 +49,9 @@ protected:
         return enemy;
     }
 
-    static platform::Variable<int>& HealthOf(GameObject& unit) { return unit.GetComponent<CharacterHealth>()->health; }
+    static platform::Variable<int>& HealthOf(GameObject& unit) {
+        return unit.GetComponent<CharacterHealth>()->health;
+    }
 
     PlayerTargetDetector& Soldier(float range = 5.0f) {
         // Wired before it wakes, as a template is.
@@ -96,10 +98,12 @@ TEST_F(CombatTest, TheNearestLivingEnemyInRangeIsChosenTheLaterOneOnATie) {
         SCOPED_TRACE(c.name);
         NewIsland();
         std::vector<GameObject*> enemies;
-        for (std::size_t i = 0; i < c.enemies.size(); ++i) enemies.push_back(&Enemy(c.enemies[i], 100));
+        for (std::size_t i = 0; i < c.enemies.size(); ++i)
+            enemies.push_back(&Enemy(c.enemies[i], 100));
         PlayerTargetDetector& soldier = Soldier(5.0f);
         StartBattle();
-        for (std::size_t i = 0; i < enemies.size(); ++i) HealthOf(*enemies[i]).SetValue(c.health[i]);
+        for (std::size_t i = 0; i < enemies.size(); ++i)
+            HealthOf(*enemies[i]).SetValue(c.health[i]);
         RunFrames(1);
         EXPECT_EQ(soldier.Target(), c.chosen < 0 ? nullptr : enemies[static_cast<std::size_t>(c.chosen)]);
     }
@@ -233,7 +237,8 @@ TEST_F(CombatTest, TheRefillComesOnTheFirstFrameAfterTheDelayNotBefore) {
     RunSeconds(10.0);
     health.SetValue(50);
     const double hitAt = engine.time().time;
-    while (health.value() != 100) RunFrames(1);
+    while (health.value() != 100)
+        RunFrames(1);
     const double refilledAt = engine.time().time;
     EXPECT_GT(refilledAt, hitAt + 3.0);
     EXPECT_LE(refilledAt, hitAt + 3.0 + kFrame + 1e-9);
@@ -247,7 +252,8 @@ protected:
         arrow.transform().SetPosition({0.0f, 1.0f, 0.0f});
         auto& projectile = arrow.AddComponent<Projectile>();
         projectile.flyDuration = 0.5f;
-        projectile.angle = platform::Curve({{0.0f, 0.0f, 0.0f, 8.0f}, {0.5f, 2.0f, 0.0f, 0.0f}, {1.0f, 0.0f, -8.0f, 0.0f}});
+        projectile.angle =
+            platform::Curve({{0.0f, 0.0f, 0.0f, 8.0f}, {0.5f, 2.0f, 0.0f, 0.0f}, {1.0f, 0.0f, -8.0f, 0.0f}});
         projectile.Throw(&target, [this, &hits, &target, &projectile](GameObject* struck) {
             EXPECT_EQ(struck, &target);
             landedAt = projectile.transform().position();

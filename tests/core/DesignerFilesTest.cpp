@@ -286,8 +286,8 @@ TEST_F(DesignerFilesTest, EveryProblemOfAFileIsToldAtOnceEachOnce) {
              j["playerCharacter"]["health"] = 100;
          },
          {"warrior.attackRange: must not exceed detectionRange: a unit only attacks what it has chosen",
-          "archer.arrow.angle[1]: times must rise from key to key",
-          "playerCharacter.health: unknown field", "enemyWarrior.health: must be from 1 to 100000",
+          "archer.arrow.angle[1]: times must rise from key to key", "playerCharacter.health: unknown field",
+          "enemyWarrior.health: must be from 1 to 100000",
           "enemyArcher.armor[1]: unknown armour piece \"Cape\"; the pieces are Helmet, Shield, Shoulders"}},
         {content::kArenaFile,
          [](Json& j) {
@@ -296,7 +296,8 @@ TEST_F(DesignerFilesTest, EveryProblemOfAFileIsToldAtOnceEachOnce) {
              j["enemy"][1]["kind"] = "Player";
          },
          {"player[0].kind: must be Warrior, Archer or Player",
-          "enemy[0].position: must keep the group's rows on the ground: |x| + rows × 1.5 up to 25, |z| up to 15",
+          "enemy[0].position: must keep the group's rows on the ground: |x| + rows × 1.5 up to 25, |z| up to "
+          "15",
           "enemy[1].kind: must be Warrior or Archer"}},
     };
     const std::vector<File> files = Files();
