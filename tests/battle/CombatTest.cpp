@@ -3,16 +3,20 @@
 #include <memory>
 #include <vector>
 
+#include "battle/Archer.h"
 #include "battle/AttackController.h"
 #include "battle/BattleManager.h"
 #include "battle/CombatReactors.h"
 #include "battle/EnemyIslandController.h"
 #include "battle/EnemySoldierController.h"
+#include "battle/EnemyTargetDetector.h"
 #include "battle/HealthController.h"
 #include "battle/PlayerTargetDetector.h"
 #include "battle/Projectile.h"
 #include "battle/Warrior.h"
 #include "characters/CharacterHealth.h"
+#include "characters/OwnerController.h"
+#include "core/ArmyDataHandler.h"
 #include "platform/SphereCollider.h"
 #include "support/TestWorld.h"
 
@@ -321,6 +325,92 @@ TEST_F(CombatTest, AFallenUnitsColliderGoesOffTwoSecondsAfterDeath) {
     EXPECT_TRUE(collider.enabled());
     RunSeconds(0.1);
     EXPECT_FALSE(collider.enabled());
+}
+
+TEST_F(CombatTest, AnEnemyLooksAtThePlayerCharacterFirstThenTheArmyInListOrder) {
+    // The player character and two soldiers, all 2 m from the enemy: the last of the list wins.
+    engine.BeginBuild();
+    GameObject& player = engine.CreateObject("Player");
+    player.transform().SetPosition({2, 0, 0});
+    auto& playerHealth = player.AddComponent<CharacterHealth>(100);
+    player.AddComponent<HealthController>().health = platform::ValueRef<int>(playerHealth.health);
+    battle->owner = &player.AddComponent<OwnerController>();
+    DataManagement::Handlers::ArmyDataHandler army("ArmyDataHandler");
+    std::vector<GameObject*> soldiers;
+    for (const glm::vec3& at : {glm::vec3(-2, 0, 0), glm::vec3(0, 0, 2)}) {
+        GameObject& soldier = engine.CreateObject("Soldier");
+        soldier.transform().SetPosition(at);
+        // The health controller may sit on a child of the soldier.
+        GameObject& body = engine.CreateObject("Body", &soldier.transform());
+        auto& own = body.AddComponent<CharacterHealth>(100);
+        body.AddComponent<HealthController>().health = platform::ValueRef<int>(own.health);
+        auto data = std::make_shared<SoldierData>();
+        data->View = &soldier;
+        army.container.list.push_back(data);
+        soldiers.push_back(&body);
+    }
+    GameObject& enemy = Enemy({0, 0, 0});
+    auto& detector = enemy.AddComponent<EnemyTargetDetector>();
+    detector.BattleStartedEvent = &battleStarted;
+    detector.armyDataHandler = &army;
+    detector.range = 5.0f;
+    detector.health = platform::ValueRef<int>(HealthOf(enemy));
+    detector.isBattleMode = &battleMode;
+    engine.EndBuild();
+    StartBattle();
+    ASSERT_EQ(detector.targets().size(), 3u);
+    EXPECT_EQ(&detector.targets()[0]->gameObject(), &player);
+    RunFrames(1);
+    EXPECT_EQ(detector.Target(), soldiers[1]);
+    soldiers[1]->GetComponent<CharacterHealth>()->health.SetValue(0);
+    RunFrames(1);
+    EXPECT_EQ(detector.Target(), soldiers[0]);
+}
+
+TEST_F(CombatTest, AnArrowArrivingAtATargetThatDiedMeanwhileDoesNothing) {
+    GameObject& target = Enemy({3, 0, 0});
+    HitChannel hits;
+    int raised = 0;
+    const auto subscription = hits.Subscribe([&](const HitInfo&) { ++raised; });
+    Archer::ApplyArrowHit(&target, 15, &hits);
+    EXPECT_EQ(HealthOf(target).value(), 85);
+    HealthOf(target).SetValue(0);
+    Archer::ApplyArrowHit(&target, 15, &hits);
+    EXPECT_EQ(HealthOf(target).value(), 0);
+    EXPECT_EQ(raised, 1);
+}
+
+TEST_F(CombatTest, ArmourGoesOnAtTheBattleTriggerAndComesOffWhenTheBattleIsOver) {
+    platform::Channel<> battleEnded;
+    engine.BeginBuild();
+    GameObject& soldier = engine.CreateObject("Soldier");
+    GameObject& helmet = engine.CreateObject("Helmet", &soldier.transform());
+    auto& armor = soldier.AddComponent<ArmorHandler>();
+    armor.armor = {&helmet};
+    armor.battleEndEvent = &battleEnded;
+    armor.isBattleMode = &battleMode;
+    GameObject& zone = engine.CreateObject("BattleTrigger");
+    zone.SetTag(ArmorHandler::kBattleTriggerTag);
+    auto& trigger = zone.AddComponent<platform::SphereCollider>();
+    GameObject& other = engine.CreateObject("Store");
+    auto& elsewhere = other.AddComponent<platform::SphereCollider>();
+    engine.EndBuild();
+    armor.ShowArmor(false);
+    RunFrames(1);
+
+    armor.OnTriggerEnter(elsewhere);
+    EXPECT_FALSE(helmet.activeSelf());
+    armor.OnTriggerEnter(trigger);
+    EXPECT_TRUE(helmet.activeSelf());
+    battleMode.SetValue(true);
+    armor.OnTriggerExit(trigger);  // sailing off to the battle keeps it on
+    EXPECT_TRUE(helmet.activeSelf());
+    battleEnded.Raise();
+    EXPECT_FALSE(helmet.activeSelf());
+    battleMode.SetValue(false);
+    armor.OnTriggerEnter(trigger);
+    armor.OnTriggerExit(trigger);  // stepping out of the zone at home takes it off
+    EXPECT_FALSE(helmet.activeSelf());
 }
 
 }  // namespace
