@@ -10,7 +10,16 @@ void PlayerAttackController::Start() {
 }
 
 void PlayerAttackController::Update() {
-    if (health.value() <= 0 || state != AttackState::FindTarget || targetDetector == nullptr) return;
+    if (health.value() <= 0) {
+        _wasDead = true;
+        return;
+    }
+    // A character that fell mid-swing never saw its swing end; revived, it must be able to fight again.
+    if (_wasDead) {
+        _wasDead = false;
+        state = AttackState::FindTarget;
+    }
+    if (state != AttackState::FindTarget || targetDetector == nullptr) return;
     platform::GameObject* target = targetDetector->Target();
     if (target == nullptr) return;
     _currentTarget = target;

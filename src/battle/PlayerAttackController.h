@@ -33,4 +33,5 @@ public:
 
 private:
     platform::Handle<platform::GameObject> _currentTarget;
+    bool _wasDead = false;
 };

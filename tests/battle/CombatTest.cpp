@@ -11,6 +11,7 @@
 #include "battle/EnemySoldierController.h"
 #include "battle/EnemyTargetDetector.h"
 #include "battle/HealthController.h"
+#include "battle/PlayerAttackController.h"
 #include "battle/PlayerTargetDetector.h"
 #include "battle/Projectile.h"
 #include "battle/Warrior.h"
@@ -411,6 +412,21 @@ TEST_F(CombatTest, ArmourGoesOnAtTheBattleTriggerAndComesOffWhenTheBattleIsOver)
     armor.OnTriggerEnter(trigger);
     armor.OnTriggerExit(trigger);  // stepping out of the zone at home takes it off
     EXPECT_FALSE(helmet.activeSelf());
+}
+
+TEST_F(CombatTest, APlayerCharacterThatFellMidSwingFightsAgainOnceRevived) {
+    GameObject& player = engine.CreateObject("Player");
+    auto& own = player.AddComponent<CharacterHealth>(100);
+    auto& attack = player.AddComponent<PlayerAttackController>();
+    attack.health = platform::ValueRef<int>(own.health);
+    RunFrames(1);
+    attack.state = AttackState::Hit;  // the swing's end never comes: the character fell
+    own.health.SetValue(0);
+    RunFrames(1);
+    EXPECT_EQ(attack.state, AttackState::Hit);
+    own.health.SetValue(100);  // revived after the battle
+    RunFrames(1);
+    EXPECT_EQ(attack.state, AttackState::FindTarget);
 }
 
 }  // namespace
