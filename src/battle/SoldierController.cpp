@@ -49,6 +49,10 @@ void SoldierController::OnSpawn() {
 }
 
 void SoldierController::OnBattleStarted(const glm::vec3& position) {
+    // A walk to the home stand still under way (a recruit, or the walk after a start) would send
+    // the soldier back across the sea once it ended, and its stand turn would fight the combat's.
+    StopAllRoutines();
+    engine().tweens().Kill(&transform());
     PlaceAt(position);
 }
 

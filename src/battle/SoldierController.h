@@ -47,7 +47,7 @@ public:
     // keeping the heading it walks in with. When the army is already full it is not taken: its
     // kind's count goes down again and the soldier goes away.
     void OnSpawn() override;
-    // Put straight onto `position` (no walking).
+    // Put straight onto `position` (no walking); a walk home still under way ends here.
     void OnBattleStarted(const glm::vec3& position);
     // One second later a living soldier reappears at the army's spawn position and walks to the
     // stand of its index, which deaths in the battle may have moved up.
