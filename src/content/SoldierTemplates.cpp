@@ -8,6 +8,7 @@
 #include "battle/SoldierFormation.h"
 #include "characters/CharacterHealth.h"
 #include "characters/OwnerController.h"
+#include "content/CombatParts.h"
 #include "content/PlayerTemplate.h"
 #include "content/TemplateParts.h"
 #include "content/UpgradePanel.h"
@@ -129,7 +130,7 @@ void ArcherLooks(Engine& engine, GameObject& model) {
 void BuildSoldier(GameObject& root, SoldierKind kind,
                   const std::shared_ptr<const platform::AnimatorController>& controller) {
     BuildSoldierBody(root, kind, controller);
-    // A soldier's combat parts (target detector, attack, health controller, death) join here.
+    AddCombatParts(root, kind == SoldierKind::Warrior ? UnitKind::Warrior : UnitKind::Archer);
 }
 
 }  // namespace
