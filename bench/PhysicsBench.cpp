@@ -159,7 +159,8 @@ struct CarrierScene {
         }
     }
 
-    void Steer() {
+    // A function of its own, like the raw scene's, so that a profiler can count it with the step.
+    [[gnu::noinline]] void Steer() {
         for (platform::Rigidbody* body : carriers) {
             const glm::vec3 p = body->transform().position();
             glm::vec3 v = body->velocity();
@@ -242,6 +243,17 @@ struct RawZone {
     return static_cast<long>(listener.events.size());
 }
 
+// The counterpart of CarrierScene::Steer.
+[[gnu::noinline]] void RawSteer(const std::vector<b2Body*>& carriers) {
+    for (b2Body* body : carriers) {
+        const b2Vec2 p = body->GetPosition();
+        b2Vec2 v = body->GetLinearVelocity();
+        if ((p.x > kHalfIsland && v.x > 0) || (p.x < -kHalfIsland && v.x < 0)) v.x = -v.x;
+        if ((p.y > kHalfIsland && v.y > 0) || (p.y < -kHalfIsland && v.y < 0)) v.y = -v.y;
+        body->SetLinearVelocity(v);
+    }
+}
+
 void BM_RawBox2DStepWithCarriedStacks(benchmark::State& state) {
     b2World world(b2Vec2(0.0f, 0.0f));
     ZoneListener listener;
@@ -290,22 +302,13 @@ void BM_RawBox2DStepWithCarriedStacks(benchmark::State& state) {
         carrier->SetLinearVelocity({random.Range(-5.0f, 5.0f), random.Range(-5.0f, 5.0f)});
         carriers.push_back(carrier);
     }
-    auto steer = [&] {
-        for (b2Body* body : carriers) {
-            const b2Vec2 p = body->GetPosition();
-            b2Vec2 v = body->GetLinearVelocity();
-            if ((p.x > kHalfIsland && v.x > 0) || (p.x < -kHalfIsland && v.x < 0)) v.x = -v.x;
-            if ((p.y > kHalfIsland && v.y > 0) || (p.y < -kHalfIsland && v.y < 0)) v.y = -v.y;
-            body->SetLinearVelocity(v);
-        }
-    };
     long events = 0;
     auto step = [&] { events += RawZoneStep(world, listener); };
     for (int i = 0; i < 50; ++i)
         step();
     const long before = events;
     for (auto _ : state) {
-        steer();
+        RawSteer(carriers);
         step();
     }
     state.counters["zone events/step"] =

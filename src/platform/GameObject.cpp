@@ -25,6 +25,13 @@ void GameObject::AttachComponent(std::unique_ptr<Component> component, std::type
     engine_->OnComponentAttached(c);
 }
 
+void GameObject::SetLayer(int layer) {
+    if (layer == layer_) return;
+    layer_ = layer;
+    // The physics world keeps each collider's layer beside its shape for the contact filter.
+    if (PhysicsWorld* world = engine_->FindSystem<PhysicsWorld>()) world->LayerChanged(*this);
+}
+
 void GameObject::NoteTriggerListener() {
     if (hearsTriggers_) return;
     hearsTriggers_ = true;

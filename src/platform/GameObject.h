@@ -32,7 +32,7 @@ public:
     void SetTag(std::string tag) { tag_ = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
-    void SetLayer(int layer) { layer_ = layer; }
+    void SetLayer(int layer);
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -120,7 +120,7 @@ private:
     bool born_ = false;  // false while a template or scene is still being built
     bool persistent_ = false;
     bool destroying_ = false;
-    bool doomed_ = false;    // in the list of a destroy being carried out
+    bool doomed_ = false;  // in the list of a destroy being carried out
     bool hearsTriggers_ = false;
     std::size_t index_ = 0;  // place in the engine's object list
 };

@@ -131,6 +131,47 @@ Collider* ColliderOf(b2Fixture* fixture) {
     return reinterpret_cast<Collider*>(fixture->GetUserData().pointer);
 }
 
+// The world's contact filter stands in for Box2D's own category filtering, so the filter fields of
+// a fixture hold instead what the filter and the pair search ask about its collider: whether its
+// object hears trigger notifications, whether it sits on a body, its layer, and its serial (when
+// it fits in 32 bits, as it does unless a run makes billions of colliders). They sit beside the
+// fixture's sensor flag, so the many candidates turned away cost no look at a collider or an
+// object, and a pair found is sorted without one.
+//   categoryBits: bit 0 hears, bit 1 on a body, bit 2 serial kept; bits 8-15 the layer + 1 (0 for
+//                 a number outside the matrix, which meets every layer)
+//   maskBits, groupIndex: the serial's low and high 16 bits
+constexpr std::uint16_t kHearsTriggers = 1;
+constexpr std::uint16_t kOnBody = 2;
+constexpr std::uint16_t kSerialKept = 4;
+
+b2Filter RecordOf(const GameObject& object, std::uint64_t serial, bool onBody) {
+    const int layer = object.layer();
+    const bool kept = serial <= 0xFFFFFFFFu;
+    const unsigned layerField = layer >= 0 && layer < Layers::kCount ? static_cast<unsigned>(layer) + 1 : 0;
+    b2Filter record;
+    record.categoryBits =
+        static_cast<std::uint16_t>((object.hearsTriggers() ? kHearsTriggers : 0) | (onBody ? kOnBody : 0) |
+                                   (kept ? kSerialKept : 0) | layerField << 8);
+    record.maskBits = kept ? static_cast<std::uint16_t>(serial & 0xFFFFu) : 0;
+    record.groupIndex = static_cast<std::int16_t>(kept ? static_cast<std::uint16_t>(serial >> 16) : 0);
+    return record;
+}
+bool HearsTriggers(const b2Fixture& fixture) {
+    return (fixture.GetFilterData().categoryBits & kHearsTriggers) != 0;
+}
+bool OnBody(const b2Fixture& fixture) {
+    return (fixture.GetFilterData().categoryBits & kOnBody) != 0;
+}
+int LayerOf(const b2Fixture& fixture) {
+    return (fixture.GetFilterData().categoryBits >> 8) - 1;
+}
+// The serial, or 0 when it did not fit.
+std::uint32_t SerialOf(const b2Fixture& fixture) {
+    const b2Filter& record = fixture.GetFilterData();
+    if (!(record.categoryBits & kSerialKept)) return 0;
+    return static_cast<std::uint32_t>(static_cast<std::uint16_t>(record.groupIndex)) << 16 | record.maskBits;
+}
+
 // Box2D's own overlap test, with two circles worked out directly: its general test runs a
 // distance search for them, which is most of what finding trigger pairs costs. The arithmetic is
 // the one that search ends in for two points (the same products, the same tolerances), so both
@@ -153,11 +194,8 @@ class PhysicsWorld::SensorFilter final : public b2ContactFilter {
 public:
     explicit SensorFilter(const PhysicsWorld& world) : world_(world) {}
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
-        const Collider& colliderA = *ColliderOf(a);
-        const Collider& colliderB = *ColliderOf(b);
-        if (a->IsSensor() || b->IsSensor())
-            return colliderA.gameObject().hearsTriggers() || colliderB.gameObject().hearsTriggers();
-        return world_.LayersCollide(colliderA.layer(), colliderB.layer());
+        if (a->IsSensor() || b->IsSensor()) return HearsTriggers(*a) || HearsTriggers(*b);
+        return world_.LayersCollide(LayerOf(*a), LayerOf(*b));
     }
 
 private:
@@ -171,7 +209,7 @@ private:
 // would, in the same order) so that each neighbour costs no virtual call.
 class PhysicsWorld::PairFinder final {
 public:
-    PairFinder(const PhysicsWorld& world, const b2BroadPhase& broadPhase, std::vector<Pair>& out,
+    PairFinder(const PhysicsWorld& world, const b2BroadPhase& broadPhase, std::vector<Found>& out,
                SearchSet from)
         : world_(world), broadPhase_(broadPhase), out_(out), from_(from) {}
 
@@ -184,35 +222,30 @@ public:
 
     bool QueryCallback(int proxyId) {
         b2Fixture* fixture = static_cast<const b2FixtureProxy*>(broadPhase_.GetUserData(proxyId))->fixture;
-        Collider* other = reinterpret_cast<Collider*>(fixture->GetUserData().pointer);
         const b2Fixture* own = self_->fixture_;
-        if (other == self_ || fixture->GetBody() == own->GetBody()) return true;
+        // A collider's fixtures all sit on one body, so this also passes over the collider itself.
+        if (fixture->GetBody() == own->GetBody()) return true;
         // Box2D keeps a contact for every pair with a dynamic body; those are read from there.
         if (fixture->GetBody()->GetType() == b2_dynamicBody) return true;
         if (!own->IsSensor() && !fixture->IsSensor()) return true;
-        if (!self_->attached_ && !other->attached_) return true;
-        const GameObject& selfObject = self_->gameObject();
-        const GameObject& otherObject = other->gameObject();
-        if (!selfObject.hearsTriggers() && !otherObject.hearsTriggers()) return true;
-        if (!world_.LayersCollide(selfObject.layer(), otherObject.layer())) return true;
+        if (!OnBody(*own) && !OnBody(*fixture)) return true;
+        if (!HearsTriggers(*own) && !HearsTriggers(*fixture)) return true;
+        if (!world_.LayersCollide(LayerOf(*own), LayerOf(*fixture))) return true;
+        Collider* other = ColliderOf(fixture);
         // Two searched colliders meet twice: keep the meeting seen from the earlier one.
         if (Searches(*other) && other->serial_ < self_->serial_) return true;
         if (!Overlap(*own->GetShape(), own->GetBody()->GetTransform(), *fixture->GetShape(),
                      fixture->GetBody()->GetTransform())) {
             return true;
         }
-        if (self_->serial_ < other->serial_) {
-            out_.push_back({self_, other, self_->serial_, other->serial_, false, false});
-        } else {
-            out_.push_back({other, self_, other->serial_, self_->serial_, false, false});
-        }
+        out_.push_back(Candidate(*self_->fixture_, *fixture));
         return true;
     }
 
 private:
     const PhysicsWorld& world_;
     const b2BroadPhase& broadPhase_;
-    std::vector<Pair>& out_;
+    std::vector<Found>& out_;
     SearchSet from_;
     Collider* self_ = nullptr;
 };
@@ -265,6 +298,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
     bodies_.reserve(1024);
     pairs_.reserve(1024);
     found_.reserve(1024);
+    candidates_.reserve(1024);
     notes_.reserve(256);
     leaving_.reserve(64);
     scratch_.reserve(64);
@@ -456,6 +490,7 @@ void PhysicsWorld::Attach(Collider& collider) {
     fixture.restitution = 0.0f;
     fixture.density = 0.0f;  // the mass is the Rigidbody's own
     fixture.isSensor = collider.isTrigger;
+    fixture.filter = RecordOf(collider.gameObject(), collider.serial_, rigidbody != nullptr);
     fixture.userData.pointer = reinterpret_cast<std::uintptr_t>(&collider);
     b2CircleShape circle;
     b2PolygonShape polygon;
@@ -882,8 +917,23 @@ void PhysicsWorld::ListenerAdded(GameObject& object) {
         auto* collider = dynamic_cast<Collider*>(component.get());
         if (!collider || collider->world_ != this) continue;
         UpdateSearchSets(*collider);
-        // Box2D was told to keep no trigger contacts for it so far.
-        if (collider->fixture_) collider->fixture_->Refilter();
+        // Box2D was told to keep no trigger contacts for it so far (setting the record has it
+        // filter the fixture's contacts again).
+        if (collider->fixture_)
+            collider->fixture_->SetFilterData(
+                RecordOf(object, collider->serial_, collider->attached_ != nullptr));
+    }
+}
+
+void PhysicsWorld::LayerChanged(GameObject& object) {
+    for (const auto& component : object.components()) {
+        auto* collider = dynamic_cast<Collider*>(component.get());
+        if (!collider || collider->world_ != this || !collider->fixture_) continue;
+        // Written in place: SetFilterData would also have Box2D filter the fixture's contacts
+        // again, and a layer has always been read as it stands when Box2D filters, with contacts
+        // already made kept.
+        const_cast<b2Filter&>(collider->fixture_->GetFilterData()) =
+            RecordOf(object, collider->serial_, collider->attached_ != nullptr);
     }
 }
 
@@ -956,6 +1006,7 @@ void PhysicsWorld::Step() {
 
 void PhysicsWorld::FindPairs() {
     found_.clear();
+    candidates_.clear();
     // The pairs with a dynamic body: Box2D has a contact for each whose shapes' margins overlap
     // after the step (the filter leaves out pairs nobody hears). Its own touching flags tell where
     // the shapes were before the step moved them, so each is tested again where it is now. Walked
@@ -970,18 +1021,14 @@ void PhysicsWorld::FindPairs() {
             const b2Fixture* fixtureB = contact->GetFixtureB();
             if (edge->other->GetType() == b2_dynamicBody && fixtureA->GetBody() != self) continue;
             if (!fixtureA->IsSensor() && !fixtureB->IsSensor()) continue;
-            Collider* a = ColliderOf(const_cast<b2Fixture*>(fixtureA));
-            Collider* b = ColliderOf(const_cast<b2Fixture*>(fixtureB));
-            const GameObject& objectA = a->gameObject();
-            const GameObject& objectB = b->gameObject();
-            if (!objectA.hearsTriggers() && !objectB.hearsTriggers()) continue;
-            if (!LayersCollide(objectA.layer(), objectB.layer())) continue;
+            if (!HearsTriggers(*fixtureA) && !HearsTriggers(*fixtureB)) continue;
+            if (!LayersCollide(LayerOf(*fixtureA), LayerOf(*fixtureB))) continue;
             if (!Overlap(*fixtureA->GetShape(), fixtureA->GetBody()->GetTransform(), *fixtureB->GetShape(),
                          fixtureB->GetBody()->GetTransform())) {
                 continue;
             }
-            if (b->serial_ < a->serial_) std::swap(a, b);
-            found_.push_back({a, b, a->serial_, b->serial_, false, false});
+            candidates_.push_back(
+                Candidate(const_cast<b2Fixture&>(*fixtureA), const_cast<b2Fixture&>(*fixtureB)));
         }
     }
 
@@ -990,11 +1037,41 @@ void PhysicsWorld::FindPairs() {
     for (const SearchSet set : {kOnBodies, kListeners}) {
         if (searchSets_[set].size() < searchSets_[from].size()) from = set;
     }
-    PairFinder finder(*this, world_->GetContactManager().m_broadPhase, found_, from);
+    PairFinder finder(*this, world_->GetContactManager().m_broadPhase, candidates_, from);
     for (Collider* collider : searchSets_[from])
         finder.Search(*collider);
-    // Delivered in the order of the serials, however they were found.
-    std::sort(found_.begin(), found_.end(), [](const Pair& x, const Pair& y) { return PairBefore(x, y); });
+
+    // Delivered in the order of the serials, however they were found: the keys say it without a
+    // look at the colliders.
+    const bool keyed =
+        std::none_of(candidates_.begin(), candidates_.end(), [](const Found& f) { return f.key == 0; });
+    if (keyed) {
+        std::sort(candidates_.begin(), candidates_.end(),
+                  [](const Found& x, const Found& y) { return x.key < y.key; });
+        for (const Found& f : candidates_)
+            found_.push_back({f.a, f.b, f.key >> 32, f.key & 0xFFFFFFFFu, false, false});
+    } else {
+        for (const Found& f : candidates_)
+            found_.push_back({f.a, f.b, f.a->serial_, f.b->serial_, false, false});
+        std::sort(found_.begin(), found_.end(),
+                  [](const Pair& x, const Pair& y) { return PairBefore(x, y); });
+    }
+}
+
+PhysicsWorld::Found PhysicsWorld::Candidate(b2Fixture& x, b2Fixture& y) {
+    Collider* a = ColliderOf(&x);
+    Collider* b = ColliderOf(&y);
+    std::uint32_t serialA = SerialOf(x);
+    std::uint32_t serialB = SerialOf(y);
+    if (serialA == 0 || serialB == 0) {
+        if (b->serial_ < a->serial_) std::swap(a, b);
+        return {0, a, b};
+    }
+    if (serialB < serialA) {
+        std::swap(a, b);
+        std::swap(serialA, serialB);
+    }
+    return {static_cast<std::uint64_t>(serialA) << 32 | serialB, a, b};
 }
 
 PhysicsWorld::Pair* PhysicsWorld::FindPair(std::uint64_t serialA, std::uint64_t serialB) {

@@ -10,6 +10,7 @@
 #include "platform/Layers.h"
 #include "platform/Transform.h"
 
+class b2Fixture;
 class b2World;
 
 namespace platform {
@@ -100,6 +101,13 @@ private:
         bool toldA;
         bool toldB;
     };
+    // A pair found in a step, keyed for sorting by the two serials (the earlier one high), or
+    // with key 0 when a serial does not fit in 32 bits.
+    struct Found {
+        std::uint64_t key;
+        Collider* a;  // the earlier created
+        Collider* b;
+    };
     struct Notification {
         Handle<Collider> a;
         Handle<Collider> b;
@@ -130,8 +138,10 @@ private:
     void CollectChanged();
     void UpdateSearchSets(Collider& collider);
     static bool SerialBefore(const Collider* a, const Collider* b);
+    static Found Candidate(b2Fixture& x, b2Fixture& y);
     void LeaveSearchSets(Collider& collider);
     void ListenerAdded(GameObject& object);
+    void LayerChanged(GameObject& object);
     bool UpdateBodyType(Rigidbody& body);  // true when the body changed its type
 
     void Register(Collider& collider);
@@ -162,7 +172,8 @@ private:
     std::vector<Collider*> colliders_;   // registered, by serial
     std::vector<Rigidbody*> bodies_;     // registered
     std::vector<Pair> pairs_;            // touching, sorted by serials
-    std::vector<Pair> found_;            // this step's pairs, swapped with pairs_
+    std::vector<Found> candidates_;      // this step's pairs as found
+    std::vector<Pair> found_;            // the same, sorted, then swapped with pairs_
     std::vector<Notification> notes_;    // this step's enters and leaves
     std::vector<Notification> leaving_;  // immediate leaves, a stack for nested deactivations
     std::vector<Collider*> scratch_;

@@ -54,13 +54,16 @@ public:
     void SetLocalEulerAngles(const glm::vec3& degrees);
 
     // World placement. Cached, and worked out again only after this transform or one of its
-    // parents changed, with the same arithmetic as walking the parents every time.
+    // parents changed, with the same arithmetic as walking the parents every time. A root's is
+    // its local one, read without working out its matrix.
     glm::vec3 position() const {
+        if (!parent_) return localPosition_;
         if (worldDirty_) UpdateWorld();
         return worldPosition_;
     }
     void SetPosition(const glm::vec3& world);
     glm::quat rotation() const {
+        if (!parent_) return localRotation_;
         if (worldDirty_) UpdateWorld();
         return worldRotation_;
     }
@@ -68,6 +71,7 @@ public:
     glm::vec3 eulerAngles() const;
     void SetEulerAngles(const glm::vec3& degrees);
     glm::vec3 lossyScale() const {
+        if (!parent_) return localScale_;
         if (worldDirty_) UpdateWorld();
         return worldScale_;
     }

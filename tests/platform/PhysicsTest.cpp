@@ -829,6 +829,37 @@ TEST_F(PhysicsTest, LayersKeptApartMeetNeitherAsTriggersNorAsSolids) {
     EXPECT_NEAR(walker.transform().position().x, 4.0f, 0.02f);
 }
 
+// The layer counts as it stands at each step, however late it was set: a touching pair ends when
+// one side moves to a layer kept apart, and starts again on a layer that meets (a number outside
+// the matrix meets every layer).
+TEST_F(PhysicsTest, AnObjectMovedToAnotherLayerIsFilteredByItsNewLayer) {
+    auto& world = engine.System<platform::PhysicsWorld>();
+    world.SetLayerCollision(22, 23, false);
+    GameObject& zone = Zone("zone", {0, 0, 0});
+    zone.SetLayer(22);
+    GameObject& walker = Walker("walker", {0, 0, 0});
+    Steps(1);
+    EXPECT_EQ(journal, (Journal{"zone +walker", "walker +zone"}));
+
+    const struct {
+        int layer;
+        Journal heard;
+    } moves[] = {
+        {23, {"zone -walker", "walker -zone"}},
+        {23, {}},
+        {Layers::kCount + 5, {"zone +walker", "walker +zone"}},
+        {23, {"zone -walker", "walker -zone"}},
+        {0, {"zone +walker", "walker +zone"}},
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.layer);
+        journal.clear();
+        walker.SetLayer(move.layer);
+        Steps(1);
+        EXPECT_EQ(journal, move.heard);
+    }
+}
+
 // A query brings up to date only what its mask can find; the rest waits for the next sync, and
 // what the query finds is where the transforms now say.
 TEST_F(PhysicsTest, AQueryBringsOnlyItsLayersUpToDate) {
