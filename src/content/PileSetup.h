@@ -14,4 +14,8 @@ platform::Curve PileArc(float height);
 // caller's business.
 void ConfigurePile(StackController& pile, const PileLayout& layout);
 
+// A pile of paid coins that shows the first `shown` and destroys every later one as it lands, so
+// a dear price does not stand in a tower of gold and coins never heap up without end.
+void ShowFirstCoinsOnly(StackController& pile, int shown);
+
 }  // namespace content
