@@ -307,6 +307,7 @@ bool RegisterSoldierGenerators(platform::Engine& engine, const Json& json, std::
     }
 
     platform::Assets& assets = engine.assets();
+    assets.Object<SoldierGeneratorSettings>(kSoldierGeneratorSettingsAsset) = settings;
     assets.Var<float>(kSoldierDeliveryDelayVariable).SetValue(settings.itemDeliveryDelay);
     assets.Var<float>(kSoldierGenerateIntervalVariable).SetValue(settings.generateInterval);
 

@@ -15,6 +15,8 @@ inline constexpr std::string_view kSoldierGeneratorsFile = "soldier_generators.j
 
 inline constexpr std::string_view kWarriorGeneratorTemplate = "Generators/WarriorGenerator";
 inline constexpr std::string_view kArcherGeneratorTemplate = "Generators/ArcherGenerator";
+// The settings as registered, for the save's limits.
+inline constexpr std::string_view kSoldierGeneratorSettingsAsset = "SoldierGeneratorSettings";
 // The army's full / not-full channel (bool payload) the stations pause and resume on.
 inline constexpr std::string_view kArmyFullChannel = "isArmyFullEvent";
 // The shared floats of both stations, so they can be tuned while playing.

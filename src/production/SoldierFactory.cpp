@@ -2,6 +2,7 @@
 
 #include "core/ArmyDataHandler.h"
 #include "core/ArmyRoster.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/NavAgent.h"
 #include "platform/Transform.h"
@@ -15,6 +16,12 @@ void SoldierFactory::Init(const std::shared_ptr<GeneratorData>& generatorData) {
     data = generatorData;
     if (SoldierGenerator* generator = gameObject().GetComponent<SoldierGenerator>())
         generator->Init(generatorData, goldNeed, increment, soldierType);
+}
+
+bool SoldierFactory::CanCreate() const {
+    return armyDataHandler != nullptr &&
+           engine().templates().Has(std::string(DataManagement::Handlers::ArmyDataHandler::TemplatePrefix) +
+                                    soldierType);
 }
 
 void SoldierFactory::GenerateProduct() {

@@ -42,6 +42,9 @@ public:
     void Init(const std::shared_ptr<GeneratorData>& generatorData) override;
     // Creates the paid soldier where the figure stands and sends it to the army.
     void GenerateProduct();
+    // Whether a paid recruit would become a soldier: without the army records or the soldier's
+    // template the gold would buy nothing.
+    bool CanCreate() const;
 };
 
 }  // namespace Production

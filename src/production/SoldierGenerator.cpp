@@ -12,6 +12,7 @@
 #include "platform/UiElements.h"
 #include "production/CoinPayment.h"
 #include "production/DummyController.h"
+#include "production/SoldierFactory.h"
 #include "stack/StackController.h"
 #include "stack/StackItem.h"
 
@@ -71,6 +72,17 @@ void SoldierGenerator::StopRoutines() {
     StopRoutine(paymentRoutine_);
 }
 
+bool SoldierGenerator::TakesGold() const {
+    if (!data || !_isSoldierReady || !paymentRoutine_.IsRunning() || data->paidGoldAmount >= _goldNeed)
+        return false;
+    return CanRecruit();
+}
+
+bool SoldierGenerator::CanRecruit() const {
+    const SoldierFactory* const factory = gameObject().GetComponent<SoldierFactory>();
+    return factory == nullptr || factory->CanCreate();
+}
+
 bool SoldierGenerator::IsRunning() const {
     return generateRoutine_.IsRunning() || paymentRoutine_.IsRunning();
 }
@@ -80,7 +92,9 @@ platform::Routine SoldierGenerator::GenerateProductProgress() {
         _isSoldierReady = true;
         if (dummyController != nullptr) dummyController->MoveToStand();
         ShowOnSign(_goldNeed);
-        co_await platform::WaitUntil([this] { return !data || data->paidGoldAmount >= _goldNeed; });
+        // A recruit paid for keeps its gold until it can become a soldier.
+        co_await platform::WaitUntil(
+            [this] { return data && data->paidGoldAmount >= _goldNeed && CanRecruit(); });
         if (data) data->paidGoldAmount = 0;
         _isSoldierReady = false;
         onGenerateItem.Invoke();
@@ -99,8 +113,8 @@ platform::Routine SoldierGenerator::PreparePaymentProgress() {
             PaymentStepWait(itemDeliveryDelay.value(), goldValue.value(), _goldNeed));
         OwnerController* const owner = _insideOwner.get();
         // A recruit paid in full in the meantime (the production step has not run yet) takes no
-        // more coins.
-        if (owner != nullptr && data && _isSoldierReady && data->paidGoldAmount < _goldNeed) {
+        // more coins, nor does one that could not become a soldier.
+        if (owner != nullptr && TakesGold()) {
             if (StackItem* const coin = owner->TakeGold()) {
                 if (goldStack == nullptr || !goldStack->AddItem(coin)) engine().Destroy(&coin->gameObject());
                 ++data->paidGoldAmount;

@@ -71,6 +71,9 @@ public:
     void StopRoutines();
     // Whether the production and payment routines run.
     bool IsRunning() const;
+    // Whether the station takes the player's coins now: a recruit waits, the army has room, and
+    // the coins would buy a soldier.
+    bool TakesGold() const;
     // Soldiers of _itemType in the army records.
     int SoldierCount() const;
 
@@ -84,6 +87,7 @@ private:
     // The sign shows `amount` as a plain integer.
     void ShowOnSign(int amount);
     static bool ArmyIsFull();
+    bool CanRecruit() const;
 
     StackData goldStackData_;
     platform::Subscription battleEnd_;
