@@ -13,6 +13,7 @@
 #include "content/Progression.h"
 #include "content/ResourceTemplates.h"
 #include "content/SoldierGeneratorTemplates.h"
+#include "content/SoldierTemplates.h"
 #include "content/StoreTemplates.h"
 #include "content/TransferTemplates.h"
 #include "content/UnlockPointTemplate.h"
@@ -61,6 +62,7 @@ bool Register(platform::Engine& engine, ContentError& error) {
     if (!RegisterStores(engine, error)) return false;
     if (!RegisterPlayer(engine, error)) return false;
     if (!RegisterCrew(engine, error)) return false;
+    RegisterSoldiers(engine);
     if (!RegisterUpgrades(engine, error)) return false;
     if (!LoadPhysicsSettings(engine, error)) return false;  // after the templates named their layers
     if (!LoadSettings(engine, error)) return false;

@@ -7,6 +7,7 @@
 #include "content/PileSetup.h"
 #include "content/PlayerTemplate.h"
 #include "content/Progression.h"
+#include "content/SoldierTemplates.h"
 #include "content/StoreTemplates.h"
 #include "content/TransferTemplates.h"
 #include "content/UnlockPointTemplate.h"
@@ -122,6 +123,7 @@ void BuildGame(Engine& engine, const IslandLayout& layout) {
         manager.countingVariables.push_back(&assets.Var<int>(name, 0));
 
     BuildPlayerInGame(engine, layout.playerStart);
+    BuildArmyInGame(engine, bootstrap, layout);
     BuildUpgradePanelInGame(engine);
     BuildUnlockPointsInGame(engine);
     BuildProgressionInGame(engine);

@@ -40,7 +40,9 @@ bool ReadIslandLayout(const platform::Json& json, std::string_view file, IslandL
                       ContentError& error) {
     AssetReader read(file, error, AssetReader::kLargestNumber);
     IslandLayout result;
-    if (!read.Exactly(json, "", {"groundSize", "playerStart", "groundPile", "slots", "crewSpawnPoints"}) &&
+    if (!read.Exactly(json, "",
+                      {"groundSize", "playerStart", "groundPile", "slots", "crewSpawnPoints",
+                       "armySpawnPosition", "standPositions"}) &&
         !json.is_object()) {
         return false;
     }
@@ -86,6 +88,8 @@ bool ReadIslandLayout(const platform::Json& json, std::string_view file, IslandL
 
     ReadPoints(read, json, "slots", kMinimumSlots, result.slots);
     ReadPoints(read, json, "crewSpawnPoints", kMinimumCrewSpawnPoints, result.crewSpawnPoints);
+    read.Vec(json, "", "armySpawnPosition", result.armySpawnPosition);
+    ReadPoints(read, json, "standPositions", kMinimumStandPositions, result.standPositions);
     // Where the ground itself is wrong, nothing can be said to lie outside it.
     if (!read.Reported("groundSize")) {
         for (std::size_t i = 0; i < result.slots.size(); ++i) {
@@ -96,8 +100,14 @@ bool ReadIslandLayout(const platform::Json& json, std::string_view file, IslandL
             if (!Inside(result.groundSize, result.crewSpawnPoints[i]))
                 read.Fail(AssetReader::Index("crewSpawnPoints", i), "lies outside the island's ground");
         }
+        for (std::size_t i = 0; i < result.standPositions.size(); ++i) {
+            if (!Inside(result.groundSize, result.standPositions[i]))
+                read.Fail(AssetReader::Index("standPositions", i), "lies outside the island's ground");
+        }
         if (!read.Reported("playerStart") && !Inside(result.groundSize, result.playerStart))
             read.Fail("playerStart", "lies outside the island's ground");
+        if (!read.Reported("armySpawnPosition") && !Inside(result.groundSize, result.armySpawnPosition))
+            read.Fail("armySpawnPosition", "lies outside the island's ground");
     }
     if (!read.Ok()) return false;
     layout = std::move(result);

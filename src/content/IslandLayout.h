@@ -25,17 +25,22 @@ struct PileLayout {
 };
 
 // The designer's island: its ground, the slots and crew spawn points (numbered in file order),
-// where the player starts and where the loose gold lies.
+// where the player starts and where the loose gold lies, and where the army waits: one stand
+// position per army place (their number is the army's capacity) and the point where soldiers
+// appear at start and come back to after a battle.
 struct IslandLayout {
     glm::vec2 groundSize{64.0f, 64.0f};
     glm::vec3 playerStart{0.0f};
     PileLayout groundPile;
     std::vector<glm::vec3> slots;
     std::vector<glm::vec3> crewSpawnPoints;
+    glm::vec3 armySpawnPosition{0.0f};
+    std::vector<glm::vec3> standPositions;
 };
 
 inline constexpr int kMinimumSlots = 16;
 inline constexpr int kMinimumCrewSpawnPoints = 8;
+inline constexpr int kMinimumStandPositions = 1;
 
 // Reads and checks the island file's content; false with the field and the reason in `error`.
 bool ReadIslandLayout(const platform::Json& json, std::string_view file, IslandLayout& layout,

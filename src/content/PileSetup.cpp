@@ -20,10 +20,11 @@ void ConfigurePile(StackController& pile, const PileLayout& layout) {
     pile.grid.groundSize = layout.groundSize;
 }
 
-void ShowFirstCoinsOnly(StackController& pile, int shown) {
+void ShowFirstCoinsOnly(StackController& pile, int shown, std::function<bool()> showing) {
     StackController* const stack = &pile;
-    pile.onAddItem.Add([stack, shown](StackItem* coin) {
-        if (coin == nullptr || static_cast<int>(stack->items.size()) <= shown) return;
+    pile.onAddItem.Add([stack, shown, showing = std::move(showing)](StackItem* coin) {
+        if (coin == nullptr) return;
+        if (static_cast<int>(stack->items.size()) <= shown && (!showing || showing())) return;
         stack->RemoveItem(coin);
         coin->engine().Destroy(&coin->gameObject());
     });

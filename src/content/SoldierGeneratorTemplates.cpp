@@ -2,11 +2,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "content/AssetReader.h"
 #include "content/HiringTemplates.h"
 #include "content/PileSetup.h"
 #include "content/PlayerTemplate.h"
+#include "content/SoldierTemplates.h"
 #include "content/StoreTemplates.h"
 #include "content/TemplateParts.h"
 #include "core/ArmyDataHandler.h"
@@ -24,6 +26,7 @@
 #include "production/SoldierFactory.h"
 #include "production/SoldierGenerator.h"
 #include "stack/StackController.h"
+#include "stack/StackItem.h"
 
 namespace content {
 
@@ -39,22 +42,31 @@ constexpr int kMostShownCoins = 100;
 struct Kind {
     const char* soldierType;
     const char* label;
-    // Tunic, banner and zone.
+    // The recruit's tunic, as the soldier it becomes wears it.
+    glm::vec4 tunic;
+    // Tent, banner and zone.
     glm::vec4 colour;
     glm::vec4 trim;
     glm::vec4 floor;
     bool bow;
 };
 
-constexpr Kind kWarrior{"Warrior",
-                        "Warriors",
-                        {0.78f, 0.18f, 0.16f, 1.0f},
-                        {0.62f, 0.64f, 0.68f, 1.0f},
-                        {0.95f, 0.62f, 0.55f, 1.0f},
-                        false};
-constexpr Kind kArcher{
-    "Archer", "Archers", {0.2f, 0.55f, 0.25f, 1.0f}, {0.45f, 0.3f, 0.16f, 1.0f}, {0.62f, 0.88f, 0.58f, 1.0f},
-    true};
+// Warriors: a dark red tunic and steel under a red tent; archers: a leather jerkin and a green
+// hood under a green one, as the soldiers they become.
+constexpr Kind kWarrior{.soldierType = "Warrior",
+                        .label = "Warriors",
+                        .tunic = {0.5f, 0.12f, 0.12f, 1.0f},
+                        .colour = {0.78f, 0.18f, 0.16f, 1.0f},
+                        .trim = {0.62f, 0.64f, 0.68f, 1.0f},
+                        .floor = {0.95f, 0.62f, 0.55f, 1.0f},
+                        .bow = false};
+constexpr Kind kArcher{.soldierType = "Archer",
+                       .label = "Archers",
+                       .tunic = {0.45f, 0.3f, 0.16f, 1.0f},
+                       .colour = {0.16f, 0.55f, 0.2f, 1.0f},
+                       .trim = {0.35f, 0.2f, 0.1f, 1.0f},
+                       .floor = {0.62f, 0.88f, 0.58f, 1.0f},
+                       .bow = true};
 
 // Station layout, in the station's own axes: the player comes from -z onto the zone in front of
 // the stand; recruits come out of the tent at the back right and walk to the stand.
@@ -63,8 +75,8 @@ constexpr glm::vec3 kZoneSize{3.2f, 1.0f, 2.6f};
 constexpr glm::vec3 kStandPosition{0.0f, 0.0f, 0.4f};
 constexpr glm::vec3 kBasePosition{3.0f, 0.0f, 2.6f};
 constexpr glm::vec3 kTentPosition{3.4f, 0.0f, 3.8f};
-constexpr glm::vec3 kSignPosition{-2.6f, 0.0f, 0.4f};
-constexpr glm::vec3 kBannerPosition{-2.2f, 0.0f, 3.4f};
+constexpr glm::vec3 kSignPosition{-3.0f, 0.0f, -0.6f};
+constexpr glm::vec3 kBannerPosition{-2.6f, 0.0f, 2.6f};
 constexpr glm::vec3 kGoldPilePosition{1.5f, 0.0f, 0.2f};
 constexpr float kPriceHeight = 2.7f;
 constexpr float kPriceWidth = 180.0f;
@@ -118,7 +130,7 @@ GameObject& BuildFigure(platform::Engine& engine, GameObject& parent, const Kind
     dummy.animator = &figure.AddComponent<platform::Animator>(animation);
 
     GameObject& body = Child(figure, "Body", glm::vec3(0.0f));
-    AddMesh(body, PrimitiveShape::Capsule, {0.62f, 1.15f, 0.62f}, Colour(engine, kind, "Tunic", kind.colour));
+    AddMesh(body, PrimitiveShape::Capsule, {0.62f, 1.15f, 0.62f}, Colour(engine, kind, "Tunic", kind.tunic));
     GameObject& belt = Child(figure, "Belt", {0.0f, 0.5f, 0.0f});
     AddMesh(belt, PrimitiveShape::Cylinder, {0.66f, 0.1f, 0.66f}, Colour(engine, kind, "Trim", kind.trim));
     GameObject& head = Child(figure, "Head", {0.0f, 1.15f, 0.0f});
@@ -138,7 +150,7 @@ GameObject& BuildFigure(platform::Engine& engine, GameObject& parent, const Kind
             .localRotation = glm::quat(glm::radians(glm::vec3(0.0f, 0.0f, 90.0f)));
     } else {
         GameObject& hood = Child(figure, "Hood", {0.0f, 1.28f, 0.0f});
-        AddMesh(hood, PrimitiveShape::Cone, {0.52f, 0.5f, 0.52f}, Colour(engine, kind, "Tunic", kind.colour));
+        AddMesh(hood, PrimitiveShape::Cone, {0.52f, 0.5f, 0.52f}, Colour(engine, kind, "Hood", kind.colour));
         GameObject& bow = Child(figure, "Bow", {0.4f, 0.35f, 0.0f});
         AddMesh(bow, PrimitiveShape::Box, {0.06f, 1.0f, 0.06f}, wood);
         GameObject& quiver = Child(figure, "Quiver", {0.0f, 0.55f, -0.32f});
@@ -171,21 +183,21 @@ void BuildStation(GameObject& root, const Kind& kind, const SoldierPrice& price,
     AddMesh(tentTrim, PrimitiveShape::Cylinder, {3.05f, 0.25f, 3.05f},
             Colour(engine, kind, "Trim", kind.trim));
     const platform::Material* pole = Paint(engine, "Generators/Pole", {0.45f, 0.3f, 0.16f, 1.0f});
+    // The banner of the kind, with its weapon on it: a sword or a bow.
     GameObject& banner = Child(root, "Banner", kBannerPosition);
-    AddMesh(banner, PrimitiveShape::Cylinder, {0.12f, 3.4f, 0.12f}, pole);
-    GameObject& flag = Child(banner, "Flag", {0.55f, 2.6f, 0.0f});
-    AddMesh(flag, PrimitiveShape::Box, {1.0f, 0.7f, 0.05f}, Colour(engine, kind, "Flag", kind.colour));
-
-    // The sign: the emblem on a board and the kind's name, so the station reads as a recruiting
-    // post for swords or for bows.
-    GameObject& sign = Child(root, "Sign", kSignPosition);
-    AddMesh(sign, PrimitiveShape::Cylinder, {0.14f, 1.9f, 0.14f}, pole);
-    GameObject& board = Child(sign, "Board", {0.0f, 1.5f, 0.0f});
-    AddMesh(board, PrimitiveShape::Box, {1.3f, 1.3f, 0.1f},
-            Paint(engine, "Generators/Board", {0.93f, 0.88f, 0.76f, 1.0f}));
-    GameObject& emblem = Child(board, "Emblem", {0.0f, 0.65f, 0.0f});
+    AddMesh(banner, PrimitiveShape::Cylinder, {0.14f, 4.2f, 0.14f}, pole);
+    GameObject& flag = Child(banner, "Flag", {0.85f, 2.7f, 0.0f});
+    AddMesh(flag, PrimitiveShape::Box, {1.6f, 1.4f, 0.05f}, Colour(engine, kind, "Flag", kind.colour));
+    GameObject& emblem = Child(flag, "Emblem", {0.0f, 0.7f, 0.0f});
+    emblem.transform().SetLocalScale(glm::vec3(1.5f));
     BuildEmblem(engine, emblem, kind);
-    GameObject& label = Child(sign, "Label", {0.0f, 3.05f, 0.0f});
+
+    // The sign by the zone, in the hiring station's style: the kind's name on a board.
+    GameObject& sign = Child(root, "Sign", kSignPosition);
+    AddMesh(sign, PrimitiveShape::Cylinder, {0.14f, 2.2f, 0.14f}, pole);
+    GameObject& board = Child(sign, "Board", {0.0f, 2.2f, 0.0f});
+    AddMesh(board, PrimitiveShape::Box, {2.6f, 0.8f, 0.1f}, Colour(engine, kind, "Board", kind.tunic));
+    GameObject& label = Child(sign, "Label", {0.0f, 2.6f, 0.0f});
     auto& labelCanvas = label.AddComponent<platform::Canvas>();
     labelCanvas.space = platform::Canvas::Space::World;
     labelCanvas.referenceSize = {220.0f, 60.0f};
@@ -234,7 +246,9 @@ void BuildStation(GameObject& root, const Kind& kind, const SoldierPrice& price,
     goldStack.grid.direction = QueueDirection::Y;
     goldStack.grid.space = glm::vec3(0.3f, 0.08f, 0.3f);
     goldStack.grid.groundSize = glm::vec2(2.0f, 2.0f);
-    ShowFirstCoinsOnly(goldStack, shownCoins);
+    // Coins of a recruit already gone (still in the air when it came) vanish as they land.
+    const Production::SoldierGenerator* const paidFor = &generator;
+    ShowFirstCoinsOnly(goldStack, shownCoins, [paidFor] { return paidFor->_isSoldierReady; });
 
     generator.generateInterval = assets.Var<float>(kSoldierGenerateIntervalVariable);
     generator.itemDeliveryDelay = assets.Var<float>(kSoldierDeliveryDelayVariable);
@@ -246,8 +260,16 @@ void BuildStation(GameObject& root, const Kind& kind, const SoldierPrice& price,
     Production::SoldierFactory* const made = &factory;
     StackController* const coins = &goldStack;
     generator.onGenerateItem.Add([made] { made->GenerateProduct(); });
-    // The coins paid for a recruit go with it.
-    generator.onGenerateItem.Add([coins] { coins->Clear(); });
+    // The coins paid for a recruit go with it. Those still in the air land and vanish then (a
+    // stack cleared under them would leave them hanging where they were).
+    generator.onGenerateItem.Add([coins] {
+        const std::vector<platform::Handle<StackItem>> landed = coins->items;
+        for (const platform::Handle<StackItem>& coin : landed) {
+            if (!coin) continue;
+            coins->RemoveItem(coin.get());
+            coin->engine().Destroy(&coin->gameObject());
+        }
+    });
 
     auto& bindings = root.AddComponent<ChannelBindings>();
     Production::SoldierGenerator* const bound = &generator;

@@ -17,8 +17,6 @@ inline constexpr std::string_view kWarriorGeneratorTemplate = "Generators/Warrio
 inline constexpr std::string_view kArcherGeneratorTemplate = "Generators/ArcherGenerator";
 // The settings as registered, for the save's limits.
 inline constexpr std::string_view kSoldierGeneratorSettingsAsset = "SoldierGeneratorSettings";
-// The army's full / not-full channel (bool payload) the stations pause and resume on.
-inline constexpr std::string_view kArmyFullChannel = "isArmyFullEvent";
 // The shared floats of both stations, so they can be tuned while playing.
 inline constexpr std::string_view kSoldierDeliveryDelayVariable = "soldierItemDeliveryDelay";
 inline constexpr std::string_view kSoldierGenerateIntervalVariable = "soldierGenerateInterval";

@@ -205,9 +205,13 @@ TEST_F(DesignerFilesTest, EveryProblemOfAFileIsToldAtOnceEachOnce) {
              j["groundPile"]["moveDuration"] = -1;
              j["slots"][3] = Json::array({200, 0, 0});
              j["crewSpawnPoints"][1] = "here";
+             j["standPositions"][2] = Json::array({40, 0, -14});
+             j["armySpawnPosition"] = Json::array({0, 0, -40});
          },
          {"groundPile.itemLimt: unknown field", "groundPile.moveDuration: must not be negative",
-          "crewSpawnPoints[1]: must be an array of 3 numbers", "slots[3]: lies outside the island's ground"}},
+          "crewSpawnPoints[1]: must be an array of 3 numbers", "slots[3]: lies outside the island's ground",
+          "standPositions[2]: lies outside the island's ground",
+          "armySpawnPosition: lies outside the island's ground"}},
         {content::kStoresFile,
          [](Json& j) {
              j["spawnIntervall"] = 2;

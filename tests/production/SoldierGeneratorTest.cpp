@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -379,10 +380,13 @@ TEST_F(SoldierGeneratorTest, CoinsPaidIntoTheStationDoNotPileUp) {
                           .shownCoins;
     EXPECT_LE(static_cast<int>(pile.items.size()), shown);
     ASSERT_TRUE(RunUntil([this] { return Count("Warrior") == 3; }, 20.0));
-    RunSeconds(0.5);
-    EXPECT_LE(static_cast<int>(pile.items.size()), shown);
-    EXPECT_LE(static_cast<int>(pile.data->itemData.size()), shown + 2);
-    EXPECT_LE(coinsInScene(), shown + 2);
+    // Every coin paid has landed and gone, save those of the recruit now being paid for: none
+    // left hanging in the air.
+    Leave();
+    RunSeconds(1.0);
+    EXPECT_LE(static_cast<int>(pile.items.size()), std::min(shown, record->paidGoldAmount));
+    EXPECT_TRUE(pile.UpdateItems.empty());
+    EXPECT_EQ(coinsInScene(), static_cast<int>(pile.items.size()));
 }
 
 // Without the soldier's template a recruit could not come: the station takes no coin, and gold
