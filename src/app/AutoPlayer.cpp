@@ -10,6 +10,7 @@
 #include "characters/CrewController.h"
 #include "characters/OwnerController.h"
 #include "content/UpgradePanel.h"
+#include "core/ArmyDataHandler.h"
 #include "economy/ClientController.h"
 #include "economy/OrderItemView.h"
 #include "economy/ResourceGenerator.h"
@@ -85,7 +86,9 @@ constexpr double kHarvestOverhead = 3.0;
 constexpr double kHireReserve = 0.5;
 constexpr double kLevelUpReserve = 1.0;
 constexpr double kUpgradeReserve = 1.0;
-// Soldiers earn nothing on the island: they are paid from what the pads and the crew leave over.
+// Soldiers earn nothing on the island: beyond a first squad, paid for before anything else once the
+// station is open, they are paid from what the pads and the crew leave over.
+constexpr int kFirstSquad = 4;
 constexpr double kRecruitReserve = 1.0;
 // Weapon boxes kept in stock (on the output piles and in the bag) while clients order them, and
 // the boxes' worth of ingredients carried ahead into the generator's piles.
@@ -341,6 +344,10 @@ void AutoPlayer::LookAtProduction() {
 
     // A recruit waits at a station that runs (it stops while the army is full).
     recruits_.clear();
+    soldiers_ = 0;
+    if (const auto* army =
+            engine_.assets().Find<DataManagement::Handlers::ArmyDataHandler>("ArmyDataHandler"))
+        soldiers_ = static_cast<int>(army->container.list.size());
     for (const Production::SoldierGenerator* station :
          engine_.FindObjectsOfType<Production::SoldierGenerator>()) {
         if (!station->isActiveAndEnabled() || station->data == nullptr) continue;
@@ -552,7 +559,22 @@ AutoPlayer::Goal AutoPlayer::Choose() const {
         return goal;
     }
 
-    // A pad it can pay opens the island further: nothing comes first.
+    auto atZone = [&goal](Task task, const ZoneSight& zone, const glm::vec3& target) {
+        goal.task = task;
+        goal.object = zone.object;
+        goal.target = target;
+        return goal;
+    };
+    // A first squad, as soon as it is affordable. Once paying, it stays until the recruit is paid.
+    for (const RecruitSight& recruit : recruits_) {
+        const bool paying = current(Task::Recruit, recruit.zone.object) && recruit.price > 0 && gold_ > 0;
+        if (soldiers_ < kFirstSquad &&
+            (paying || (recruit.price > 0 && gold_ + coinsComing_ >= recruit.price)))
+            return atZone(Task::Recruit, recruit.zone,
+                          NearestInside(recruit.zone.centre, recruit.zone.half, 0.6f));
+    }
+
+    // A pad it can pay opens the island further: nothing else comes first.
     const int spendable = gold_ + coinsComing_;
     const PadSight* pad = nullptr;
     int smallestNeed = std::numeric_limits<int>::max();
@@ -573,12 +595,6 @@ AutoPlayer::Goal AutoPlayer::Choose() const {
         return goal;
     }
 
-    auto atZone = [&goal](Task task, const ZoneSight& zone, const glm::vec3& target) {
-        goal.task = task;
-        goal.object = zone.object;
-        goal.target = target;
-        return goal;
-    };
     // A candidate it can pay: a bot farms for the island from then on. Once paying, it stays
     // until the candidate is hired.
     for (const HireSight& hire : hires_) {

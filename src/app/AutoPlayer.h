@@ -203,6 +203,7 @@ private:
     std::vector<FieldSpots> fieldSpots_;
     std::vector<HireSight> hires_;
     std::vector<RecruitSight> recruits_;
+    int soldiers_ = 0;  // in the army
     std::vector<GeneratorSight> generators_;
     int smallestPadNeed_ = 0;  // of the open pads; 0 when none is open
     // The clients' order tables at this client level ask for weapon boxes.

@@ -87,33 +87,34 @@ const platform::Material* Colour(platform::Engine& engine, const Kind& kind, con
     return Paint(engine, name.c_str(), colour);
 }
 
-// The station's emblem on a board: a sword upright, or a bow with its string.
-void BuildEmblem(platform::Engine& engine, GameObject& board, const Kind& kind) {
+// The station's weapon on its banner, about a metre tall from the emblem's origin and in front of
+// it: a sword point up, or a bow with its string and an arrow. (Each primitive stands on its own
+// origin.)
+void BuildEmblem(platform::Engine& engine, GameObject& emblem, const Kind& kind) {
     const platform::Material* steel = Paint(engine, "Generators/Steel", {0.85f, 0.87f, 0.9f, 1.0f});
     const platform::Material* gold = Paint(engine, "Generators/Brass", {0.95f, 0.75f, 0.2f, 1.0f});
     const platform::Material* wood = Paint(engine, "Generators/BowWood", {0.5f, 0.3f, 0.12f, 1.0f});
     if (!kind.bow) {
-        GameObject& blade = Child(board, "Blade", {0.0f, -0.05f, -0.08f});
-        AddMesh(blade, PrimitiveShape::Box, {0.14f, 0.85f, 0.04f}, steel);
-        GameObject& guard = Child(board, "Guard", {0.0f, -0.12f, -0.1f});
-        AddMesh(guard, PrimitiveShape::Box, {0.5f, 0.09f, 0.06f}, gold);
-        GameObject& grip = Child(board, "Grip", {0.0f, -0.34f, -0.1f});
-        AddMesh(grip, PrimitiveShape::Box, {0.08f, 0.22f, 0.06f}, wood);
+        AddMesh(Child(emblem, "Grip", {0.0f, 0.0f, -0.06f}), PrimitiveShape::Box, {0.08f, 0.2f, 0.05f}, wood);
+        AddMesh(Child(emblem, "Guard", {0.0f, 0.2f, -0.07f}), PrimitiveShape::Box, {0.5f, 0.08f, 0.06f},
+                gold);
+        AddMesh(Child(emblem, "Blade", {0.0f, 0.28f, -0.06f}), PrimitiveShape::Box, {0.14f, 0.72f, 0.04f},
+                steel);
         return;
     }
-    // The bow's limbs: five short staves along an arc, bellied to the left.
+    // The limbs: short staves along an arc, bellied to the left.
     constexpr int kSegments = 5;
     for (int i = 0; i < kSegments; ++i) {
         const float t = (static_cast<float>(i) / (kSegments - 1)) * 2.0f - 1.0f;  // -1..1
-        GameObject& limb = Child(board, "Limb", {-0.28f * (1.0f - t * t), 0.32f * t - 0.05f, -0.08f});
-        limb.transform().SetLocalEulerAngles({0.0f, 0.0f, -40.0f * t});
+        GameObject& limb = Child(emblem, "Limb", {-0.26f * (1.0f - t * t), 0.42f + 0.36f * t, -0.06f});
+        limb.transform().SetLocalEulerAngles({0.0f, 0.0f, -35.0f * t});
         AddMesh(limb, PrimitiveShape::Box, {0.08f, 0.2f, 0.05f}, wood);
     }
-    GameObject& string = Child(board, "String", {0.02f, -0.37f, -0.07f});
-    AddMesh(string, PrimitiveShape::Box, {0.02f, 0.66f, 0.02f}, steel);
-    GameObject& arrow = Child(board, "Arrow", {-0.12f, -0.02f, -0.1f});
+    AddMesh(Child(emblem, "String", {0.06f, 0.08f, -0.05f}), PrimitiveShape::Box, {0.02f, 0.8f, 0.02f},
+            steel);
+    GameObject& arrow = Child(emblem, "Arrow", {0.3f, 0.48f, -0.08f});
     arrow.transform().SetLocalEulerAngles({0.0f, 0.0f, 90.0f});
-    AddMesh(arrow, PrimitiveShape::Box, {0.03f, 0.6f, 0.03f}, steel);
+    AddMesh(arrow, PrimitiveShape::Box, {0.04f, 0.62f, 0.04f}, steel);
 }
 
 // The recruit: a soldier-like figure in the station's colours, a helmet and sword for a warrior,
@@ -185,11 +186,11 @@ void BuildStation(GameObject& root, const Kind& kind, const SoldierPrice& price,
     const platform::Material* pole = Paint(engine, "Generators/Pole", {0.45f, 0.3f, 0.16f, 1.0f});
     // The banner of the kind, with its weapon on it: a sword or a bow.
     GameObject& banner = Child(root, "Banner", kBannerPosition);
-    AddMesh(banner, PrimitiveShape::Cylinder, {0.14f, 4.2f, 0.14f}, pole);
-    GameObject& flag = Child(banner, "Flag", {0.85f, 2.7f, 0.0f});
+    AddMesh(banner, PrimitiveShape::Cylinder, {0.14f, 3.2f, 0.14f}, pole);
+    GameObject& flag = Child(banner, "Flag", {0.85f, 1.75f, 0.0f});
     AddMesh(flag, PrimitiveShape::Box, {1.6f, 1.4f, 0.05f}, Colour(engine, kind, "Flag", kind.colour));
-    GameObject& emblem = Child(flag, "Emblem", {0.0f, 0.7f, 0.0f});
-    emblem.transform().SetLocalScale(glm::vec3(1.5f));
+    GameObject& emblem = Child(flag, "Emblem", {0.0f, 0.1f, 0.0f});
+    emblem.transform().SetLocalScale(glm::vec3(1.2f));
     BuildEmblem(engine, emblem, kind);
 
     // The sign by the zone, in the hiring station's style: the kind's name on a board.
