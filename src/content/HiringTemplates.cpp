@@ -178,6 +178,18 @@ void BuildStation(GameObject& root, const HiringSettings& settings) {
 
 }  // namespace
 
+bool HasCoinAndPriceTagTemplates(platform::Engine& engine, std::string_view file, std::string_view station,
+                                 ContentError& error) {
+    for (const std::string_view needed : {std::string_view("Gold"), kOrderItemViewTemplate}) {
+        if (engine.templates().Has(needed)) continue;
+        error = {std::string(file), "",
+                 std::string(station) + " needs the template \"" + std::string(needed) +
+                     "\" (register the items and the stores first)"};
+        return false;
+    }
+    return true;
+}
+
 OrderItemView* AddGoldPriceTag(GameObject& parent, const glm::vec3& localPosition, float width) {
     platform::Engine& engine = parent.engine();
     GameObject& tag = Child(parent, "PriceTag", localPosition);
@@ -254,14 +266,7 @@ bool RegisterHiring(platform::Engine& engine, const Json& json, std::string_view
                     ContentError& error) {
     HiringSettings settings;
     if (!ReadHiringSettings(json, file, crewSpawnPoints, settings, error)) return false;
-    const platform::Templates& templates = engine.templates();
-    for (const std::string_view needed : {std::string_view("Gold"), kOrderItemViewTemplate}) {
-        if (templates.Has(needed)) continue;
-        error = {std::string(file), "",
-                 "the hiring station needs the template \"" + std::string(needed) +
-                     "\" (register the items and the stores first)"};
-        return false;
-    }
+    if (!HasCoinAndPriceTagTemplates(engine, file, "the hiring station", error)) return false;
     std::shared_ptr<const platform::AnimatorController> animation = MakeRunIdleAnimator("CrewHRItem");
     if (const std::string problem = animation->Check(); !problem.empty()) {
         error = {std::string(file), "", "the candidate's animation: " + problem};

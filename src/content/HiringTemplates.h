@@ -45,6 +45,12 @@ struct HiringSettings {
 // A figure walking in (trigger "Run"), then standing and waiting (trigger "Idle").
 std::shared_ptr<platform::AnimatorController> MakeRunIdleAnimator(const std::string& name);
 
+// Whether the coin ("Gold") and the stores' price line ("OrderItemView") are registered, which a
+// station taking gold under a price tag needs; else `error` names the file and what `station`
+// is missing.
+bool HasCoinAndPriceTagTemplates(platform::Engine& engine, std::string_view file, std::string_view station,
+                                 ContentError& error);
+
 // A price tag floating at `localPosition` over `parent`: the stores' order line of `width`, with
 // the gold icon and the amount. Null without the stores' "OrderItemView" template.
 OrderItemView* AddGoldPriceTag(platform::GameObject& parent, const glm::vec3& localPosition, float width);

@@ -315,14 +315,7 @@ bool RegisterSoldierGenerators(platform::Engine& engine, const Json& json, std::
                                ContentError& error) {
     SoldierGeneratorSettings settings;
     if (!ReadSoldierGeneratorSettings(json, file, settings, error)) return false;
-    const platform::Templates& templates = engine.templates();
-    for (const std::string_view needed : {std::string_view("Gold"), kOrderItemViewTemplate}) {
-        if (templates.Has(needed)) continue;
-        error = {std::string(file), "",
-                 "the soldier generators need the template \"" + std::string(needed) +
-                     "\" (register the items and the stores first)"};
-        return false;
-    }
+    if (!HasCoinAndPriceTagTemplates(engine, file, "the soldier generators", error)) return false;
     std::shared_ptr<const platform::AnimatorController> animation = MakeRunIdleAnimator("SoldierRecruit");
     if (const std::string problem = animation->Check(); !problem.empty()) {
         error = {std::string(file), "", "the recruit's animation: " + problem};
