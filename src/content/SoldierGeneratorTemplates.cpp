@@ -78,7 +78,7 @@ constexpr glm::vec3 kTentPosition{3.4f, 0.0f, 3.8f};
 constexpr glm::vec3 kSignPosition{-3.0f, 0.0f, -0.6f};
 constexpr glm::vec3 kBannerPosition{-2.6f, 0.0f, 2.6f};
 constexpr glm::vec3 kGoldPilePosition{1.5f, 0.0f, 0.2f};
-constexpr float kPriceHeight = 2.7f;
+constexpr float kPriceHeight = 2.9f;
 constexpr float kPriceWidth = 180.0f;
 
 const platform::Material* Colour(platform::Engine& engine, const Kind& kind, const char* part,

@@ -254,7 +254,9 @@ TEST_P(SoldierPaymentPace, TheWaitBeforeEachCoinFollowsThePlayersGoldAndThePrice
     for (std::size_t i = 0; i < c.waits.size(); ++i) {
         const double previous = i == 0 ? entered : times[i - 1];
         // The wait, plus the step's frame and the rounding to frames.
-        if (i > 0) EXPECT_GE(times[i] - previous, c.waits[i] - 1e-6) << "coin " << i;
+        if (i > 0) {
+            EXPECT_GE(times[i] - previous, c.waits[i] - 1e-6) << "coin " << i;
+        }
         EXPECT_LE(times[i] - previous, c.waits[i] + 3 * kFrame + 1e-6) << "coin " << i;
     }
     if (c.gold < 35 - c.paid) {
