@@ -9,6 +9,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "content/ArenaScene.h"
+#include "content/CombatParts.h"
 #include "content/Content.h"
 #include "content/CrewTemplates.h"
 #include "content/DataHandlers.h"
@@ -168,6 +170,15 @@ const std::unordered_map<std::string_view, Loader>& Loaders() {
              content::RegisterItemTemplates(engine);
              if (content::BuildDataHandlers(engine, error) == nullptr) Fail(error);
              return content::RegisterGenerators(engine, json, content::kProductionFile, error);
+         }},
+        {content::kUnitsFile,
+         [](platform::Engine& engine, const Json& json, ContentError& error) {
+             return content::RegisterCombat(engine, json, content::kUnitsFile, error);
+         }},
+        {content::kArenaFile,
+         [](platform::Engine&, const Json& json, ContentError& error) {
+             content::ArenaSetup setup;
+             return content::ReadArena(json, content::kArenaFile, setup, error);
          }},
         {content::kPhysicsFile,
          [](platform::Engine& engine, const Json& json, ContentError& error) {

@@ -14,6 +14,7 @@
 #include "app/SaveCommands.h"
 #include "app/SaveWatch.h"
 #include "app/StopSignals.h"
+#include "content/ArenaScene.h"
 #include "content/AssetFiles.h"
 #include "content/Content.h"
 #include "platform/Analytics.h"
@@ -90,6 +91,21 @@ std::filesystem::path SaveDirOf(const RunOptions& options) {
     return options.saveDir ? *options.saveDir : platform::SqliteKeyValueStore::DefaultSaveDir();
 }
 
+// A problem of a file the user named, told by the path as given (not as one of assets/).
+std::string DescribeGivenFile(const content::ContentError& error) {
+    std::string text;
+    const auto line = [&](const std::string& field, const std::string& reason) {
+        if (!text.empty()) text += '\n';
+        text.append(error.file);
+        if (!field.empty()) text.append(", field ").append(field);
+        text.append(": ").append(reason);
+    };
+    line(error.field, error.reason);
+    for (const auto& problem : error.more)
+        line(problem.field, problem.reason);
+    return text;
+}
+
 // Registers the game's content and loads the first scene: 0, or the exit code of the failure.
 int Prepare(platform::Engine& engine, const RunOptions& options, std::ostream& err) {
     content::ContentError contentError;
@@ -98,6 +114,10 @@ int Prepare(platform::Engine& engine, const RunOptions& options, std::ostream& e
         return 1;
     }
     const std::string scene = options.scene.empty() ? content::kFirstScene : options.scene;
+    if (!options.arenaFile.empty() && !content::UseArenaFile(engine, options.arenaFile, contentError)) {
+        err << "isleforge: bad arena file: " << DescribeGivenFile(contentError) << "\n";
+        return 1;
+    }
     if (!engine.LoadScene(scene)) {
         err << "isleforge: unknown scene \"" << scene << "\"; the scenes are:";
         for (const auto& name : content::SceneNames())
@@ -183,8 +203,15 @@ int RunHeadlessGame(platform::Services services, const RunOptions& options, cons
         if (const int prepared = Prepare(engine, options, err); prepared != 0) return prepared;
         if (play.autoplay) engine.System<AutoPlayer>();
         const PlayReport* report = play.wantsReport() ? &engine.System<PlayReport>() : nullptr;
-        const HeadlessResult result =
-            RunHeadless(engine, options.seconds, [] { return StopSignals::Received() != 0; });
+        // An arena run ends as soon as one side has nobody left standing.
+        const HeadlessResult result = RunHeadless(engine, options.seconds, [&engine] {
+            const content::ArenaReferee* arena = content::FindArenaReferee(engine);
+            return StopSignals::Received() != 0 || (arena != nullptr && arena->decided());
+        });
+        if (const content::ArenaReferee* arena = content::FindArenaReferee(engine)) {
+            for (const std::string& line : arena->Describe())
+                out << line << "\n";
+        }
         out << DescribeRun(result) << std::endl;
         if (report != nullptr) code = WriteReports(*report, play, err);
     }  // the scene has ended and saved for the last time
@@ -213,6 +240,9 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     cli.add_option("--seed", seedText, "Seed of the random numbers")->type_name("SEED");
     cli.add_option("--save-dir", saveDir, "Folder of the save (default: $XDG_DATA_HOME/isleforge)");
     cli.add_option("--scene", options.scene, "Scene to start in");
+    cli.add_option("--arena", options.arenaFile,
+                   "With --scene Arena: the JSON file of the two sides (default: the assets' arena.json)")
+        ->type_name("FILE");
     PlayOptions play;
     cli.add_flag("--autoplay", play.autoplay, "Let the automatic player play (in a window: watch it)");
     cli.add_option("--report", play.report,
@@ -274,6 +304,10 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
             return 2;
         }
         options.seed = *seed;
+    }
+    if (!options.arenaFile.empty() && options.scene != content::kArenaScene) {
+        err << "isleforge: --arena sets up the arena: it needs --scene " << content::kArenaScene << "\n";
+        return 2;
     }
     if (!saveDir.empty()) options.saveDir = saveDir;
     if (!screenshot.empty()) desktop.screenshot = screenshot;

@@ -20,6 +20,7 @@ struct RunOptions {
     std::uint64_t seed = 1;
     std::optional<std::filesystem::path> saveDir;  // default: the XDG data folder
     std::string scene;
+    std::string arenaFile;  // the arena's setup instead of assets/arena.json
 };
 
 // The automatic player and the report of its game (headless runs).

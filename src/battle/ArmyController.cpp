@@ -34,8 +34,9 @@ glm::vec3 ArmyController::GetStandPosition(SoldierController& soldierController,
     record->type = data->type;
     record->View = &soldierController.gameObject();
     soldierController.data = record;
-    AddSoldierToArmy(record);
+    // Saved first, so that whoever hears the full event counts the recruit in the saved army.
     dataHandler->container.list.push_back(record);
+    AddSoldierToArmy(record);
     return GetStandPosition(n);
 }
 

@@ -14,8 +14,8 @@ class BattleManager : public platform::Component {
 public:
     static BattleManager* Instance;
 
-    OwnerController* owner = nullptr;            // the player character
-    platform::Transform* formation = nullptr;    // child i is the battle slot of soldier index i
+    OwnerController* owner = nullptr;              // the player character
+    platform::Transform* formation = nullptr;      // child i is the battle slot of soldier index i
     EnemyIslandController* EnemyIsland = nullptr;  // the island being fought, or none
 
     // A second battle manager in a scene removes itself; the first one stays the instance.

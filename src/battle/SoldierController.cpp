@@ -31,7 +31,9 @@ ArmyController* SoldierController::Army() const {
 
 void SoldierController::OnSpawn() {
     ArmyController* const roster = Army();
-    if (roster == nullptr) return;
+    // A second call would put the same soldier in the saved army twice.
+    if (roster == nullptr || spawned_) return;
+    spawned_ = true;
     const std::shared_ptr<SoldierData> handed = data;
     const glm::vec3 stand = roster->GetStandPosition(*this, data);
     if (data == handed) {
@@ -49,11 +51,19 @@ void SoldierController::OnSpawn() {
 }
 
 void SoldierController::OnBattleStarted(const glm::vec3& position) {
+    // A walk to the home stand still under way (a recruit, or the walk after a start) would send
+    // the soldier back across the sea once it ended, and its stand turn would fight the combat's.
+    // So would the walk home of a battle that ended less than a second ago.
+    returnHome_.Cancel();
+    StopAllRoutines();
+    engine().tweens().Kill(&transform());
     PlaceAt(position);
+    // The walk was stopped before it could say the soldier stands.
+    SetSpeed(0.0f);
 }
 
 void SoldierController::OnBattleEnded() {
-    engine().After(
+    returnHome_ = engine().After(
         kReturnDelay,
         [this] {
             if (dead_ || health.value() <= 0 || data == nullptr) return;

@@ -10,6 +10,7 @@
 #include "platform/Animator.h"
 #include "platform/Channel.h"
 #include "platform/Component.h"
+#include "platform/DelayedCalls.h"
 #include "platform/Routine.h"
 #include "platform/ValueRef.h"
 
@@ -47,7 +48,7 @@ public:
     // keeping the heading it walks in with. When the army is already full it is not taken: its
     // kind's count goes down again and the soldier goes away.
     void OnSpawn() override;
-    // Put straight onto `position` (no walking).
+    // Put straight onto `position` (no walking); a walk home still under way ends here.
     void OnBattleStarted(const glm::vec3& position);
     // One second later a living soldier reappears at the army's spawn position and walks to the
     // stand of its index, which deaths in the battle may have moved up.
@@ -73,4 +74,6 @@ private:
     platform::Subscription battleEndSubscription_;
     platform::Subscription healthSubscription_;
     bool dead_ = false;
+    bool spawned_ = false;              // a recruit joins the army once
+    platform::DelayedCall returnHome_;  // the walk home after a battle, until it starts
 };

@@ -1,6 +1,8 @@
 #include "content/Content.h"
 
+#include "content/ArenaScene.h"
 #include "content/AssetReader.h"
+#include "content/CombatParts.h"
 #include "content/CrewTemplates.h"
 #include "content/DataHandlers.h"
 #include "content/GameScene.h"
@@ -60,6 +62,7 @@ bool Register(platform::Engine& engine, ContentError& error) {
     RegisterItemTemplates(engine);
     if (!RegisterResourceSources(engine, error)) return false;
     if (!RegisterStores(engine, error)) return false;
+    if (!RegisterCombat(engine, error)) return false;  // the player's template takes its combat parts
     if (!RegisterPlayer(engine, error)) return false;
     if (!RegisterCrew(engine, error)) return false;
     RegisterSoldiers(engine);
@@ -81,11 +84,11 @@ bool Register(platform::Engine& engine, ContentError& error) {
     FillSaveLimits(engine, layout);
     if (!CheckStoreBarriersReachTheShore(engine, layout, error)) return false;
     RegisterGameScene(engine, std::move(layout));
-    return true;
+    return RegisterArena(engine, error);
 }
 
 std::vector<std::string> SceneNames() {
-    return {"Empty", kGameScene};
+    return {"Empty", kGameScene, std::string(kArenaScene)};
 }
 
 }  // namespace content

@@ -15,6 +15,7 @@
 #include "content/PlayerTemplate.h"
 #include "content/Progression.h"
 #include "content/SoldierGeneratorTemplates.h"
+#include "content/SoldierTemplates.h"
 #include "content/StoreTemplates.h"
 #include "content/UpgradePanel.h"
 #include "core/ArmyDataHandler.h"
@@ -319,6 +320,8 @@ void FillSaveLimits(platform::Engine& engine, const IslandLayout& island) {
     limits.groundPile = island.groundPile.itemLimit;
     limits.slotCount = static_cast<int>(island.slots.size());
     limits.crewSpawnPointCount = static_cast<int>(island.crewSpawnPoints.size());
+    limits.armyCapacity = static_cast<int>(island.standPositions.size());
+    limits.soldierTypes = {std::begin(kSoldierTypes), std::end(kSoldierTypes)};
     limits.itemTypes = {kItemTypes.begin(), kItemTypes.end()};
     limits.harvestableTypes = {kHarvestableTypes.begin(), kHarvestableTypes.end()};
     limits.generatorInputPiles = DataManagement::Handlers::WeaponGeneratorDataHandler::InputCount;

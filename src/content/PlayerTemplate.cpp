@@ -15,6 +15,7 @@
 #include "characters/OwnerController.h"
 #include "characters/PlayerMovementController.h"
 #include "content/AssetReader.h"
+#include "content/CombatParts.h"
 #include "content/PileSetup.h"
 #include "content/ResourceTemplates.h"
 #include "content/TemplateParts.h"
@@ -95,7 +96,7 @@ const platform::Material* PlayerMaterial(Engine& engine, std::string_view part, 
     return materials.Add(platform::Material{name, color, glm::vec3(0.0f)});
 }
 
-std::shared_ptr<const platform::AnimatorController> MakeAnimator() {
+std::shared_ptr<const platform::AnimatorController> MakeAnimator(Engine& engine) {
     auto controller = std::make_shared<platform::AnimatorController>(std::string(kPlayerAnimator));
     controller->AddFloat(kSpeedParameter);
     controller->AddTrigger(kSwingTrigger);
@@ -114,6 +115,7 @@ std::shared_ptr<const platform::AnimatorController> MakeAnimator() {
     controller->AddTransition("Run", "Idle")
         .When(platform::AnimatorCondition::Below(kSpeedParameter, 0.1f))
         .Fade(0.1);
+    AddPlayerAttackStates(engine, *controller);
     return controller;
 }
 
@@ -219,6 +221,7 @@ void BuildPlayer(GameObject& root, const PlayerSettings& settings,
     // Harvests whatever it stands by, switching the tool holders above by their names.
     AddHarvester(root, &crew, &tools.transform());
     AddPlayerUpgrades(root, bag);
+    AddPlayerCombatParts(root, model);
 }
 
 void BuildCameraRig(Engine& engine, const PlayerSettings& settings, const glm::vec3& start,
@@ -376,7 +379,7 @@ bool RegisterPlayer(Engine& engine, ContentError& error) {
 bool RegisterPlayer(Engine& engine, const Json& content, std::string_view file, ContentError& error) {
     PlayerSettings settings;
     if (!ReadPlayerSettings(content, file, settings, error)) return false;
-    auto controller = MakeAnimator();
+    auto controller = MakeAnimator(engine);
     if (const std::string problem = controller->Check(); !problem.empty()) {
         error = {std::string(file), "animator", problem};
         return false;

@@ -8,6 +8,7 @@
 #include "battle/SoldierFormation.h"
 #include "characters/CharacterHealth.h"
 #include "characters/OwnerController.h"
+#include "content/CombatParts.h"
 #include "content/PlayerTemplate.h"
 #include "content/TemplateParts.h"
 #include "content/UpgradePanel.h"
@@ -86,12 +87,13 @@ void WarriorLooks(Engine& engine, GameObject& model) {
     Mesh(shield, PrimitiveShape::Cylinder, steel, {0.2f, 0.08f, 0.2f});
 
     GameObject& sword = Child(model, std::string(kSoldierWeapon).c_str(), {0.42f, 0.72f, 0.25f});
-    sword.transform().SetLocalRotation(Tilt(60.0f, 0.0f));
+    // Held up and a little forward, so the blade shows above the shoulder from the camera.
+    sword.transform().SetLocalRotation(Tilt(25.0f, -10.0f));
     Mesh(sword, PrimitiveShape::Box,
          Paint(engine, "Warrior/Blade", {0.88f, 0.9f, 0.94f, 1.0f}, {0.1f, 0.1f, 0.12f}),
-         {0.08f, 0.8f, 0.02f}, {0.0f, 0.5f, 0.0f});
+         {0.12f, 0.85f, 0.05f}, {0.0f, 0.52f, 0.0f});
     Mesh(sword, PrimitiveShape::Box, Paint(engine, "Warrior/Hilt", {0.75f, 0.6f, 0.2f, 1.0f}),
-         {0.26f, 0.05f, 0.06f}, {0.0f, 0.1f, 0.0f});
+         {0.3f, 0.07f, 0.08f}, {0.0f, 0.1f, 0.0f});
 }
 
 // A green hood and cape over a brown jerkin, a tall bow in the hand and a quiver on the back.
@@ -100,13 +102,13 @@ void ArcherLooks(Engine& engine, GameObject& model) {
     Mesh(body, PrimitiveShape::Capsule, Paint(engine, "Archer/Jerkin", {0.45f, 0.3f, 0.16f, 1.0f}),
          {0.62f, 1.02f, 0.62f}, {0.0f, 0.51f, 0.0f});
     const platform::Material* green = Paint(engine, "Archer/Hood", {0.16f, 0.55f, 0.2f, 1.0f});
-    GameObject& cape = Child(model, "Cape", {0.0f, 0.72f, -0.12f});
-    Mesh(cape, PrimitiveShape::Cone, green, {0.74f, 0.75f, 0.6f});
+    GameObject& cape = Child(model, "Cape", {0.0f, 0.62f, -0.14f});
+    Mesh(cape, PrimitiveShape::Cone, green, {0.8f, 0.95f, 0.66f});
     GameObject& head = Child(model, "Head", {0.0f, 1.3f, 0.0f});
     Mesh(head, PrimitiveShape::Sphere, Paint(engine, "Soldier/Skin", {0.86f, 0.68f, 0.52f, 1.0f}),
          glm::vec3(0.44f));
-    GameObject& hood = Child(model, "Hood", {0.0f, 1.42f, -0.04f});
-    Mesh(hood, PrimitiveShape::Cone, green, {0.54f, 0.62f, 0.54f});
+    GameObject& hood = Child(model, "Hood", {0.0f, 1.38f, -0.04f});
+    Mesh(hood, PrimitiveShape::Cone, green, {0.6f, 0.72f, 0.6f});
     GameObject& quiver = Child(model, "Quiver", {0.16f, 0.9f, -0.3f});
     quiver.transform().SetLocalRotation(Tilt(-20.0f, -15.0f));
     Mesh(quiver, PrimitiveShape::Cylinder, Paint(engine, "Archer/Quiver", {0.35f, 0.2f, 0.1f, 1.0f}),
@@ -117,18 +119,18 @@ void ArcherLooks(Engine& engine, GameObject& model) {
     // The bow stands upright in the left hand, its string towards the archer.
     GameObject& bow = Child(model, std::string(kSoldierWeapon).c_str(), {-0.4f, 0.85f, 0.22f});
     const platform::Material* wood = Paint(engine, "Archer/Bow", {0.55f, 0.33f, 0.12f, 1.0f});
-    Mesh(bow, PrimitiveShape::Cylinder, wood, {0.06f, 0.7f, 0.06f}, {0.0f, 0.3f, 0.08f}).localRotation =
+    Mesh(bow, PrimitiveShape::Cylinder, wood, {0.09f, 0.8f, 0.09f}, {0.0f, 0.34f, 0.1f}).localRotation =
         Tilt(-20.0f, 0.0f);
-    Mesh(bow, PrimitiveShape::Cylinder, wood, {0.06f, 0.7f, 0.06f}, {0.0f, -0.3f, 0.08f}).localRotation =
+    Mesh(bow, PrimitiveShape::Cylinder, wood, {0.09f, 0.8f, 0.09f}, {0.0f, -0.34f, 0.1f}).localRotation =
         Tilt(20.0f, 0.0f);
     Mesh(bow, PrimitiveShape::Cylinder, Paint(engine, "Archer/String", {0.95f, 0.92f, 0.8f, 1.0f}),
-         {0.015f, 1.3f, 0.015f});
+         {0.02f, 1.45f, 0.02f});
 }
 
 void BuildSoldier(GameObject& root, SoldierKind kind,
                   const std::shared_ptr<const platform::AnimatorController>& controller) {
     BuildSoldierBody(root, kind, controller);
-    // A soldier's combat parts (target detector, attack, health controller, death) join here.
+    AddCombatParts(root, kind == SoldierKind::Warrior ? UnitKind::Warrior : UnitKind::Archer);
 }
 
 }  // namespace

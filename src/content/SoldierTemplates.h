@@ -19,8 +19,8 @@ inline constexpr std::string_view kArcherTemplate = "Soldiers/Archer";
 inline constexpr std::string_view kSoldierTypes[] = {"Warrior", "Archer"};
 
 // Children of a soldier's root, by name:
-//   Model     the Animator (controller kSoldierAnimator) with the body meshes
-//   Weapon    the sword or the bow, in the right hand; the quiver of an archer is on Model
+//   Model          the Animator (controller kSoldierAnimator) with the body meshes
+//   Model/Weapon   the warrior's sword (right hand) or the archer's bow (left hand)
 // The root carries NavAgent, CharacterHealth (its `health` is the soldier's health),
 // SoldierController and SoldierFormation.
 inline constexpr std::string_view kSoldierModel = "Model";
@@ -45,6 +45,8 @@ enum class SoldierKind { Warrior, Archer };
 
 // What every soldier is made of without its combat: the looks of its kind, the agent, the
 // animator, the health and the army's components. Returns the Model (the animator's object).
+// The template adds a unit's combat parts right after it, in one place (SoldierTemplates.cpp,
+// BuildSoldier).
 platform::GameObject& BuildSoldierBody(platform::GameObject& root, SoldierKind kind,
                                        const std::shared_ptr<const platform::AnimatorController>& controller);
 

@@ -185,11 +185,19 @@ std::string CheckCounts(const PlayerData& record, const SaveLimits& limits) {
     return check.reason();
 }
 
-std::string CheckCounts(const ArmyContainer& record, const SaveLimits&) {
+std::string CheckCounts(const ArmyContainer& record, const SaveLimits& limits) {
     CountCheck check;
-    for (std::size_t i = 0; i < record.list.size(); ++i) {
+    // One soldier to a stand position.
+    check.Range("list length", static_cast<std::int64_t>(record.list.size()), 0, limits.armyCapacity);
+    for (std::size_t i = 0; i < record.list.size() && check.ok(); ++i) {
         if (record.list[i] == nullptr) continue;
-        check.Range(Member(Item("list", i), "index"), record.list[i]->index, 0, SaveLimits::kAny);
+        const std::string at = Item("list", i);
+        // The army renumbers its soldiers after every loss, so a soldier's index is its place in
+        // the list; any other index would give two soldiers one stand and one formation slot.
+        check.Range(Member(at, "index"), record.list[i]->index, static_cast<std::int64_t>(i),
+                    static_cast<std::int64_t>(i));
+        check.Name(Member(at, "type"), record.list[i]->type, limits.soldierTypes,
+                   "is no kind of soldier the game has");
     }
     return check.reason();
 }

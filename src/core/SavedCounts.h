@@ -56,6 +56,8 @@ struct SaveLimits {
 
     int slotCount = kAny;
     int crewSpawnPointCount = kAny;
+    // The island's stand positions: the army never holds more soldiers.
+    int armyCapacity = kAny;
 
     // The names play can put into a save; an empty set takes any name. A name the game does not
     // know builds nothing (a station key finds no template) or waits for ever (an order for a
@@ -67,6 +69,8 @@ struct SaveLimits {
     Names harvestableTypes;
     Names productTypes;
     Names unlockPointNames;
+    // The soldier kinds that have a template.
+    Names soldierTypes;
     // The unlock key of the one point each slot has ("Store", "Forest"), empty for a slot without
     // one: the only station, or open point, that slot can ever hold. Empty takes any slot.
     std::vector<std::string> slotKeys;

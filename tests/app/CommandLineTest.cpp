@@ -52,6 +52,13 @@ TEST_F(CommandLineTest, ExitCodesAndMessages) {
         {{"--headless", "--save-dir", "/proc/version/isleforge"}, 1, "", "cannot use the save folder"},
         {{"save"}, 2, "", "Usage:"},
         {{"save", "reset"}, 2, "", "confirm with --yes"},
+        {{"--headless", "--scene", "Arena", "--seconds", "120"}, 0, "arena: player side won in ", ""},
+        {{"--headless", "--arena", "assets/arena.json"}, 2, "", "it needs --scene Arena"},
+        {{"--headless", "--scene", "Arena", "--arena", "/nonexistent/arena.json"},
+         1,
+         "",
+         "bad arena file: /nonexistent/arena.json"},
+        {{"--headless", "--scene", "Arena", "--arena", "assets/units.json"}, 1, "", "field player: missing"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(app_testing::Joined(c.args));

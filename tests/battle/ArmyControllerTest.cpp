@@ -142,6 +142,13 @@ TEST_F(ArmyControllerTest, RanksCloseUpAfterADeathAndTheNextRecruitTakesTheNextS
     ExpectRosterIsTheSavedList();
     EXPECT_EQ(warriorCount.value(), 2);
 
+    // The battle puts them straight onto the enemy island.
+    for (int i = 0; i < 3; ++i) {
+        const glm::vec3 there{15.0f + 2.0f * static_cast<float>(i), 0.0f, 15.0f};
+        Soldier(i).OnBattleStarted(there);
+        EXPECT_LT(Planar(Soldier(i).transform().position(), there), 0.05f) << i;
+    }
+
     // The first one falls: it leaves the army and the saved list at once, its body two seconds later.
     Kill(Soldier(0));
     RunFrames(1);
@@ -158,7 +165,7 @@ TEST_F(ArmyControllerTest, RanksCloseUpAfterADeathAndTheNextRecruitTakesTheNextS
     // After the battle the survivors reappear at the spawn point and close ranks.
     engine.assets().Chan<>(content::kBattleEndedChannel).Raise();
     RunSeconds(0.9);
-    EXPECT_LT(Planar(objects[1]->transform().position(), StandAt(1)), 0.3f);
+    EXPECT_LT(Planar(objects[1]->transform().position(), {17.0f, 0.0f, 15.0f}), 0.3f);
     RunSeconds(0.2);
     EXPECT_LT(Planar(objects[1]->transform().position(), kSpawn), 1.0f);
     RunSeconds(8.0);
@@ -241,6 +248,45 @@ TEST_F(ArmyControllerTest, ASecondOrderWhileWalkingWaitsForTheFirstWalkToEnd) {
     RunSeconds(10.0);
     EXPECT_LT(Planar(soldier->transform().position(), next), 0.3f);
     EXPECT_EQ(soldier->animator->GetFloat(content::kSpeedParameter), 0.0f);
+}
+
+TEST_F(ArmyControllerTest, ABattleStartedDuringTheWalkHomeKeepsTheSoldierOnTheIsland) {
+    Restore({"Warrior"});
+    SoldierController& restored = Soldier(0);
+    SoldierController* recruit = Recruit("Archer", {0.0f, 0.0f, -20.0f});
+    recruit->StartRoutine(recruit->MoveToPositionRoutine({-20.0f, 0.0f, 0.0f}));
+    RunSeconds(0.5);
+    const glm::vec3 island{20.0f, 0.0f, 20.0f};
+    restored.OnBattleStarted(island);
+    recruit->OnBattleStarted(island + glm::vec3(2.0f, 0.0f, 0.0f));
+    RunSeconds(10.0);
+    EXPECT_LT(Planar(restored.transform().position(), island), 0.3f);
+    EXPECT_LT(Planar(recruit->transform().position(), island + glm::vec3(2.0f, 0.0f, 0.0f)), 0.3f);
+}
+
+// A battle that starts within the second after the last one ended: the walk home that the end
+// scheduled must not pull the soldier off the island, and it stands rather than runs on the spot.
+TEST_F(ArmyControllerTest, ABattleStartedRightAfterTheLastOneEndedKeepsTheSoldierThere) {
+    SoldierController* soldier = Recruit("Warrior", {0.0f, 0.0f, -20.0f});
+    RunSeconds(0.5);
+    soldier->OnBattleEnded();
+    RunSeconds(0.5);
+    const glm::vec3 island{20.0f, 0.0f, 20.0f};
+    soldier->OnBattleStarted(island);
+    RunSeconds(3.0);
+    EXPECT_LT(Planar(soldier->transform().position(), island), 0.3f);
+    ASSERT_NE(soldier->animator, nullptr);
+    EXPECT_EQ(soldier->animator->GetFloat("speed"), 0.0f);
+}
+
+// Handing the same recruit over twice must not save it twice (a ghost at the next start).
+TEST_F(ArmyControllerTest, ARecruitHandedOverTwiceJoinsOnce) {
+    SoldierController* soldier = Recruit("Warrior");
+    soldier->OnSpawn();
+    RunFrames(1);
+    EXPECT_EQ(army->soldiers.size(), 1u);
+    EXPECT_EQ(warriorCount.value(), 1);
+    ExpectRosterIsTheSavedList();
 }
 
 // Health can go on falling after the first blow that kills; the second report must not take a

@@ -7,6 +7,7 @@
 #include "battle/BattleManager.h"
 #include "battle/SoldierController.h"
 #include "content/GameScene.h"
+#include "content/SoldierTemplates.h"
 #include "core/ArmyDataHandler.h"
 #include "core/DataManager.h"
 #include "core/GameManager.h"
@@ -73,7 +74,29 @@ TEST_F(ArmyGameTest, TheSceneHasAnArmyWithAStandPerPlaceAndAFormationSlotForEach
     ASSERT_NE(BattleManager::Instance->formation, nullptr);
     EXPECT_GE(BattleManager::Instance->formation->childCount(),
               static_cast<int>(roster.standPositions.size()));
+    EXPECT_NE(BattleManager::Instance->owner, nullptr);
     EXPECT_TRUE(roster.soldiers.empty());
+}
+
+// The generators read the flag, so a restart with every stand taken must find it set without a
+// soldier coming or going.
+TEST_F(ArmyGameTest, AGameStartedWithAFullSavedArmyIsFull) {
+    const int capacity = static_cast<int>(army().standPositions.size());
+    for (int i = 0; i < capacity; ++i)
+        Recruit(i % 3 == 0 ? "Archer" : "Warrior");
+    EXPECT_TRUE(army().ArmyIsFull());
+    RunSeconds(1.0);
+
+    std::vector<bool> fullEvents;
+    const platform::Subscription listening =
+        engine.assets().Chan<bool>(content::kArmyFullChannel).Subscribe([&](const bool& full) {
+            fullEvents.push_back(full);
+        });
+    ASSERT_TRUE(engine.LoadSceneAsync(content::kGameScene));
+    RunFrames(1);
+    EXPECT_EQ(fullEvents, std::vector<bool>{true});
+    EXPECT_TRUE(army().ArmyIsFull());
+    EXPECT_EQ(static_cast<int>(records().container.list.size()), capacity);
 }
 
 TEST_F(ArmyGameTest, RecruitsWalkToTheirStandsAndARestartBringsBackTheSameArmy) {

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "content/ArenaScene.h"
 #include "content/AssetReader.h"
+#include "content/CombatParts.h"
 #include "content/Content.h"
 #include "content/CrewTemplates.h"
 #include "content/DataHandlers.h"
@@ -121,6 +123,16 @@ protected:
              }},
             {kUnlockPointsFile,
              [this](const Json& j, ContentError& error) { return LoadProgression(j, steps, error); }},
+            {kUnitsFile,
+             [](const Json& j, ContentError& error) {
+                 UnitStatsTable out;
+                 return ReadUnitStats(j, kUnitsFile, out, error);
+             }},
+            {kArenaFile,
+             [](const Json& j, ContentError& error) {
+                 ArenaSetup out;
+                 return ReadArena(j, kArenaFile, out, error);
+             }},
             {kStepsFile,
              [this](const Json& j, ContentError& error) { return LoadProgression(unlockPoints, j, error); }},
         };
@@ -282,6 +294,28 @@ TEST_F(DesignerFilesTest, EveryProblemOfAFileIsToldAtOnceEachOnce) {
          },
          {"steps[2].conditions[1].waitSecond: must be between 0 and 3600",
           "steps[4].unlockPoint: no unlock point is named \"stone_mine_9\" in unlock_points.json"}},
+        {content::kUnitsFile,
+         [](Json& j) {
+             j["warrior"]["attackRange"] = 20;
+             j["archer"]["arrow"]["angle"] = Json::array({Json::array({0, 0}), Json::array({0, 1})});
+             j["enemyArcher"]["armor"] = Json::array({"Helmet", "Cape"});
+             j["enemyWarrior"]["health"] = 0;
+             j["playerCharacter"]["health"] = 100;
+         },
+         {"warrior.attackRange: must not exceed detectionRange: a unit only attacks what it has chosen",
+          "archer.arrow.angle[1]: times must rise from key to key", "playerCharacter.health: unknown field",
+          "enemyWarrior.health: must be from 1 to 100000",
+          "enemyArcher.armor[1]: unknown armour piece \"Cape\"; the pieces are Helmet, Shield, Shoulders"}},
+        {content::kArenaFile,
+         [](Json& j) {
+             j["player"][0]["kind"] = "Knight";
+             j["enemy"][0]["position"] = Json::array({40, 0});
+             j["enemy"][1]["kind"] = "Player";
+         },
+         {"player[0].kind: must be Warrior, Archer or Player",
+          "enemy[0].position: must keep the group's rows on the ground: |x| + rows × 1.5 up to 25, |z| up to "
+          "15",
+          "enemy[1].kind: must be Warrior or Archer"}},
     };
     const std::vector<File> files = Files();
     for (const Case& c : cases) {

@@ -34,7 +34,7 @@ TEST_F(RecordTextTest, EveryRecordKindReadsBackAsWritten) {
          R"({"list":[{"slotID":8,"key":"WarriorGenerator","paidGoldAmount":12}]})"},
         {Get<PlayerDataHandler>(),
          R"({"crewData":{"bagStackData":)" + items + R"(},"goldAmount":33,"level":5})"},
-        {Get<ArmyDataHandler>(), R"({"list":[{"index":0,"type":"Archer"},{"index":0,"type":"Warrior"}]})"},
+        {Get<ArmyDataHandler>(), R"({"list":[{"index":0,"type":"Archer"},{"index":1,"type":"Warrior"}]})"},
         {Get<CrewDataHandler>(), R"({"list":[{"botSpawnID":0,"crewData":{"bagStackData":)" + items + "}}]}"},
         {Get<ChapterDataHandler>(), R"({"chapterNumber":3,"enemyDefeatStatuses":[true,false,true,false]})"},
         {Get<BattleDataHandler>(), R"({"battleID":9})"},

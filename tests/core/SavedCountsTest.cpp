@@ -45,6 +45,8 @@ SaveLimits SmallLimits() {
     limits.maxCrewPrice = 580;
     limits.maxRecruitPrice = 200;
     limits.slotKeys[6] = "WarriorGenerator";
+    limits.armyCapacity = 2;
+    limits.soldierTypes = {"Warrior", "Archer"};
     return limits;
 }
 
@@ -64,6 +66,12 @@ public:
             generator->receivedItemStacks.push_back(std::make_shared<StackData>());
         Get<WeaponGeneratorDataHandler>().container.list.push_back(generator);
         return *generator;
+    }
+    void AddSoldier(int index, const char* type) {
+        auto soldier = std::make_shared<SoldierData>();
+        soldier->index = index;
+        soldier->type = type;
+        Get<ArmyDataHandler>().container.list.push_back(soldier);
     }
     void AddBot(int spawnID) {
         auto bot = std::make_shared<BotCrewData>();
@@ -129,9 +137,13 @@ TEST_F(SavedCountsTest, CountsPlayCanProduceLoadAsSaved) {
         Put(Get<CrewDataHandler>().container.list[1]->crewData.bagStackData, "Wood");
         // One pile short: the generator makes up the missing one at start.
         Put(*AddGenerator(1).receivedItemStacks[0], "Wood");
+        // A full army.
+        AddSoldier(0, "Archer");
+        AddSoldier(1, "Warrior");
     });
     EXPECT_EQ(said, "");
     EXPECT_EQ(Get<CrewDataHandler>().container.list.size(), 2u);
+    EXPECT_EQ(Get<ArmyDataHandler>().container.list.size(), 2u);
     ASSERT_EQ(Get<WeaponGeneratorDataHandler>().container.list.size(), 1u);
     EXPECT_EQ(Get<WeaponGeneratorDataHandler>().container.list[0]->receivedItemStacks.size(), 1u);
     EXPECT_TRUE(DataManager::DamagedCopyKeys(*store).empty());
@@ -221,6 +233,23 @@ TEST_F(SavedCountsTest, ACountPlayCannotProduceStartsThatPartAnew) {
          },
          "\"CrewHRItem\" is nothing a bot carries",
          [](SavedCountsTest& t) { return t.Get<CrewDataHandler>().container.list.empty(); }},
+        {"more soldiers than stand positions",
+         [](SavedCountsTest& t) {
+             for (int i = 0; i < 3; ++i)
+                 t.AddSoldier(i, "Warrior");
+         },
+         "handler ArmyDataHandler: list length: 3 is beyond 0..2",
+         [](SavedCountsTest& t) { return t.Get<ArmyDataHandler>().container.list.empty(); }},
+        {"two soldiers on one stand",
+         [](SavedCountsTest& t) {
+             t.AddSoldier(0, "Warrior");
+             t.AddSoldier(0, "Archer");
+         },
+         "handler ArmyDataHandler: list[1].index: 0 is beyond 1..1",
+         [](SavedCountsTest& t) { return t.Get<ArmyDataHandler>().container.list.empty(); }},
+        {"a soldier of a kind the game lacks", [](SavedCountsTest& t) { t.AddSoldier(0, "Knight"); },
+         "handler ArmyDataHandler: list[0].type: \"Knight\" is no kind of soldier the game has",
+         [](SavedCountsTest& t) { return t.Get<ArmyDataHandler>().container.list.empty(); }},
         {"a generator with more input piles than it has", [](SavedCountsTest& t) { t.AddGenerator(3); },
          "handler WeaponGeneratorDataHandler: list[0].receivedItemStacks length: 3 is beyond 0..2",
          [](SavedCountsTest& t) { return t.Get<WeaponGeneratorDataHandler>().container.list.empty(); }},

@@ -1,0 +1,333 @@
+#include "content/ArenaScene.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "battle/BattleManager.h"
+#include "battle/CombatReactors.h"
+#include "battle/EnemyIslandController.h"
+#include "battle/EnemyTargetDetector.h"
+#include "battle/HealthController.h"
+#include "characters/OwnerController.h"
+#include "content/AssetReader.h"
+#include "content/CombatParts.h"
+#include "content/PlayerTemplate.h"
+#include "content/TemplateParts.h"
+#include "core/ArmyDataHandler.h"
+#include "core/WalkableSurfaceController.h"
+#include "platform/Cameras.h"
+#include "platform/Engine.h"
+#include "platform/Material.h"
+#include "platform/MeshRenderer.h"
+#include "platform/NavGeometry.h"
+#include "platform/VirtualCamera.h"
+#include "platform/WalkableSurface.h"
+
+namespace content {
+
+namespace {
+
+using platform::Engine;
+using platform::GameObject;
+using platform::Json;
+
+bool ReadGroups(AssetReader& read, const Json& json, const char* side, bool playerSide,
+                std::vector<ArenaGroup>& out, int& units) {
+    const Json* groups = read.Array(json, "", side);
+    if (groups == nullptr) return false;
+    if (groups->empty())
+        return read.Fail(side, "needs at least one group: a side of nobody has lost already");
+    bool player = false;
+    for (std::size_t i = 0; i < groups->size(); ++i) {
+        const std::string field = AssetReader::Index(side, i);
+        const Json& group = (*groups)[i];
+        if (!read.Exactly(group, field, {"kind", "count", "position"}) && !group.is_object()) continue;
+        ArenaGroup result;
+        const bool ok = read.All({read.NonEmptyText(group, field, "kind", result.kind),
+                                  read.Integer(group, field, "count", 1, kMostArenaUnits, result.count),
+                                  read.Vec(group, field, "position", result.position)});
+        if (!ok) continue;
+        const bool soldier = result.kind == "Warrior" || result.kind == "Archer";
+        if (result.kind == "Player" && playerSide) {
+            if (player || result.count != 1) {
+                read.Fail(AssetReader::Join(field, "kind"),
+                          "there is one player character, with a count of 1");
+                continue;
+            }
+            player = true;
+        } else if (!soldier) {
+            read.Fail(
+                AssetReader::Join(field, "kind"),
+                std::string("must be ") + (playerSide ? "Warrior, Archer or Player" : "Warrior or Archer"));
+            continue;
+        }
+        const int rows = (result.count + kArenaRowLength - 1) / kArenaRowLength;
+        const float depth = static_cast<float>(rows - 1) * kArenaSpacing;
+        if (std::abs(result.position.x) + depth > kArenaHalfWidth ||
+            std::abs(result.position.y) > kArenaHalfDepth) {
+            read.Fail(AssetReader::Join(field, "position"),
+                      "must keep the group's rows on the ground: |x| + rows × 1.5 up to 25, |z| up to 15");
+            continue;
+        }
+        units += result.count;
+        out.push_back(result);
+    }
+    return true;
+}
+
+void BuildGround(Engine& engine) {
+    GameObject& ground = engine.CreateObject("Ground");
+    ground.transform().SetLocalPosition({0, -0.5f, 0});
+    auto& walkable = ground.AddComponent<platform::NavGeometry>();
+    walkable.kind = platform::NavGeometry::Kind::Ground;
+    walkable.size = {2.0f * kArenaHalfWidth + 20.0f, 1.0f, 2.0f * kArenaHalfDepth + 20.0f};
+    auto& look = ground.AddComponent<platform::MeshRenderer>();
+    look.shape = platform::PrimitiveShape::Box;
+    look.localScale = walkable.size;
+    look.SetMaterial(Paint(engine, "ArenaGround", {0.56f, 0.7f, 0.38f, 1.0f}));
+    // The middle line, so the two halves read from above.
+    GameObject& line = engine.CreateObject("MiddleLine");
+    line.transform().SetPosition({0.0f, 0.0f, 0.0f});
+    auto& mark = line.AddComponent<platform::MeshRenderer>();
+    mark.shape = platform::PrimitiveShape::Box;
+    mark.localScale = {0.15f, 0.02f, 2.0f * kArenaHalfDepth};
+    mark.SetMaterial(Paint(engine, "ArenaLine", {0.9f, 0.9f, 0.85f, 1.0f}));
+    GameObject& surface = engine.CreateObject("WalkableSurface");
+    surface.AddComponent<WalkableSurfaceController>().surface = &engine.System<platform::WalkableSurface>();
+}
+
+// Where unit `index` of a group stands: rows of kArenaRowLength across the field, later rows
+// farther back from the middle.
+glm::vec3 PlaceInGroup(const ArenaGroup& group, int index, float facing) {
+    const int row = index / kArenaRowLength;
+    const int column = index % kArenaRowLength;
+    const int across = std::min(kArenaRowLength, group.count - row * kArenaRowLength);
+    const float z = group.position.y +
+                    (static_cast<float>(column) - static_cast<float>(across - 1) * 0.5f) * kArenaSpacing;
+    const float x = group.position.x - facing * static_cast<float>(row) * kArenaSpacing;
+    return {x, 0.0f, z};
+}
+
+void BuildArena(Engine& engine) {
+    const ArenaSetup* setup = engine.assets().Find<ArenaSetup>(kArenaSetupAsset);
+    if (setup == nullptr) return;
+    platform::Assets& assets = engine.assets();
+    BuildGround(engine);
+
+    GameObject& managerObject = engine.CreateObject("BattleManager");
+    auto& manager = managerObject.AddComponent<BattleManager>();
+    GameObject& islandObject = engine.CreateObject("EnemyIsland");
+    auto& island = islandObject.AddComponent<EnemyIslandController>();
+    manager.EnemyIsland = &island;
+
+    GameObject& refereeObject = engine.CreateObject("ArenaReferee");
+    auto& referee = refereeObject.AddComponent<ArenaReferee>();
+    referee.battleMode = &assets.Var<bool>(kBattleModeVariable, false);
+    referee.battleStarted = &assets.Chan<>(kBattleStartedChannel);
+    referee.battleMode->SetValue(false);
+
+    // The player's side faces +x, the enemy's −x, whichever half they were put on.
+    bool hasPlayer = false;
+    for (const ArenaGroup& group : setup->player) {
+        for (int i = 0; i < group.count; ++i) {
+            const glm::vec3 at = PlaceInGroup(group, i, 1.0f);
+            GameObject* unit = nullptr;
+            if (group.kind == "Player") {
+                unit = BuildPlayerInGame(engine, at);
+                if (unit != nullptr) {
+                    manager.owner = unit->GetComponent<OwnerController>();
+                    hasPlayer = true;
+                }
+            } else {
+                unit = engine.Instantiate("Soldiers/" + group.kind);
+                if (unit != nullptr) {
+                    auto data = std::make_shared<SoldierData>();
+                    data->index = static_cast<int>(referee.army->container.list.size());
+                    data->type = group.kind;
+                    data->View = unit;
+                    referee.army->container.list.push_back(data);
+                }
+            }
+            if (unit == nullptr) continue;
+            unit->transform().SetPositionAndRotation(at, platform::LookRotation(glm::vec3(1, 0, 0)));
+            // The arena is past the battle trigger: the army has its armour on.
+            if (auto* armor = unit->GetComponent<ArmorHandler>()) armor->ShowArmor(true);
+            referee.units.push_back({group.kind, true, unit->GetComponentInChildren<HealthController>(true)});
+        }
+    }
+    for (const ArenaGroup& group : setup->enemy) {
+        for (int i = 0; i < group.count; ++i) {
+            const glm::vec3 at = PlaceInGroup(group, i, -1.0f);
+            GameObject* unit =
+                engine.Instantiate(std::string(kEnemySoldierPrefix) + group.kind, &islandObject.transform());
+            if (unit == nullptr) continue;
+            unit->transform().SetPositionAndRotation(at, platform::LookRotation(glm::vec3(-1, 0, 0)));
+            if (auto* detector = unit->GetComponent<EnemyTargetDetector>())
+                detector->armyDataHandler = referee.army.get();
+            referee.units.push_back(
+                {group.kind, false, unit->GetComponentInChildren<HealthController>(true)});
+        }
+    }
+    island.CollectEnemies();
+
+    if (!hasPlayer) {
+        // Over the middle of the field from the south, both lines across the view.
+        GameObject& view = engine.CreateObject("ArenaCamera");
+        const glm::vec3 eye{0.0f, 11.0f, -12.0f};
+        view.transform().SetPosition(eye);
+        view.transform().SetRotation(platform::LookRotation(glm::vec3(0.0f, 0.0f, 1.0f) - eye));
+        view.AddComponent<platform::VirtualCamera>().fieldOfView = 45.0f;
+        platform::Cameras& cameras = engine.System<platform::Cameras>();
+        if (cameras.mainCameraObject() == nullptr)
+            cameras.SetMainCameraObject(&engine.CreateObject(std::string(kMainCamera)));
+    }
+}
+
+bool ReadFileText(const std::filesystem::path& path, std::string& text, std::string& why) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        why = "cannot be opened";
+        return false;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) {
+        why = "cannot be read";
+        return false;
+    }
+    text = buffer.str();
+    return true;
+}
+
+}  // namespace
+
+bool ReadArena(const Json& json, std::string_view file, ArenaSetup& setup, ContentError& error) {
+    AssetReader read(file, error, AssetReader::kLargestNumber);
+    if (!read.Exactly(json, "", {"player", "enemy"}) && !json.is_object()) return false;
+    ArenaSetup result;
+    int units = 0;
+    read.All({ReadGroups(read, json, "player", true, result.player, units),
+              ReadGroups(read, json, "enemy", false, result.enemy, units)});
+    if (read.Ok() && units > kMostArenaUnits)
+        read.Fail("", "holds " + std::to_string(units) + " units; the arena takes " +
+                          std::to_string(kMostArenaUnits));
+    if (!read.Ok()) return false;
+    setup = std::move(result);
+    return true;
+}
+
+bool RegisterArena(Engine& engine, ContentError& error) {
+    const auto json = ReadAssetFile(kArenaFile, error);
+    if (!json) return false;
+    ArenaSetup setup;
+    if (!ReadArena(*json, kArenaFile, setup, error)) return false;
+    engine.assets().Object<ArenaSetup>(kArenaSetupAsset) = std::move(setup);
+    engine.RegisterScene(std::string(kArenaScene), BuildArena);
+    return true;
+}
+
+bool UseArenaFile(Engine& engine, const std::filesystem::path& path, ContentError& error) {
+    const std::string name = path.string();
+    std::string text;
+    std::string why;
+    if (!ReadFileText(path, text, why)) {
+        error = {name, "", why};
+        return false;
+    }
+    const auto json = ParseAssetText(text, name, error);
+    if (!json) return false;
+    ArenaSetup setup;
+    if (!ReadArena(*json, name, setup, error)) return false;
+    engine.assets().Object<ArenaSetup>(kArenaSetupAsset) = std::move(setup);
+    return true;
+}
+
+// --- The referee --------------------------------------------------------------------------------
+
+ArenaReferee::ArenaReferee()
+    : army(std::make_unique<DataManagement::Handlers::ArmyDataHandler>("ArenaArmy")) {}
+ArenaReferee::~ArenaReferee() = default;
+
+void ArenaReferee::Start() {
+    StartRoutine(BeginBattle());
+}
+
+platform::Routine ArenaReferee::BeginBattle() {
+    // One frame for every unit to start and listen, as a battle on an island gives them.
+    co_await platform::NextFrame();
+    if (battleMode != nullptr) battleMode->SetValue(true);
+    if (battleStarted != nullptr) battleStarted->Raise();
+    startTime_ = engine().time().time;
+    started_ = true;
+}
+
+int ArenaReferee::Alive(bool playerSide) const {
+    int alive = 0;
+    for (const Unit& unit : units) {
+        const HealthController* health = unit.health.get();
+        if (unit.playerSide == playerSide && health != nullptr && health->health.value() > 0) ++alive;
+    }
+    return alive;
+}
+
+void ArenaReferee::Update() {
+    if (!started_ || decided_) return;
+    const int player = Alive(true);
+    const int enemy = Alive(false);
+    if (player > 0 && enemy > 0) return;
+    decided_ = true;
+    playerWon_ = player > 0;
+    endTime_ = engine().time().time;
+}
+
+double ArenaReferee::fightSeconds() const {
+    if (!started_) return 0.0;
+    return (decided_ ? endTime_ : engine().time().time) - startTime_;
+}
+
+std::vector<std::string> ArenaReferee::Describe() const {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", fightSeconds());
+    std::vector<std::string> lines;
+    if (!decided_) {
+        lines.push_back(std::string("arena: no winner after ") + seconds + " s of fighting");
+    } else {
+        lines.push_back(std::string("arena: ") + (playerWon_ ? "player" : "enemy") + " side won in " +
+                        seconds + " s");
+    }
+    std::string survivors = "survivors:";
+    for (const bool playerSide : {true, false}) {
+        int total = 0;
+        std::map<std::string, int> byKind;
+        for (const Unit& unit : units) {
+            if (unit.playerSide != playerSide) continue;
+            ++total;
+            const HealthController* health = unit.health.get();
+            if (health != nullptr && health->health.value() > 0) ++byKind[unit.kind];
+        }
+        const int alive = Alive(playerSide);
+        survivors += std::string(playerSide ? " player side " : ", enemy side ") + std::to_string(alive) +
+                     " of " + std::to_string(total);
+        if (alive == 0) continue;
+        std::string kinds;
+        for (const auto& [kind, count] : byKind)
+            kinds += (kinds.empty() ? "" : ", ") + kind + " " + std::to_string(count);
+        survivors += " (" + kinds + ")";
+    }
+    lines.push_back(survivors);
+    return lines;
+}
+
+void ArenaReferee::OnDestroy() {
+    // The flag outlives the scene: nothing after the arena may think a battle is still on.
+    if (battleMode != nullptr) battleMode->SetValue(false);
+}
+
+ArenaReferee* FindArenaReferee(Engine& engine) {
+    return engine.FindObjectOfType<ArenaReferee>();
+}
+
+}  // namespace content
