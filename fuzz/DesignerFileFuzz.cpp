@@ -22,6 +22,7 @@
 #include "content/PlayerTemplate.h"
 #include "content/Progression.h"
 #include "content/ResourceTemplates.h"
+#include "content/SoldierGeneratorTemplates.h"
 #include "content/StoreTemplates.h"
 #include "content/TransferTemplates.h"
 #include "content/UnlockPointTemplate.h"
@@ -131,6 +132,12 @@ const std::unordered_map<std::string_view, Loader>& Loaders() {
              content::HiringSettings settings;
              return content::ReadHiringSettings(json, content::kHiringFile, ShippedCrewSpawnPointCount(),
                                                 settings, error);
+         }},
+        {content::kSoldierGeneratorsFile,
+         [](platform::Engine&, const Json& json, ContentError& error) {
+             content::SoldierGeneratorSettings settings;
+             return content::ReadSoldierGeneratorSettings(json, content::kSoldierGeneratorsFile, settings,
+                                                          error);
          }},
         {content::kTransferFile,
          [](platform::Engine&, const Json& json, ContentError& error) {

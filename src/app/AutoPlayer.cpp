@@ -10,6 +10,7 @@
 #include "characters/CrewController.h"
 #include "characters/OwnerController.h"
 #include "content/UpgradePanel.h"
+#include "core/ArmyDataHandler.h"
 #include "economy/ClientController.h"
 #include "economy/OrderItemView.h"
 #include "economy/ResourceGenerator.h"
@@ -27,6 +28,7 @@
 #include "platform/WalkableSurface.h"
 #include "production/CrewHRController.h"
 #include "production/CrewHRItem.h"
+#include "production/SoldierGenerator.h"
 #include "production/UpgradeItem.h"
 #include "production/UpgradePanelController.h"
 #include "production/WeaponGenerator.h"
@@ -84,6 +86,10 @@ constexpr double kHarvestOverhead = 3.0;
 constexpr double kHireReserve = 0.5;
 constexpr double kLevelUpReserve = 1.0;
 constexpr double kUpgradeReserve = 1.0;
+// Soldiers earn nothing on the island: beyond a first squad, paid for before anything else once the
+// station is open, they are paid from what the pads and the crew leave over.
+constexpr int kFirstSquad = 4;
+constexpr double kRecruitReserve = 1.0;
 // Weapon boxes kept in stock (on the output piles and in the bag) while clients order them, and
 // the boxes' worth of ingredients carried ahead into the generator's piles.
 constexpr int kBoxStock = 5;
@@ -124,6 +130,8 @@ std::string_view AutoPlayer::TaskName(Task task) {
             return "collectBoxes";
         case Task::LevelUp:
             return "levelUp";
+        case Task::Recruit:
+            return "recruit";
     }
     return "idle";
 }
@@ -154,6 +162,7 @@ AutoPlayer::AutoPlayer(platform::Engine& engine) : engine_(engine) {
     path_.reserve(32);
     blocks_.reserve(64);
     hires_.reserve(4);
+    recruits_.reserve(2);
     generators_.reserve(4);
     lastFrameTime_ = engine.time().time;
     // What it sees is the frame as drawn; what it does is read by the next frame's input.
@@ -205,6 +214,7 @@ void AutoPlayer::Forget() {
     nodes_.clear();
     fieldSpots_.clear();
     hires_.clear();
+    recruits_.clear();
     generators_.clear();
     pendingClick_.reset();
     nextPanelLook_ = 0.0;
@@ -330,6 +340,23 @@ void AutoPlayer::LookAtProduction() {
             front != nullptr && front->data != nullptr && !front->IsJoining()) {
             sight.price = front->data->payment;
         }
+    }
+
+    // A recruit waits at a station that runs (it stops while the army is full).
+    recruits_.clear();
+    soldiers_ = 0;
+    if (const auto* army =
+            engine_.assets().Find<DataManagement::Handlers::ArmyDataHandler>("ArmyDataHandler"))
+        soldiers_ = static_cast<int>(army->container.list.size());
+    for (const Production::SoldierGenerator* station :
+         engine_.FindObjectsOfType<Production::SoldierGenerator>()) {
+        if (!station->isActiveAndEnabled() || station->data == nullptr) continue;
+        RecruitSight& sight = recruits_.emplace_back();
+        if (!ZoneOf(*station, sight.zone)) {
+            recruits_.pop_back();
+            continue;
+        }
+        if (station->TakesGold()) sight.price = station->_goldNeed - station->data->paidGoldAmount;
     }
 
     // Clients of this level order boxes: the generator is worth feeding.
@@ -532,7 +559,22 @@ AutoPlayer::Goal AutoPlayer::Choose() const {
         return goal;
     }
 
-    // A pad it can pay opens the island further: nothing comes first.
+    auto atZone = [&goal](Task task, const ZoneSight& zone, const glm::vec3& target) {
+        goal.task = task;
+        goal.object = zone.object;
+        goal.target = target;
+        return goal;
+    };
+    // A first squad, as soon as it is affordable. Once paying, it stays until the recruit is paid.
+    for (const RecruitSight& recruit : recruits_) {
+        const bool paying = current(Task::Recruit, recruit.zone.object) && recruit.price > 0 && gold_ > 0;
+        if (soldiers_ < kFirstSquad &&
+            (paying || (recruit.price > 0 && gold_ + coinsComing_ >= recruit.price)))
+            return atZone(Task::Recruit, recruit.zone,
+                          NearestInside(recruit.zone.centre, recruit.zone.half, 0.6f));
+    }
+
+    // A pad it can pay opens the island further: nothing else comes first.
     const int spendable = gold_ + coinsComing_;
     const PadSight* pad = nullptr;
     int smallestNeed = std::numeric_limits<int>::max();
@@ -553,12 +595,6 @@ AutoPlayer::Goal AutoPlayer::Choose() const {
         return goal;
     }
 
-    auto atZone = [&goal](Task task, const ZoneSight& zone, const glm::vec3& target) {
-        goal.task = task;
-        goal.object = zone.object;
-        goal.target = target;
-        return goal;
-    };
     // A candidate it can pay: a bot farms for the island from then on. Once paying, it stays
     // until the candidate is hired.
     for (const HireSight& hire : hires_) {
@@ -573,6 +609,15 @@ AutoPlayer::Goal AutoPlayer::Choose() const {
         if (paying || CanSpend(generator.padNeed, kLevelUpReserve, true))
             return atZone(Task::LevelUp, generator.pad,
                           NearestInside(generator.pad.centre, generator.pad.half, 0.5f));
+    }
+
+    // A soldier, from gold the pads and the crew can spare. Once paying, it stays until the
+    // recruit is paid.
+    for (const RecruitSight& recruit : recruits_) {
+        const bool paying = current(Task::Recruit, recruit.zone.object) && recruit.price > 0 && gold_ > 0;
+        if (paying || CanSpend(recruit.price, kRecruitReserve, true))
+            return atZone(Task::Recruit, recruit.zone,
+                          NearestInside(recruit.zone.centre, recruit.zone.half, 0.6f));
     }
 
     // Once at a store, it stays while the store takes from the bag, and a moment for the next
@@ -883,6 +928,8 @@ void AutoPlayer::GatherBlocks() {
     };
     for (const HireSight& hire : hires_)
         avoid(hire.zone);
+    for (const RecruitSight& recruit : recruits_)
+        avoid(recruit.zone);
     for (const GeneratorSight& generator : generators_) {
         if (generator.hasPad) avoid(generator.pad);
     }

@@ -48,8 +48,9 @@ public:
         Feed,          // the weapon generator, with ingredients for its recipe
         CollectBoxes,  // weapon boxes on the generator's output pile that clients want
         LevelUp,       // the generator's upgrade pad
+        Recruit,       // a soldier generator whose recruit waits, with gold for it
     };
-    static constexpr std::size_t kTaskCount = 11;
+    static constexpr std::size_t kTaskCount = 12;
     static std::string_view TaskName(Task task);
 
     explicit AutoPlayer(platform::Engine& engine);
@@ -106,6 +107,10 @@ private:
     struct HireSight {
         ZoneSight zone;
         int price = 0;  // still to pay for the front candidate; 0 while none stands there
+    };
+    struct RecruitSight {
+        ZoneSight zone;
+        int price = 0;  // still to pay for the waiting recruit; 0 while none waits or the army is full
     };
     struct GeneratorSight {
         ZoneSight zone;
@@ -197,6 +202,8 @@ private:
     std::vector<NodeSight> nodes_;
     std::vector<FieldSpots> fieldSpots_;
     std::vector<HireSight> hires_;
+    std::vector<RecruitSight> recruits_;
+    int soldiers_ = 0;  // in the army
     std::vector<GeneratorSight> generators_;
     int smallestPadNeed_ = 0;  // of the open pads; 0 when none is open
     // The clients' order tables at this client level ask for weapon boxes.

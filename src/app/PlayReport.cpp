@@ -11,6 +11,7 @@
 #include "content/DataHandlers.h"
 #include "content/UnlockPointTemplate.h"
 #include "content/UpgradePanel.h"
+#include "core/ArmyDataHandler.h"
 #include "core/CrewDataHandler.h"
 #include "core/DataManager.h"
 #include "core/IslandInformation.h"
@@ -153,6 +154,8 @@ PlayReport::ProductionSample PlayReport::Production() const {
     sample.seconds = engine_.time().time;
     if (const CrewDataHandler* crew = HandlerOf<CrewDataHandler>(engine_))
         sample.hires = static_cast<int>(crew->container.list.size());
+    if (const auto* army = HandlerOf<DataManagement::Handlers::ArmyDataHandler>(engine_))
+        sample.soldiers = static_cast<int>(army->container.list.size());
     sample.boxesCrafted = boxesCrafted_;
     if (const WeaponGeneratorDataHandler* generators = HandlerOf<WeaponGeneratorDataHandler>(engine_)) {
         for (const auto& record : generators->container.list) {
@@ -354,6 +357,7 @@ platform::Json PlayReport::ToJson() const {
     const ProductionSample now = Production();
     Json production = Json::object();
     production["hires"] = now.hires;
+    production["soldiers"] = now.soldiers;
     production["boxesCrafted"] = now.boxesCrafted;
     production["generatorLevels"] = levels(now.generatorLevels);
     Json upgrades = Json::array();
@@ -365,6 +369,7 @@ platform::Json PlayReport::ToJson() const {
     for (const ProductionSample& sample : productionSamples_) {
         productionSamples.push_back({{"seconds", sample.seconds},
                                      {"hires", sample.hires},
+                                     {"soldiers", sample.soldiers},
                                      {"boxesCrafted", sample.boxesCrafted},
                                      {"generatorLevels", levels(sample.generatorLevels)},
                                      {"upgradesBought", bought(sample.upgrades)}});

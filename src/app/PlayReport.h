@@ -72,6 +72,8 @@ public:
     struct ProductionSample {
         double seconds = 0.0;
         int hires = 0;
+        // Soldiers in the army (recruited and still alive).
+        int soldiers = 0;
         int boxesCrafted = 0;
         std::vector<GeneratorLevel> generatorLevels;  // by slot
         std::vector<Upgrade> upgrades;                // in the order of upgradeVariables

@@ -14,6 +14,7 @@
 #include "content/PlayerTemplate.h"
 #include "content/Progression.h"
 #include "content/ResourceTemplates.h"
+#include "content/SoldierGeneratorTemplates.h"
 #include "content/SoldierTemplates.h"
 #include "content/StoreTemplates.h"
 #include "content/TransferTemplates.h"
@@ -74,6 +75,7 @@ bool Register(platform::Engine& engine, ContentError& error) {
     if (!RegisterUnlockPoints(engine, error)) return false;
     if (!RegisterProgression(engine, error)) return false;
     if (!RegisterHiring(engine, error)) return false;
+    if (!RegisterSoldierGenerators(engine, error)) return false;
 
     const auto island = ReadAssetFile(kIslandFile, error);
     if (!island) return false;

@@ -14,6 +14,7 @@
 #include "content/ItemTemplates.h"
 #include "content/PlayerTemplate.h"
 #include "content/Progression.h"
+#include "content/SoldierGeneratorTemplates.h"
 #include "content/SoldierTemplates.h"
 #include "content/StoreTemplates.h"
 #include "content/UpgradePanel.h"
@@ -380,6 +381,9 @@ void FillSaveLimits(platform::Engine& engine, const IslandLayout& island) {
     }
     if (const auto* prices = assets.FindList<int>("crewPriceList"); prices != nullptr && !prices->empty())
         limits.maxCrewPrice = kDearestSavedPrice;
+    // Recruits grow dearer with the army, and designer files change between versions.
+    if (assets.Find<SoldierGeneratorSettings>(kSoldierGeneratorSettingsAsset) != nullptr)
+        limits.maxRecruitPrice = kDearestSavedPrice;
 }
 
 }  // namespace content

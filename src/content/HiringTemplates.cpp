@@ -37,9 +37,10 @@ constexpr int kMostShownCoins = 100;
 
 // --- Looks ------------------------------------------------------------------------------------
 
-// Walking in, then standing and waiting.
-std::shared_ptr<platform::AnimatorController> MakeCandidateAnimator() {
-    auto controller = std::make_shared<platform::AnimatorController>("CrewHRItem");
+}  // namespace
+
+std::shared_ptr<platform::AnimatorController> MakeRunIdleAnimator(const std::string& name) {
+    auto controller = std::make_shared<platform::AnimatorController>(name);
     controller->AddTrigger("Run");
     controller->AddTrigger("Idle");
     controller->AddState("Idle", 1.0, true);
@@ -48,6 +49,8 @@ std::shared_ptr<platform::AnimatorController> MakeCandidateAnimator() {
     controller->AddTransition("", "Idle").OnTrigger("Idle").Fade(0.2);
     return controller;
 }
+
+namespace {
 
 // --- Templates --------------------------------------------------------------------------------
 
@@ -94,20 +97,8 @@ void BuildCandidate(GameObject& root, const HiringSettings& settings,
     candidate.crewDummy = &dummy;
     candidate.animator = &dummy.AddComponent<platform::Animator>(animation);
 
-    // The price tag: the stores' order line, showing "Gold" and what is still to pay.
-    GameObject& tag = Child(root, "PriceTag", {0.0f, kTagHeight, 0.0f});
-    auto& canvas = tag.AddComponent<platform::Canvas>();
-    canvas.space = platform::Canvas::Space::World;
-    canvas.referenceSize = {kTagWidth + 10.0f, 82.0f};
-    if (GameObject* line = engine.Instantiate(kOrderItemViewTemplate, &tag.transform())) {
-        platform::UiRect& rect = platform::UiRect::Of(*line);
-        rect.anchor = {0.5f, 0.5f};
-        rect.pivot = {0.5f, 0.5f};
-        rect.anchoredPosition = {0.0f, 0.0f};
-        // Narrower than a store's line, so the tags of neighbours in the queue stay apart.
-        rect.size = {kTagWidth, rect.size.y};
-        candidate.itemView = line->GetComponentInChildren<OrderItemView>(true);
-    }
+    // Narrower than a store's line, so the tags of neighbours in the queue stay apart.
+    candidate.itemView = AddGoldPriceTag(root, {0.0f, kTagHeight, 0.0f}, kTagWidth);
 
     GameObject& pile = Child(root, "goldStack", kGoldPilePosition);
     auto& goldStack = pile.AddComponent<StackController>();
@@ -118,15 +109,7 @@ void BuildCandidate(GameObject& root, const HiringSettings& settings,
     goldStack.grid.direction = QueueDirection::Y;
     goldStack.grid.space = glm::vec3(0.3f, 0.08f, 0.3f);
     goldStack.grid.groundSize = glm::vec2(2.0f, 2.0f);
-    // The pile shows the first coins; later ones vanish as they land, so a dear candidate does
-    // not stand in a tower of gold.
-    const int shown = settings.shownCoins;
-    StackController* const stack = &goldStack;
-    goldStack.onAddItem.Add([stack, shown](StackItem* coin) {
-        if (coin == nullptr || static_cast<int>(stack->items.size()) <= shown) return;
-        stack->RemoveItem(coin);
-        coin->engine().Destroy(&coin->gameObject());
-    });
+    ShowFirstCoinsOnly(goldStack, settings.shownCoins);
     candidate.goldStack = &goldStack;
 }
 
@@ -195,6 +178,34 @@ void BuildStation(GameObject& root, const HiringSettings& settings) {
 
 }  // namespace
 
+bool HasCoinAndPriceTagTemplates(platform::Engine& engine, std::string_view file, std::string_view station,
+                                 ContentError& error) {
+    for (const std::string_view needed : {std::string_view("Gold"), kOrderItemViewTemplate}) {
+        if (engine.templates().Has(needed)) continue;
+        error = {std::string(file), "",
+                 std::string(station) + " needs the template \"" + std::string(needed) +
+                     "\" (register the items and the stores first)"};
+        return false;
+    }
+    return true;
+}
+
+OrderItemView* AddGoldPriceTag(GameObject& parent, const glm::vec3& localPosition, float width) {
+    platform::Engine& engine = parent.engine();
+    GameObject& tag = Child(parent, "PriceTag", localPosition);
+    auto& canvas = tag.AddComponent<platform::Canvas>();
+    canvas.space = platform::Canvas::Space::World;
+    canvas.referenceSize = {width + 10.0f, 82.0f};
+    GameObject* const line = engine.Instantiate(kOrderItemViewTemplate, &tag.transform());
+    if (line == nullptr) return nullptr;
+    platform::UiRect& rect = platform::UiRect::Of(*line);
+    rect.anchor = {0.5f, 0.5f};
+    rect.pivot = {0.5f, 0.5f};
+    rect.anchoredPosition = {0.0f, 0.0f};
+    rect.size = {width, rect.size.y};
+    return line->GetComponentInChildren<OrderItemView>(true);
+}
+
 bool ReadHiringSettings(const Json& json, std::string_view file, int crewSpawnPoints,
                         HiringSettings& settings, ContentError& error) {
     AssetReader read(file, error, AssetReader::kLargestNumber);
@@ -255,15 +266,8 @@ bool RegisterHiring(platform::Engine& engine, const Json& json, std::string_view
                     ContentError& error) {
     HiringSettings settings;
     if (!ReadHiringSettings(json, file, crewSpawnPoints, settings, error)) return false;
-    const platform::Templates& templates = engine.templates();
-    for (const std::string_view needed : {std::string_view("Gold"), kOrderItemViewTemplate}) {
-        if (templates.Has(needed)) continue;
-        error = {std::string(file), "",
-                 "the hiring station needs the template \"" + std::string(needed) +
-                     "\" (register the items and the stores first)"};
-        return false;
-    }
-    std::shared_ptr<const platform::AnimatorController> animation = MakeCandidateAnimator();
+    if (!HasCoinAndPriceTagTemplates(engine, file, "the hiring station", error)) return false;
+    std::shared_ptr<const platform::AnimatorController> animation = MakeRunIdleAnimator("CrewHRItem");
     if (const std::string problem = animation->Check(); !problem.empty()) {
         error = {std::string(file), "", "the candidate's animation: " + problem};
         return false;

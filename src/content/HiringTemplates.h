@@ -1,14 +1,21 @@
 #pragma once
 
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include <glm/glm.hpp>
 
 #include "content/AssetFiles.h"
 #include "platform/Json.h"
 
 namespace platform {
 class Engine;
-}
+class AnimatorController;
+class GameObject;
+}  // namespace platform
+class OrderItemView;
 
 namespace content {
 
@@ -34,6 +41,19 @@ struct HiringSettings {
     // Coins shown on a candidate's pile; the rest vanish as they land.
     int shownCoins = 12;
 };
+
+// A figure walking in (trigger "Run"), then standing and waiting (trigger "Idle").
+std::shared_ptr<platform::AnimatorController> MakeRunIdleAnimator(const std::string& name);
+
+// Whether the coin ("Gold") and the stores' price line ("OrderItemView") are registered, which a
+// station taking gold under a price tag needs; else `error` names the file and what `station`
+// is missing.
+bool HasCoinAndPriceTagTemplates(platform::Engine& engine, std::string_view file, std::string_view station,
+                                 ContentError& error);
+
+// A price tag floating at `localPosition` over `parent`: the stores' order line of `width`, with
+// the gold icon and the amount. Null without the stores' "OrderItemView" template.
+OrderItemView* AddGoldPriceTag(platform::GameObject& parent, const glm::vec3& localPosition, float width);
 
 // Reads and checks the hiring file; false with the field and the reason in `error`. The price list
 // needs an entry for every bot the island can hold (`crewSpawnPoints`).

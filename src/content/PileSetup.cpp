@@ -1,5 +1,9 @@
 #include "content/PileSetup.h"
 
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "stack/StackItem.h"
+
 namespace content {
 
 platform::Curve PileArc(float height) {
@@ -14,6 +18,16 @@ void ConfigurePile(StackController& pile, const PileLayout& layout) {
     pile.grid.direction = layout.direction;
     pile.grid.space = layout.space;
     pile.grid.groundSize = layout.groundSize;
+}
+
+void ShowFirstCoinsOnly(StackController& pile, int shown, std::function<bool()> showing) {
+    StackController* const stack = &pile;
+    pile.onAddItem.Add([stack, shown, showing = std::move(showing)](StackItem* coin) {
+        if (coin == nullptr) return;
+        if (static_cast<int>(stack->items.size()) <= shown && (!showing || showing())) return;
+        stack->RemoveItem(coin);
+        coin->engine().Destroy(&coin->gameObject());
+    });
 }
 
 }  // namespace content

@@ -171,7 +171,7 @@ std::string CheckCounts(const GeneratorContainer& record, const SaveLimits& limi
         const std::string at = Item("list", i);
         check.Slot(Member(at, "slotID"), station->slotID, limits.slotCount);
         check.Station(Member(at, "key"), station->slotID, station->key, limits);
-        check.Range(Member(at, "paidGoldAmount"), station->paidGoldAmount, 0, SaveLimits::kAny);
+        check.Range(Member(at, "paidGoldAmount"), station->paidGoldAmount, 0, limits.maxRecruitPrice);
     }
     return check.reason();
 }

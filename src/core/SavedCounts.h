@@ -51,6 +51,8 @@ struct SaveLimits {
     int maxWeaponUpgradePrice = kAny;
     // The dearest hiring candidate: a candidate never owes more than its price.
     int maxCrewPrice = kAny;
+    // The dearest recruit at a soldier generator: never more is paid toward one.
+    int maxRecruitPrice = kAny;
 
     int slotCount = kAny;
     int crewSpawnPointCount = kAny;

@@ -12,6 +12,7 @@
 #include "platform/Time.h"
 #include "platform/Transform.h"
 #include "platform/Tweens.h"
+#include "production/CoinPayment.h"
 #include "production/CrewHRItem.h"
 #include "stack/StackController.h"
 #include "stack/StackItem.h"
@@ -19,8 +20,6 @@
 namespace Production {
 
 namespace {
-
-constexpr const char* kPlayerTag = "Player";
 
 // The station's rhythm.
 constexpr double kFirstCandidateDelay = 1.0;
@@ -158,15 +157,10 @@ platform::Routine CrewHRController::PreparePaymentProgress() {
             co_await platform::NextFrame();
             continue;
         }
-        // Wide enough for gold + 1 at any count.
-        const long long gold = std::max(goldValue.value(), 0);
-        const long long payment = front->data->payment;
         // Faster for a rich player: the price is paid in delay × (1 + 1/2 + … + 1/p) once the
-        // gold covers it, and every step waits the whole delay with no gold at all.
-        const double wait = payment > 0 ? static_cast<double>(itemDeliveryDelay.value()) /
-                                              static_cast<double>(std::min(gold + 1, payment))
-                                        : 0.0;
-        co_await platform::WaitSeconds(wait);
+        // gold covers it, the divisor being what is still to pay.
+        co_await platform::WaitSeconds(
+            PaymentStepWait(itemDeliveryDelay.value(), goldValue.value(), front->data->payment));
         if (!front || !front->data) {
             co_await platform::NextFrame();
             continue;
@@ -263,14 +257,11 @@ void CrewHRController::OnBattleEnd() {
 }
 
 void CrewHRController::OnTriggerEnter(platform::Collider& other) {
-    if (!other.gameObject().CompareTag(kPlayerTag)) return;
-    if (OwnerController* owner = other.gameObject().GetComponentInParent<OwnerController>())
-        _insideOwner = owner;
+    if (OwnerController* owner = PayingPlayer(other)) _insideOwner = owner;
 }
 
 void CrewHRController::OnTriggerExit(platform::Collider& other) {
-    if (!other.gameObject().CompareTag(kPlayerTag)) return;
-    OwnerController* const owner = other.gameObject().GetComponentInParent<OwnerController>();
+    OwnerController* const owner = PayingPlayer(other);
     if (owner != nullptr && _insideOwner.get() == owner) _insideOwner.reset();
 }
 

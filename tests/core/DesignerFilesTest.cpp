@@ -16,6 +16,7 @@
 #include "content/PlayerTemplate.h"
 #include "content/Progression.h"
 #include "content/ResourceTemplates.h"
+#include "content/SoldierGeneratorTemplates.h"
 #include "content/StoreTemplates.h"
 #include "content/TransferTemplates.h"
 #include "content/UnlockPointTemplate.h"
@@ -98,6 +99,11 @@ protected:
              [](const Json& j, ContentError& error) {
                  HiringSettings out;
                  return ReadHiringSettings(j, kHiringFile, 8, out, error);
+             }},
+            {kSoldierGeneratorsFile,
+             [](const Json& j, ContentError& error) {
+                 SoldierGeneratorSettings out;
+                 return ReadSoldierGeneratorSettings(j, kSoldierGeneratorsFile, out, error);
              }},
             {kUnlockPadFile,
              [](const Json& j, ContentError& error) {
@@ -270,6 +276,17 @@ TEST_F(DesignerFilesTest, EveryProblemOfAFileIsToldAtOnceEachOnce) {
           "crewPriceList[2]: must be a whole number of gold from 1 to 100000",
           "crewPriceList[5]: must be a whole number of gold from 1 to 100000",
           "queue.itemLimit: must be from 1 to 8"}},
+        {content::kSoldierGeneratorsFile,
+         [](Json& j) {
+             j["generateIntervall"] = 2;
+             j["itemDeliveryDelay"] = 0;
+             j["WarriorGenerator"]["goldNeed"] = -5;
+             j["ArcherGenerator"]["increment"] = 2.5;
+             j["ArcherGenerator"]["price"] = 30;
+         },
+         {"generateIntervall: unknown field", "itemDeliveryDelay: must be above 0",
+          "WarriorGenerator.goldNeed: must be from 0 to 100000", "ArcherGenerator.price: unknown field",
+          "ArcherGenerator.increment: must be a whole number"}},
         {content::kStepsFile,
          [](Json& j) {
              j["steps"][2]["conditions"][1]["waitSecond"] = 1e9;

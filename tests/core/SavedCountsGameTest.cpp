@@ -67,6 +67,7 @@ TEST_F(SavedCountsGameTest, TheLimitsComeFromTheDesignerFiles) {
     EXPECT_EQ(limits.slotCount, 16);
     EXPECT_EQ(limits.crewSpawnPointCount, 8);
     EXPECT_EQ(limits.maxCrewPrice, 1'000'000);
+    EXPECT_EQ(limits.maxRecruitPrice, 1'000'000);
 }
 
 // A client owed a million coins used to build them all at the first frames of every start.

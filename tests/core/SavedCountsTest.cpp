@@ -43,6 +43,8 @@ SaveLimits SmallLimits() {
     limits.slotKeys[4] = "CrewHR";
     limits.slotKeys[5] = "WeaponGenerator";
     limits.maxCrewPrice = 580;
+    limits.maxRecruitPrice = 200;
+    limits.slotKeys[6] = "WarriorGenerator";
     limits.armyCapacity = 2;
     limits.soldierTypes = {"Warrior", "Archer"};
     return limits;
@@ -284,6 +286,20 @@ TEST_F(SavedCountsTest, ACountPlayCannotProduceStartsThatPartAnew) {
          },
          "handler HRDataHandler: list[0].crews[0].payment: 581 is beyond 0..580",
          [](SavedCountsTest& t) { return t.Get<HRDataHandler>().container.list.empty(); }},
+        {"more gold paid toward a recruit than the dearest price",
+         [](SavedCountsTest& t) {
+             t.Get<GeneratorDataHandler>().CreateGeneratorData(6, "WarriorGenerator");
+             t.Get<GeneratorDataHandler>().container.list[0]->paidGoldAmount = 201;
+         },
+         "handler GeneratorDataHandler: list[0].paidGoldAmount: 201 is beyond 0..200",
+         [](SavedCountsTest& t) { return t.Get<GeneratorDataHandler>().container.list.empty(); }},
+        {"negative gold paid toward a recruit",
+         [](SavedCountsTest& t) {
+             t.Get<GeneratorDataHandler>().CreateGeneratorData(6, "WarriorGenerator");
+             t.Get<GeneratorDataHandler>().container.list[0]->paidGoldAmount = -1;
+         },
+         "list[0].paidGoldAmount: -1 is beyond 0..200",
+         [](SavedCountsTest& t) { return t.Get<GeneratorDataHandler>().container.list.empty(); }},
         {"a station on a slot the island lacks",
          [](SavedCountsTest& t) { t.Get<StoreDataHandler>().container.list[0]->slotID = 16; },
          "list[0].slotID: 16 is beyond 0..15",

@@ -24,6 +24,7 @@
 #include "production/CrewHRItem.h"
 #include "stack/StackController.h"
 #include "stack/StackItem.h"
+#include "support/PayingPlayer.h"
 #include "support/TestWorld.h"
 
 namespace hiring_testing {
@@ -96,19 +97,7 @@ protected:
 
     // The player with `coins` gold, away from the station.
     void MakePlayer(int coins) {
-        platform::GameObject& object = engine.CreateObject("Player");
-        object.SetTag("Player");
-        object.transform().SetPosition(kAway);
-        object.AddComponent<platform::Rigidbody>().isKinematic = true;
-        object.AddComponent<platform::SphereCollider>().SetRadius(0.4f);
-        platform::GameObject& goldObject = engine.CreateObject("GoldStack", &object.transform());
-        auto& goldStack = goldObject.AddComponent<StackController>();
-        goldStack.itemLimit = 100;
-        auto& owner = object.AddComponent<OwnerController>();
-        owner.goldStack = &goldStack;
-        owner.gold = &gold();
-        gold().SetValue(coins);
-        player = &object;
+        player = &testing_support::MakePayingPlayer(engine, kAway, gold(), coins);
         RunFrames(1);
     }
     void Enter() { player->transform().SetPosition(kInZone); }

@@ -85,8 +85,8 @@ TEST_F(StepContent, TheIslandOpensWithAFieldThenAStoreAndEndsWithTheStationsToCo
     EXPECT_EQ(Holder().unlockPoints.size(), unlockPoints["unlockPoints"].size());
 
     // The stations that are not built yet wait behind all the others.
-    const std::vector<std::string> built{"Store",    "Forest", "StoneMine",
-                                         "CornFarm", "CrewHR", "WeaponGenerator"};
+    const std::vector<std::string> built{"Store",  "Forest",          "StoneMine",        "CornFarm",
+                                         "CrewHR", "WeaponGenerator", "WarriorGenerator", "ArcherGenerator"};
     bool pastBuilt = false;
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (list[i]->shouldClientLevelUp) continue;
@@ -259,7 +259,7 @@ TEST_F(StepContent, ThePointsThatNoStepOffersAreNamed) {
     stepList["steps"].erase(stepList["steps"].size() - 1);
     EXPECT_FALSE(Register(unlockPoints, stepList));
     EXPECT_EQ(error.file, "steps.json");
-    EXPECT_NE(error.reason.find("no step offers the unlock point \"warrior_generator\""), std::string::npos)
+    EXPECT_NE(error.reason.find("no step offers the unlock point \"battle_trigger\""), std::string::npos)
         << error.reason;
 }
 
