@@ -26,7 +26,11 @@ void Archer::OnAttack() {
     platform::GameObject* arrow =
         engine().Instantiate(*arrowTemplate, from, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     Projectile* projectile = arrow != nullptr ? arrow->GetComponent<Projectile>() : nullptr;
-    if (projectile == nullptr) return;
+    if (projectile == nullptr) {
+        // An arrow that cannot fly must not be left standing at the spawn point.
+        if (arrow != nullptr) engine().Destroy(arrow);
+        return;
+    }
     // The damage is taken at the throw: the arrow lands even if its archer falls meanwhile.
     const int hitDamage = damage.value();
     HitChannel* channel = hitEvent;

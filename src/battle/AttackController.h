@@ -23,7 +23,7 @@ public:
     platform::ValueRef<int> health;
     // Invoked with the target as an attack starts: the handler's OnHitTrigger.
     platform::CallbackList<platform::GameObject*> HitTriggerEvent;
-    // What turns to the target; the unit's root, which carries this component's object.
+    // What turns to the target: the unit's root. Left null, the object carrying this component.
     platform::Transform* unit = nullptr;
 
     State state = State::FindTarget;

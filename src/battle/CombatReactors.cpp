@@ -40,10 +40,15 @@ void DeactiveCollider::Start() {
 }
 
 void DeactiveCollider::OnHealthChange(int value) {
-    if (value > 0 || pending_.IsPending()) return;
-    platform::Collider* target = collider;
+    if (value > 0 || collider == nullptr || pending_.IsPending()) return;
+    // The collider may be removed within the two seconds, apart from its object.
+    const platform::Handle<platform::Collider> target(collider);
     pending_ = engine().After(
-        kDelay, [target] { target->SetEnabled(false); }, platform::Clock::Game, &gameObject());
+        kDelay,
+        [target] {
+            if (platform::Collider* still = target.get()) still->SetEnabled(false);
+        },
+        platform::Clock::Game, &gameObject());
 }
 
 void ArmorHandler::ShowArmor(bool shown) {

@@ -5,6 +5,7 @@
 #include "platform/Channel.h"
 #include "platform/Component.h"
 #include "platform/DelayedCalls.h"
+#include "platform/Handle.h"
 #include "platform/ValueRef.h"
 #include "platform/Variable.h"
 
@@ -48,7 +49,7 @@ public:
     static constexpr double kDelay = 2.0;
 
     platform::ValueRef<int> healthValue;
-    platform::Collider* collider = nullptr;
+    platform::Collider* collider = nullptr;  // none: nothing to switch off
 
     void Start() override;
     void OnHealthChange(int value);

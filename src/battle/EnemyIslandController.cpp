@@ -10,6 +10,10 @@ void EnemyIslandController::CollectEnemies() {
     gameObject().GetComponentsInChildren<EnemySoldierController>(Enemies, true);
 }
 
+void EnemyIslandController::OnSoldierRemoved(EnemySoldierController* soldier) {
+    Enemies.erase(std::remove(Enemies.begin(), Enemies.end(), soldier), Enemies.end());
+}
+
 void EnemyIslandController::OnSoldierDied(EnemySoldierController* soldier) {
     Enemies.erase(std::remove(Enemies.begin(), Enemies.end(), soldier), Enemies.end());
     if (Enemies.empty()) isDefeated = true;

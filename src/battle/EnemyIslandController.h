@@ -15,4 +15,6 @@ public:
     // Every enemy soldier in the island's hierarchy, in hierarchy order.
     void CollectEnemies();
     void OnSoldierDied(EnemySoldierController* soldier);
+    // A soldier removed while alive: out of the list, but the island is not beaten by it.
+    void OnSoldierRemoved(EnemySoldierController* soldier);
 };

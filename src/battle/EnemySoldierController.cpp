@@ -12,6 +12,12 @@ void EnemySoldierController::Start() {
     }
 }
 
+void EnemySoldierController::OnDestroy() {
+    // The island's list holds plain pointers and is read at the next battle's start.
+    if (dead_) return;
+    if (EnemyIslandController* island = _parentIsland.get()) island->OnSoldierRemoved(this);
+}
+
 void EnemySoldierController::OnHealthChange(int value) {
     // Health can fall further after death (an arrow already in the air); the island hears it once.
     if (value > 0 || dead_) return;

@@ -7,7 +7,8 @@
 
 class EnemyIslandController;
 
-// An enemy island's soldier: tells its island when it dies, and is gone two seconds later.
+// An enemy island's soldier: tells its island when it dies, and is gone two seconds later. One
+// removed while alive leaves its island's list too.
 class EnemySoldierController : public platform::Component {
 public:
     static constexpr double kRemoveDelay = 2.0;
@@ -18,6 +19,7 @@ public:
     EnemyIslandController* parentIsland() const { return _parentIsland.get(); }
 
     void Start() override;
+    void OnDestroy() override;
 
 private:
     void OnHealthChange(int value);

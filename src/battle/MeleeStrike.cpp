@@ -24,6 +24,8 @@ bool StrikeMelee(platform::GameObject& attacker, int ownHealth, platform::GameOb
             effect->SetActive(true);
         }
     }
+    // Only a dynamic body is pushed: that is the player character. Soldiers' bodies are kinematic
+    // (their NavAgent places them), so they ignore the impulse and hold their ground.
     if (platform::Rigidbody* body = target->GetComponentInParent<platform::Rigidbody>()) {
         const glm::vec3 away = to - from;
         const float length = glm::length(away);

@@ -15,7 +15,8 @@ inline constexpr float kReachAllowance = 0.5f;
 
 // The melee hit of warriors and the player character, at the hit frame: nothing when the
 // attacker is dead, the target is gone, out of reach + 0.5 or dead already; otherwise the damage,
-// the hit channel, the effect on the target and the knock-back away from the attacker.
+// the hit channel, the effect on the target and the knock-back away from the attacker (which
+// moves dynamic bodies only: the player character's, not a soldier's kinematic one).
 // True when it struck.
 bool StrikeMelee(platform::GameObject& attacker, int ownHealth, platform::GameObject* target, float reach,
                  int damage, HitChannel* hitEvent, const platform::Template* hitParticleTemplate);

@@ -11,6 +11,8 @@ void PlayerAttackController::Start() {
 
 void PlayerAttackController::Update() {
     if (health.value() <= 0) {
+        // A fallen character must not keep turning to the one who felled it.
+        if (!_wasDead) ClearFocus();
         _wasDead = true;
         return;
     }
@@ -21,7 +23,11 @@ void PlayerAttackController::Update() {
     }
     if (state != AttackState::FindTarget || targetDetector == nullptr) return;
     platform::GameObject* target = targetDetector->Target();
-    if (target == nullptr) return;
+    if (target == nullptr) {
+        // Out of range of every enemy, or the battle is over: stop facing the last one.
+        ClearFocus();
+        return;
+    }
     _currentTarget = target;
     if (glm::distance(transform().position(), target->transform().position()) <=
         attackDetectionRange.value()) {
@@ -29,7 +35,16 @@ void PlayerAttackController::Update() {
         hitTriggerEvent.Invoke(target);
         if (playerMovementController != nullptr)
             playerMovementController->SetFocusTarget(&target->transform());
-    } else if (playerMovementController != nullptr) {
-        playerMovementController->SetFocusTarget(nullptr);
+    } else {
+        ClearFocus();
     }
+}
+
+void PlayerAttackController::OnDeath() {
+    StopAllRoutines();
+    ClearFocus();
+}
+
+void PlayerAttackController::ClearFocus() {
+    if (playerMovementController != nullptr) playerMovementController->SetFocusTarget(nullptr);
 }

@@ -22,8 +22,9 @@ public:
     AttackState state = AttackState::FindTarget;
 
     void StartAttackProgress() { SetEnabled(true); }
-    // It runs no routines of its own; these stop whatever a designer may have hung on it.
-    void OnDeath() { StopAllRoutines(); }
+    // It runs no routines of its own; these stop whatever a designer may have hung on it. At
+    // death the character also stops facing its target.
+    void OnDeath();
     void StopProgress() { StopAllRoutines(); }
 
     platform::GameObject* currentTarget() const { return _currentTarget.get(); }
@@ -32,6 +33,8 @@ public:
     void Update() override;
 
 private:
+    void ClearFocus();
+
     platform::Handle<platform::GameObject> _currentTarget;
     bool _wasDead = false;
 };

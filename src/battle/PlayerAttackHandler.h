@@ -11,7 +11,8 @@ struct Template;
 }  // namespace platform
 class PlayerAttackController;
 
-// The player character's melee attack: "hit" at the start, the strike at the hit frame.
+// The player character's melee attack: "hit" at the start, the strike at the hit frame, and the
+// attack's end when its clip ends or is cut short.
 class PlayerAttackHandler : public platform::Component {
 public:
     PlayerAttackController* controller = nullptr;
@@ -25,6 +26,8 @@ public:
     void OnHitTrigger(platform::GameObject* target);
     void OnAttack();
     void OnAttackCompleted();
+
+    void Update() override;
 
 private:
     platform::Handle<platform::GameObject> _currentTarget;

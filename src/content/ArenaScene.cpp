@@ -68,8 +68,9 @@ bool ReadGroups(AssetReader& read, const Json& json, const char* side, bool play
         const float depth = static_cast<float>(rows - 1) * kArenaSpacing;
         if (std::abs(result.position.x) + depth > kArenaHalfWidth ||
             std::abs(result.position.y) > kArenaHalfDepth) {
-            read.Fail(AssetReader::Join(field, "position"),
-                      "must keep the group's rows on the ground: |x| + rows × 1.5 up to 25, |z| up to 15");
+            read.Fail(
+                AssetReader::Join(field, "position"),
+                "must keep the group's rows on the ground: |x| + (rows - 1) × 1.5 up to 25, |z| up to 15");
             continue;
         }
         units += result.count;

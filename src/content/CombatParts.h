@@ -82,9 +82,10 @@ bool RegisterCombat(platform::Engine& engine, const platform::Json& content, std
                     ContentError& error);
 
 // Makes a unit fight: the side's target detector, the attack controller and handler of its kind,
-// a health controller on the unit's CharacterHealth (added when missing), the death, collider and
-// hurt reactors, armour, the battle movement (on the NavAgent, added when missing) and the combat
-// animator on the model's Animator (added on a "Model" child when missing). Does nothing before
+// a health controller on the unit's CharacterHealth (added when missing), the death and collider
+// reactors (soldiers raise no hurt event: only the player character does), armour, the battle
+// movement (on the NavAgent, added when missing) and the combat animator on the model's Animator
+// (added on a "Model" child when missing). Does nothing before
 // RegisterCombat. The soldier templates of both sides call it; the player character has its own.
 void AddCombatParts(platform::GameObject& root, UnitKind kind);
 // The player character's: its detector, attack controller and handler, health controller, the

@@ -279,6 +279,33 @@ TEST_F(ArmyControllerTest, ABattleStartedRightAfterTheLastOneEndedKeepsTheSoldie
     EXPECT_EQ(soldier->animator->GetFloat("speed"), 0.0f);
 }
 
+// A soldier that fell just before the battle ended still lies on the island when the others are
+// sent home: its body stays where it fell and it does not come back into the army.
+TEST_F(ArmyControllerTest, ASoldierWhoseBodyStillLiesThereWhenTheBattleEndsStaysWhereItFell) {
+    SoldierController* fallen = Recruit("Warrior");
+    SoldierController* living = Recruit("Archer");
+    RunFrames(1);
+    const glm::vec3 island{20.0f, 0.0f, 20.0f};
+    fallen->OnBattleStarted(island);
+    living->OnBattleStarted(island + glm::vec3(2.0f, 0.0f, 0.0f));
+    RunFrames(1);
+    const platform::Handle<GameObject> body(fallen->gameObject());
+    Kill(*fallen);
+    fallen->OnBattleEnded();
+    living->OnBattleEnded();
+    RunSeconds(SoldierController::kReturnDelay + 0.2);
+    ASSERT_TRUE(body) << "the body lies there for a while";
+    EXPECT_LT(Planar(fallen->transform().position(), island), 0.3f);
+    EXPECT_GT(Planar(living->transform().position(), island), 5.0f) << "the living went home";
+    ASSERT_EQ(army->soldiers.size(), 1u);
+    EXPECT_EQ(army->soldiers[0]->type, "Archer");
+    EXPECT_EQ(warriorCount.value(), 0);
+    ExpectRosterIsTheSavedList();
+    RunSeconds(SoldierController::kDestroyDelay);
+    EXPECT_FALSE(body);
+    EXPECT_EQ(army->soldiers.size(), 1u);
+}
+
 // Handing the same recruit over twice must not save it twice (a ghost at the next start).
 TEST_F(ArmyControllerTest, ARecruitHandedOverTwiceJoinsOnce) {
     SoldierController* soldier = Recruit("Warrior");

@@ -121,7 +121,20 @@ TEST_F(ArmyGameTest, RecruitsWalkToTheirStandsAndARestartBringsBackTheSameArmy) 
     EXPECT_EQ(records().GetSaveData(), saved);
     EXPECT_EQ(engine.assets().Var<int>("warriorCount").value(), 2);
     EXPECT_EQ(engine.assets().Var<int>("archerCount").value(), 3);
-    // They start from the army's spawn point and are back at the same stands before long.
+    // They start from the army's spawn point and walk (not jump) back to the same stands.
+    const glm::vec3 spawn = army().SpawnPoint();
+    for (const auto& record : army().soldiers) {
+        ASSERT_TRUE(record->View);
+        EXPECT_LT(Planar(record->View->transform().position(), spawn), 0.5f) << record->index;
+        ASSERT_GT(Planar(army().GetStandPosition(record->index), spawn), 2.0f) << record->index;
+    }
+    RunSeconds(0.3);
+    for (const auto& record : army().soldiers) {
+        auto* soldier = record->View->GetComponent<SoldierController>();
+        EXPECT_LT(Planar(soldier->transform().position(), spawn), 1.5f) << record->index;
+        ASSERT_NE(soldier->animator, nullptr);
+        EXPECT_EQ(soldier->animator->GetFloat("speed"), 1.0f) << record->index;
+    }
     RunSeconds(20.0);
     for (std::size_t i = 0; i < types.size(); ++i) {
         EXPECT_EQ(army().soldiers[i]->type, types[i]);

@@ -11,13 +11,19 @@
 #include "battle/EnemySoldierController.h"
 #include "battle/EnemyTargetDetector.h"
 #include "battle/HealthController.h"
+#include "battle/MeleeStrike.h"
 #include "battle/PlayerAttackController.h"
+#include "battle/PlayerAttackHandler.h"
 #include "battle/PlayerTargetDetector.h"
 #include "battle/Projectile.h"
 #include "battle/Warrior.h"
 #include "characters/CharacterHealth.h"
 #include "characters/OwnerController.h"
+#include "characters/PlayerMovementController.h"
 #include "core/ArmyDataHandler.h"
+#include "platform/Animator.h"
+#include "platform/AnimatorController.h"
+#include "platform/Rigidbody.h"
 #include "platform/SphereCollider.h"
 #include "support/TestWorld.h"
 
@@ -41,16 +47,23 @@ protected:
         battle->EnemyIsland = island;
     }
 
-    // An enemy with its own health, standing at `position`.
-    GameObject& Enemy(const glm::vec3& position, int health = 100) {
-        GameObject& enemy = engine.CreateObject("Enemy", &island->transform());
-        enemy.transform().SetPosition(position);
-        auto& own = enemy.AddComponent<CharacterHealth>(health);
-        auto& controller = enemy.AddComponent<HealthController>();
+    // A unit with its own health and its refill, standing at `position`; nothing removes it.
+    GameObject& Unit(const glm::vec3& position, int health = 100) {
+        GameObject& unit = engine.CreateObject("Unit", &island->transform());
+        unit.transform().SetPosition(position);
+        auto& own = unit.AddComponent<CharacterHealth>(health);
+        auto& controller = unit.AddComponent<HealthController>();
         controller.health = platform::ValueRef<int>(own.health);
         controller.healthPool = platform::ValueRef<int>(own.baseHealth);
         controller.recoverDelay = 3;
-        enemy.AddComponent<EnemySoldierController>().health = platform::ValueRef<int>(own.health);
+        return unit;
+    }
+
+    // An enemy: a unit that tells its island of its death and is gone two seconds later.
+    GameObject& Enemy(const glm::vec3& position, int health = 100) {
+        GameObject& enemy = Unit(position, health);
+        enemy.SetName("Enemy");
+        enemy.AddComponent<EnemySoldierController>().health = platform::ValueRef<int>(HealthOf(enemy));
         return enemy;
     }
 
@@ -148,6 +161,20 @@ TEST_F(CombatTest, AnEnemyDestroyedAfterDeathLeavesTheListHarmlessAndTheIslandBe
     EXPECT_EQ(soldier.Target(), nullptr);
 }
 
+TEST_F(CombatTest, AnEnemyRemovedWhileAliveLeavesItsIslandsList) {
+    GameObject& removed = Enemy({1, 0, 0});
+    GameObject& second = Enemy({2, 0, 0});
+    StartBattle();
+    engine.Destroy(&removed);
+    RunFrames(1);
+    ASSERT_EQ(island->Enemies.size(), 1u);
+    EXPECT_EQ(island->Enemies[0], second.GetComponent<EnemySoldierController>());
+    EXPECT_FALSE(island->isDefeated);
+    island->CollectEnemies();  // the next battle's start walks the list
+    HealthOf(second).SetValue(0);
+    EXPECT_TRUE(island->isDefeated);
+}
+
 // A warrior striking a target `distance` away with reach 1.
 struct Strike {
     float distance;
@@ -185,6 +212,31 @@ TEST_F(CombatTest, AMeleeStrikeReachesHalfAMetreBeyondItsRangeAndDoesNotClampHea
     }
 }
 
+TEST_F(CombatTest, AStrikePushesADynamicBodyAwayFromTheAttackerButNotAKinematicOne) {
+    const struct Case {
+        const char* name;
+        bool kinematic;
+        glm::vec3 velocity;
+    } cases[] = {
+        {"the player character's dynamic body", false, {kKnockBackImpulse / 2.0f, 0.0f, 0.0f}},
+        {"a soldier's kinematic body", true, glm::vec3(0.0f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject& target = Unit({1.0f, 0.0f, 0.0f});
+        auto& body = target.AddComponent<platform::Rigidbody>();
+        body.isKinematic = c.kinematic;
+        ASSERT_TRUE(body.SetMass(2.0f));
+        GameObject& attacker = engine.CreateObject("Warrior");
+        RunFrames(1);
+        ASSERT_TRUE(StrikeMelee(attacker, 100, &target, 1.0f, 10, nullptr, nullptr));
+        EXPECT_NEAR(body.velocity().x, c.velocity.x, 1e-4f);
+        EXPECT_NEAR(body.velocity().z, c.velocity.z, 1e-4f);
+        engine.Destroy(&target);
+        engine.Destroy(&attacker);
+    }
+}
+
 TEST_F(CombatTest, ATargetDestroyedBeforeTheHitFrameIsNotStruckAndTheCycleStillEnds) {
     GameObject& target = Enemy({1, 0, 0});
     GameObject& attacker = engine.CreateObject("Warrior");
@@ -216,7 +268,7 @@ TEST_F(CombatTest, BattleModeSwitchingOnResetsAnAttackLeftHanging) {
 }
 
 TEST_F(CombatTest, HealthRefillsOnTheFirstFrameAfterRecoverDelayOfQuiet) {
-    GameObject& unit = Enemy({0, 0, 0}, 100);
+    GameObject& unit = Unit({0, 0, 0}, 100);  // an enemy's body would be gone two seconds after death
     platform::Variable<int>& health = HealthOf(unit);
     RunSeconds(10.0);
     health.SetValue(60);  // hit at 10: full again after 13
@@ -231,8 +283,8 @@ TEST_F(CombatTest, HealthRefillsOnTheFirstFrameAfterRecoverDelayOfQuiet) {
     RunSeconds(0.1);
     EXPECT_EQ(health.value(), 100);
 
-    health.SetValue(0);  // the dead stay dead
-    RunSeconds(5.0);
+    health.SetValue(0);  // the dead stay dead, however long past the delay
+    RunSeconds(3.0 * 2);
     EXPECT_EQ(health.value(), 0);
 }
 
@@ -328,6 +380,44 @@ TEST_F(CombatTest, AFallenUnitsColliderGoesOffTwoSecondsAfterDeath) {
     EXPECT_FALSE(collider.enabled());
 }
 
+TEST_F(CombatTest, AFallenUnitWithoutOrThatLostItsColliderIsLeftAlone) {
+    const struct Case {
+        const char* name;
+        bool hasCollider;
+    } cases[] = {{"no collider", false}, {"collider removed before the two seconds", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject& unit = Unit({0, 0, 0});
+        auto& fallen = unit.AddComponent<DeactiveCollider>();
+        fallen.healthValue = platform::ValueRef<int>(HealthOf(unit));
+        if (c.hasCollider) fallen.collider = &unit.AddComponent<platform::SphereCollider>();
+        RunFrames(1);
+        HealthOf(unit).SetValue(0);
+        if (fallen.collider != nullptr) engine.Destroy(fallen.collider);
+        RunSeconds(DeactiveCollider::kDelay + 0.1);  // nothing to switch off, nothing breaks
+        EXPECT_EQ(unit.GetComponent<platform::Collider>(), nullptr);
+        engine.Destroy(&unit);
+    }
+}
+
+TEST_F(CombatTest, AnArrowTemplateThatCannotFlyLeavesNothingBehind) {
+    engine.templates().Register("Arrows/Broken", [](GameObject&) {});
+    GameObject& target = Unit({5, 0, 0});
+    GameObject& archerObject = engine.CreateObject("Archer");
+    auto& archer = archerObject.AddComponent<Archer>();
+    archer.health = 100;
+    archer.damage = 10;
+    archer.arrowTemplate = engine.templates().Load("Arrows/Broken");
+    RunFrames(1);
+    const std::size_t before = engine.objectCount();
+    archer.OnHitTrigger(&target);
+    archer.OnAttack();
+    RunFrames(1);
+    EXPECT_EQ(engine.objectCount(), before);
+    EXPECT_EQ(engine.Find("Broken"), nullptr);
+    EXPECT_EQ(HealthOf(target).value(), 100);
+}
+
 TEST_F(CombatTest, AnEnemyLooksAtThePlayerCharacterFirstThenTheArmyInListOrder) {
     // The player character and two soldiers, all 2 m from the enemy: the last of the list wins.
     engine.BeginBuild();
@@ -412,6 +502,79 @@ TEST_F(CombatTest, ArmourGoesOnAtTheBattleTriggerAndComesOffWhenTheBattleIsOver)
     armor.OnTriggerEnter(trigger);
     armor.OnTriggerExit(trigger);  // stepping out of the zone at home takes it off
     EXPECT_FALSE(helmet.activeSelf());
+}
+
+// Always this target, or none.
+struct FixedTarget : ITargetDetector {
+    GameObject* target = nullptr;
+    GameObject* Target() const override { return target; }
+};
+
+TEST_F(CombatTest, ThePlayerCharacterStopsFacingItsTargetWhenItIsGoneOrTheCharacterFalls) {
+    const struct Case {
+        const char* name;
+        bool dies;  // otherwise the target leaves the detector
+    } cases[] = {{"out of range or the battle over", false}, {"fallen", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject& enemy = Unit({1.0f, 0.0f, 0.0f});
+        GameObject& player = engine.CreateObject("Player");
+        auto& own = player.AddComponent<CharacterHealth>(100);
+        auto& movement = player.AddComponent<PlayerMovementController>();
+        movement.SetEnabled(false);  // only its focus is of interest
+        FixedTarget detector;
+        detector.target = &enemy;
+        auto& attack = player.AddComponent<PlayerAttackController>();
+        attack.health = platform::ValueRef<int>(own.health);
+        attack.attackDetectionRange = 2.0f;
+        attack.playerMovementController = &movement;
+        attack.targetDetector = &detector;
+        RunFrames(1);
+        ASSERT_EQ(movement.focusTarget(), &enemy.transform());
+        if (c.dies) {
+            own.health.SetValue(0);  // mid-swing
+        } else {
+            attack.state = AttackState::FindTarget;  // the swing has ended
+            detector.target = nullptr;
+        }
+        RunFrames(1);
+        EXPECT_EQ(movement.focusTarget(), nullptr);
+        engine.Destroy(&player);
+        engine.Destroy(&enemy);
+        RunFrames(1);
+    }
+}
+
+TEST_F(CombatTest, APlayerAttackCutShortByTheHarvestSwingStillEnds) {
+    auto animation = std::make_shared<platform::AnimatorController>();
+    animation->AddTrigger("hit");
+    animation->AddTrigger("swing");
+    animation->AddState("Idle", 1.0, true);
+    animation->AddState("Attack", 0.5);
+    animation->AddState("Swing", 0.4);
+    animation->AddTransition("", "Attack").OnTrigger("hit");
+    animation->AddTransition("", "Swing").OnTrigger("swing");
+    animation->AddTransition("Attack", "Idle").AfterExitTime();
+    animation->AddTransition("Swing", "Idle").AfterExitTime();
+    GameObject& enemy = Unit({1.0f, 0.0f, 0.0f});
+    GameObject& player = engine.CreateObject("Player");
+    auto& animator = player.AddComponent<platform::Animator>(animation);
+    auto& attack = player.AddComponent<PlayerAttackController>();
+    attack.health = 100;
+    auto& handler = player.AddComponent<PlayerAttackHandler>();
+    handler.controller = &attack;
+    handler.animationController = &animator;
+    RunFrames(1);
+
+    attack.state = AttackState::Hit;
+    handler.OnHitTrigger(&enemy);
+    RunFrames(6);
+    ASSERT_TRUE(animator.IsInState("Attack"));
+    EXPECT_EQ(attack.state, AttackState::Hit) << "the attack is still playing";
+    animator.SetTrigger("swing");  // the harvest swing takes over before the attack's end
+    RunFrames(2);
+    ASSERT_TRUE(animator.IsInState("Swing"));
+    EXPECT_EQ(attack.state, AttackState::FindTarget);
 }
 
 TEST_F(CombatTest, APlayerCharacterThatFellMidSwingFightsAgainOnceRevived) {

@@ -313,7 +313,8 @@ TEST_F(DesignerFilesTest, EveryProblemOfAFileIsToldAtOnceEachOnce) {
              j["enemy"][1]["kind"] = "Player";
          },
          {"player[0].kind: must be Warrior, Archer or Player",
-          "enemy[0].position: must keep the group's rows on the ground: |x| + rows × 1.5 up to 25, |z| up to "
+          "enemy[0].position: must keep the group's rows on the ground: |x| + (rows - 1) × 1.5 up to 25, |z| "
+          "up to "
           "15",
           "enemy[1].kind: must be Warrior or Archer"}},
     };
