@@ -378,6 +378,22 @@ void AddArmor(GameObject& root, GameObject& model, const UnitStats& stats, const
     armor.ShowArmor(false);
 }
 
+// Every unit's health refills after a quiet spell and its death plays on its animator.
+void AddHealthParts(GameObject& root, CharacterHealth& health, const UnitStats& stats, const Wiring& wiring,
+                    platform::Animator* animator) {
+    const platform::ValueRef<int> own(health.health);
+    auto& regeneration = root.AddComponent<HealthController>();
+    regeneration.health = own;
+    regeneration.healthPool = platform::ValueRef<int>(health.baseHealth);
+    regeneration.recoverDelay = stats.recoverDelay;
+
+    auto& death = root.AddComponent<DeathController>();
+    death.animator = animator;
+    death.health = own;
+    death.deathParticle = wiring.deathEffect;
+    death.particleSpawnPoint = &root.transform();
+}
+
 void BindAttackEvents(platform::Animator& animator, std::function<void()> hit, std::function<void()> end) {
     auto& receiver = animator.gameObject().AddComponent<AttackEventReceiver>();
     receiver.animatorHitEvent.Add(std::move(hit));
@@ -517,16 +533,7 @@ void AddCombatParts(GameObject& root, UnitKind kind) {
             *animator, [&warrior] { warrior.OnAttack(); }, [&warrior] { warrior.OnAttackCompleted(); });
     }
 
-    auto& regeneration = root.AddComponent<HealthController>();
-    regeneration.health = own;
-    regeneration.healthPool = platform::ValueRef<int>(health->baseHealth);
-    regeneration.recoverDelay = stats.recoverDelay;
-
-    auto& death = root.AddComponent<DeathController>();
-    death.animator = animator;
-    death.health = own;
-    death.deathParticle = wiring.deathEffect;
-    death.particleSpawnPoint = &root.transform();
+    AddHealthParts(root, *health, stats, wiring, animator);
 
     auto* collider = root.GetComponent<platform::Collider>();
     if (collider == nullptr) {
@@ -603,16 +610,7 @@ void AddPlayerCombatParts(GameObject& root, GameObject& model) {
     BindAttackEvents(
         *animator, [&handler] { handler.OnAttack(); }, [&handler] { handler.OnAttackCompleted(); });
 
-    auto& regeneration = root.AddComponent<HealthController>();
-    regeneration.health = own;
-    regeneration.healthPool = platform::ValueRef<int>(health->baseHealth);
-    regeneration.recoverDelay = stats.recoverDelay;
-
-    auto& death = root.AddComponent<DeathController>();
-    death.animator = animator;
-    death.health = own;
-    death.deathParticle = wiring.deathEffect;
-    death.particleSpawnPoint = &root.transform();
+    AddHealthParts(root, *health, stats, wiring, animator);
 
     auto& hurt = root.AddComponent<HurtEventReceiver>();
     hurt.health = own;
