@@ -16,3 +16,7 @@ void BattleManager::Awake() {
 void BattleManager::OnDestroy() {
     if (Instance == this) Instance = nullptr;
 }
+
+void BattleManager::OnBattleStarted(const IslandInfo&) {
+    // The battle routine comes with the enemy islands.
+}
