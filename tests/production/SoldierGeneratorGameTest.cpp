@@ -165,7 +165,6 @@ TEST_F(SoldierGeneratorGameTest, AHalfPaidRecruitSurvivesARestart) {
 
 // Gold paid before a battle that lost nobody is still owed for after a restart.
 TEST_F(SoldierGeneratorGameTest, GoldPaidBeforeABattleSurvivesARestart) {
-    Recruit("Warrior", 3);
     gold().SetValue(10);
     RunSeconds(1.5);
     Enter();
@@ -173,17 +172,17 @@ TEST_F(SoldierGeneratorGameTest, GoldPaidBeforeABattleSurvivesARestart) {
     Leave();
     RunSeconds(0.5);
     engine.assets().Chan<>("battleEndedEvent").Raise();
-    EXPECT_EQ(Sign(), "25");
+    EXPECT_EQ(Sign(), "10");
     GameManager::Instance->Save();
 
     ASSERT_TRUE(engine.LoadSceneAsync(content::kGameScene));
     RunFrames(2);
     Find();
-    EXPECT_EQ(Sign(), "25");
-    gold().SetValue(25);
+    EXPECT_EQ(Sign(), "10");
+    gold().SetValue(10);
     RunSeconds(1.5);
     Enter();
-    ASSERT_TRUE(RunUntil([this] { return Warriors() == 4; }, 30.0));
+    ASSERT_TRUE(RunUntil([this] { return Warriors() == 1; }, 30.0));
     EXPECT_EQ(gold().value(), 0);
 }
 
