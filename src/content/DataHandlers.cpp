@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -381,9 +382,16 @@ void FillSaveLimits(platform::Engine& engine, const IslandLayout& island) {
     }
     if (const auto* prices = assets.FindList<int>("crewPriceList"); prices != nullptr && !prices->empty())
         limits.maxCrewPrice = kDearestSavedPrice;
-    // Recruits grow dearer with the army, and designer files change between versions.
-    if (assets.Find<SoldierGeneratorSettings>(kSoldierGeneratorSettingsAsset) != nullptr)
-        limits.maxRecruitPrice = kDearestSavedPrice;
+    // Recruits grow dearer with the army, and designer files change between versions: a save
+    // may hold anything paid toward a recruit of older, dearer files, and toward the dearest one
+    // these files allow (the dearest station with every army place taken by its type).
+    if (const auto* recruits = assets.Find<SoldierGeneratorSettings>(kSoldierGeneratorSettingsAsset)) {
+        const long long goldNeed = std::max(recruits->warrior.goldNeed, recruits->archer.goldNeed);
+        const long long increment = std::max(recruits->warrior.increment, recruits->archer.increment);
+        const long long dearest = goldNeed + static_cast<long long>(limits.armyCapacity) * increment;
+        limits.maxRecruitPrice = static_cast<int>(
+            std::clamp<long long>(dearest, kDearestSavedPrice, std::numeric_limits<int>::max()));
+    }
 }
 
 }  // namespace content

@@ -32,8 +32,17 @@ void SoldierGenerator::Init(const std::shared_ptr<GeneratorData>& generatorData,
     battleEnd_.Reset();
     if (battleEndEvent != nullptr) battleEnd_ = battleEndEvent->Subscribe([this] { OnBattleEnd(); });
     CalculateGoldNeed();
-    // With the army full nothing runs until it has room again.
-    if (!ArmyIsFull()) StartRoutines();
+    ShowOnSign(_goldNeed - data->paidGoldAmount);
+    // At a start the stations are opened before the army has its soldiers back, so whether the
+    // army is full is known only a frame later. With it full nothing runs until it has room
+    // again, and the figure and its sign stay hidden.
+    StopRoutine(startRoutine_);
+    startRoutine_ = StartRoutine(StartWhenArmyIsKnown());
+}
+
+platform::Routine SoldierGenerator::StartWhenArmyIsKnown() {
+    co_await platform::NextFrame();
+    if (!IsRunning() && !ArmyIsFull()) StartRoutines();
 }
 
 bool SoldierGenerator::ArmyIsFull() {
@@ -127,6 +136,8 @@ platform::Routine SoldierGenerator::PreparePaymentProgress() {
 
 void SoldierGenerator::OnArmyCountChange(bool isFull) {
     if (!data) return;
+    // The army's own word settles what the start was waiting for.
+    StopRoutine(startRoutine_);
     if (isFull)
         StopRoutines();
     else
@@ -137,10 +148,10 @@ void SoldierGenerator::OnBattleEnd() {
     if (!data) return;
     const int remaining = _goldNeed - data->paidGoldAmount;
     CalculateGoldNeed();
-    if (remaining < _goldNeed) {
-        _goldNeed = remaining;
-        data->paidGoldAmount = 0;
-    }
+    // Gold already paid is folded into a lower price by counting it as paid toward the full one:
+    // the paid amount is all a restart keeps (the price is counted again from the army), so a
+    // lowered price with nothing paid would ask the whole price again after a restart.
+    if (remaining < _goldNeed) data->paidGoldAmount = _goldNeed - remaining;
     ShowOnSign(_goldNeed - data->paidGoldAmount);
 }
 

@@ -62,7 +62,7 @@ public:
               const std::string& type);
     // Bound to the army's full / not-full channel.
     void OnArmyCountChange(bool isFull);
-    // After a battle: soldiers lost lower the price; gold already paid is folded into it.
+    // After a battle: soldiers lost lower the price; what the player still owes never rises.
     void OnBattleEnd();
 
     // _goldNeed by the price rule: the base price and an increment per soldier of the type.
@@ -84,6 +84,8 @@ public:
 private:
     platform::Routine GenerateProductProgress();
     platform::Routine PreparePaymentProgress();
+    // Starts the routines a frame after Init unless the army is full by then.
+    platform::Routine StartWhenArmyIsKnown();
     // The sign shows `amount` as a plain integer.
     void ShowOnSign(int amount);
     static bool ArmyIsFull();
@@ -91,6 +93,7 @@ private:
 
     StackData goldStackData_;
     platform::Subscription battleEnd_;
+    platform::RoutineHandle startRoutine_;
     platform::RoutineHandle generateRoutine_;
     platform::RoutineHandle paymentRoutine_;
 };

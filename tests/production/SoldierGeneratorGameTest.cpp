@@ -163,4 +163,55 @@ TEST_F(SoldierGeneratorGameTest, AHalfPaidRecruitSurvivesARestart) {
     EXPECT_EQ(gold().value(), 0);
 }
 
+// Gold paid before a battle that lost nobody is still owed for after a restart.
+TEST_F(SoldierGeneratorGameTest, GoldPaidBeforeABattleSurvivesARestart) {
+    gold().SetValue(10);
+    RunSeconds(1.5);
+    Enter();
+    ASSERT_TRUE(RunUntil([this] { return gold().value() == 0; }, 30.0));
+    Leave();
+    RunSeconds(0.5);
+    engine.assets().Chan<>("battleEndedEvent").Raise();
+    EXPECT_EQ(Sign(), "10");
+    GameManager::Instance->Save();
+
+    ASSERT_TRUE(engine.LoadSceneAsync(content::kGameScene));
+    RunFrames(2);
+    Find();
+    EXPECT_EQ(Sign(), "10");
+    gold().SetValue(10);
+    RunSeconds(1.5);
+    Enter();
+    ASSERT_TRUE(RunUntil([this] { return Warriors() == 1; }, 30.0));
+    EXPECT_EQ(gold().value(), 0);
+}
+
+// A restart with a full army: the station stays idle and hidden, and takes no coin, until a
+// soldier leaves; then the figure comes for what is left to pay.
+TEST_F(SoldierGeneratorGameTest, ARestartWithAFullArmy) {
+    Recruit("Archer", static_cast<int>(army().standPositions.size()));
+    generator->data->paidGoldAmount = 7;
+    RunFrames(1);
+    GameManager::Instance->Save();
+
+    ASSERT_TRUE(engine.LoadSceneAsync(content::kGameScene));
+    RunFrames(2);
+    Find();
+    ASSERT_TRUE(army().ArmyIsFull());
+    gold().SetValue(100);
+    Enter();
+    RunSeconds(3.0);
+    EXPECT_FALSE(generator->IsRunning());
+    EXPECT_FALSE(generator->dummyController->IsShown());
+    EXPECT_EQ(generator->dummyController->hireCanvas->alpha, 0.0f);
+    EXPECT_EQ(gold().value(), 100);
+    EXPECT_EQ(Paid(), 7);
+
+    Leave();
+    army().RemoveSoldierFromArmy(army().soldiers.front());
+    EXPECT_TRUE(generator->IsRunning());
+    EXPECT_TRUE(generator->dummyController->IsShown());
+    EXPECT_EQ(Sign(), "13");
+}
+
 }  // namespace

@@ -9,6 +9,8 @@
 #include <glm/glm.hpp>
 
 #include "characters/OwnerController.h"
+#include "content/DataHandlers.h"
+#include "content/IslandLayout.h"
 #include "content/ItemTemplates.h"
 #include "content/SoldierGeneratorTemplates.h"
 #include "content/StoreTemplates.h"
@@ -16,6 +18,7 @@
 #include "core/ArmyRoster.h"
 #include "core/GameManager.h"
 #include "core/RecordOwner.h"
+#include "core/SavedCounts.h"
 #include "platform/Engine.h"
 #include "platform/NavAgent.h"
 #include "platform/Rigidbody.h"
@@ -217,7 +220,9 @@ TEST_F(SoldierGeneratorTest, ARestartWithAHalfPaidRecruitShowsAndTakesOnlyTheRes
     MakePlayer(23);
     Open();
     EXPECT_EQ(Sign(), "23");
-    // The figure walks from the base to its stand; the sign fades in once it is there.
+    // The station waits a frame for the army to be set up; then the figure walks from the base to
+    // its stand, and the sign fades in once it is there.
+    RunFrames(1);
     EXPECT_TRUE(generator->dummyController->IsShown());
     RunSeconds(0.9);
     EXPECT_EQ(SignAlpha(), 0.0f);
@@ -301,7 +306,31 @@ TEST_P(SoldierBattleEnd, RepricesFromTheSoldiersLeft) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SoldierBattleEnd,
                          ::testing::Values(BattleCase{"2 of 5 warriors died", 5, 2, 10, 35, 10, "25"},
-                                           BattleCase{"no losses", 3, 0, 10, 25, 0, "25"}));
+                                           // The paid amount, not a lowered price, keeps
+                                           // the gold: a restart prices from the army again.
+                                           BattleCase{"no losses", 3, 0, 10, 35, 10, "25"}));
+
+// A price lowered below what was paid: the recruit counts as paid and comes at once, and no more
+// gold is taken for it.
+TEST_F(SoldierGeneratorTest, ABattleThatLowersThePriceBelowThePaidAmountBringsTheRecruit) {
+    Soldiers("Warrior", 10);
+    record->paidGoldAmount = 30;
+    MakePlayer(100);
+    Open();
+    RunFrames(2);
+    EXPECT_EQ(generator->_goldNeed, 70);
+    army.container.list.clear();
+    engine.assets().Chan<>("battleEndedEvent").Raise();
+    EXPECT_EQ(generator->_goldNeed, 20);
+    EXPECT_EQ(record->paidGoldAmount, 30);
+    EXPECT_EQ(Sign(), "-10");
+    Enter();
+    RunFrames(2);
+    EXPECT_EQ(Count("Warrior"), 1);
+    EXPECT_EQ(record->paidGoldAmount, 0);
+    EXPECT_EQ(generator->_goldNeed, 25);
+    EXPECT_EQ(gold().value(), 100);
+}
 
 // A full army stops the station at once, with the figure where it was; room again brings the
 // figure in again from the base, still owing what was left.
@@ -335,6 +364,27 @@ TEST_F(SoldierGeneratorTest, AFullArmyPausesTheStationAndRoomResumesItWithThePai
     Enter();
     ASSERT_TRUE(RunUntil([this] { return Count("Warrior") == 4; }, 10.0));
     EXPECT_EQ(gold().value(), 65);
+}
+
+// At a start the stations open before the army has its soldiers back: a station must not send
+// its figure in when the army turns out full a moment later.
+TEST_F(SoldierGeneratorTest, AStationOpenedJustBeforeTheArmyFillsStaysHidden) {
+    record->paidGoldAmount = 7;
+    MakePlayer(100);
+    Open();
+    roster.full = true;
+    engine.assets().Chan<bool>("isArmyFullEvent").Raise(true);
+    Enter();
+    RunSeconds(3.0);
+    EXPECT_FALSE(generator->IsRunning());
+    EXPECT_FALSE(generator->dummyController->IsShown());
+    EXPECT_EQ(SignAlpha(), 0.0f);
+    EXPECT_EQ(gold().value(), 100);
+    roster.full = false;
+    Leave();
+    engine.assets().Chan<bool>("isArmyFullEvent").Raise(false);
+    EXPECT_TRUE(generator->dummyController->IsShown());
+    EXPECT_EQ(Sign(), "13");
 }
 
 TEST_F(SoldierGeneratorTest, AStationOpenedWithAFullArmyWaitsForRoom) {
@@ -396,6 +446,27 @@ TEST_F(SoldierGeneratorWithoutSoldiersTest, AStationWhoseSoldierCannotBeMadeTake
     EXPECT_EQ(gold().value(), 100);
     EXPECT_EQ(record->paidGoldAmount, 20);
     EXPECT_FALSE(generator->TakesGold());
+}
+
+// The dearest recruit the designer files allow, the dearest station's with the army full of its
+// type, may be half paid in a save: that is no damage.
+class SoldierSaveLimitTest : public testing_support::TestWorld {};
+
+TEST_F(SoldierSaveLimitTest, TheSavedPaymentMayReachTheDearestRecruitTheFilesAllow) {
+    content::RegisterItemTemplates(engine);
+    content::ContentError error;
+    ASSERT_TRUE(content::RegisterStores(engine, error)) << error.Describe();
+    const platform::Json dear = platform::Json::parse(R"({
+        "itemDeliveryDelay": 1.0, "generateInterval": 2.0, "shownCoins": 10,
+        "WarriorGenerator": {"goldNeed": 100000, "increment": 100000},
+        "ArcherGenerator": {"goldNeed": 5, "increment": 1}})");
+    ASSERT_TRUE(content::RegisterSoldierGenerators(engine, dear, "soldier_generators.json", error))
+        << error.Describe();
+    content::IslandLayout island;
+    island.standPositions.resize(12);
+    content::FillSaveLimits(engine, island);
+    const auto& limits = engine.assets().Object<DataManagement::SaveLimits>(content::kSaveLimitsAsset);
+    EXPECT_EQ(limits.maxRecruitPrice, 1'300'000);
 }
 
 }  // namespace
