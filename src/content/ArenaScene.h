@@ -45,7 +45,7 @@ inline constexpr float kArenaSpacing = 1.5f;
 // The arena camera's view at its nearest, in metres either side of the middle across and along
 // the field, and the room it leaves around the units it frames.
 inline constexpr float kArenaViewHalfWidth = 12.0f;
-inline constexpr float kArenaViewHalfDepth = 7.0f;
+inline constexpr float kArenaViewHalfDepth = 4.5f;
 inline constexpr float kArenaFrameMargin = 2.0f;
 
 struct ArenaGroup {
