@@ -154,9 +154,11 @@ int Run(const RunOptions& options, const DesktopOptions& desktop, const PlayOpti
     // Before the save is opened, and kept until after the scene's final save.
     const StopSignals signals;
     platform::Services services = platform::Services::Headless(options.seed);
+    const bool usesSave =
+        content::SceneUsesSave(options.scene.empty() ? content::kFirstScene : options.scene);
     if (options.headless) {
         // Headless runs keep their save in memory unless a save folder is named on purpose.
-        if (options.saveDir) {
+        if (options.saveDir && usesSave) {
             services.store = OpenSave(options, err);
             if (!services.store) return 1;
         }
@@ -170,14 +172,19 @@ int Run(const RunOptions& options, const DesktopOptions& desktop, const PlayOpti
         // The window first: a machine that cannot show the game must not find its save folder
         // changed by the attempt.
         if (const int opened = run.Open(); opened != 0) return opened;
-        services.store = OpenSave(options, err);
-        if (!services.store) return 1;
-        services.store = std::make_unique<SaveWatch>(std::move(services.store), failedFlushes);
         const std::filesystem::path dir = SaveDirOf(options);
-        auto analytics = std::make_unique<platform::FileAnalytics>(dir / platform::FileAnalytics::kFileName);
-        if (!analytics->fileOpen())
-            err << "isleforge: analytics stay in memory: " << analytics->error() << "\n";
-        services.analytics = std::move(analytics);
+        // A scene without a save keeps the in-memory store and analytics, so it can be watched
+        // while a game holds the save folder.
+        if (usesSave) {
+            services.store = OpenSave(options, err);
+            if (!services.store) return 1;
+            auto analytics =
+                std::make_unique<platform::FileAnalytics>(dir / platform::FileAnalytics::kFileName);
+            if (!analytics->fileOpen())
+                err << "isleforge: analytics stay in memory: " << analytics->error() << "\n";
+            services.analytics = std::move(analytics);
+        }
+        services.store = std::make_unique<SaveWatch>(std::move(services.store), failedFlushes);
         services.device = std::make_unique<platform::DesktopDevice>(dir);
         // A desktop game is a new game each time unless a seed is asked for.
         if (!seedGiven)

@@ -1,5 +1,6 @@
 #include "content/ArenaScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -9,8 +10,10 @@
 #include "battle/BattleManager.h"
 #include "battle/CombatReactors.h"
 #include "battle/EnemyIslandController.h"
+#include "battle/EnemySoldierController.h"
 #include "battle/EnemyTargetDetector.h"
 #include "battle/HealthController.h"
+#include "battle/TargetDetector.h"
 #include "characters/OwnerController.h"
 #include "content/AssetReader.h"
 #include "content/CombatParts.h"
@@ -23,6 +26,8 @@
 #include "platform/Material.h"
 #include "platform/MeshRenderer.h"
 #include "platform/NavGeometry.h"
+#include "platform/Random.h"
+#include "platform/UiElements.h"
 #include "platform/VirtualCamera.h"
 #include "platform/WalkableSurface.h"
 
@@ -112,6 +117,26 @@ glm::vec3 PlaceInGroup(const ArenaGroup& group, int index, float facing) {
     return {x, 0.0f, z};
 }
 
+// The result over the field once the fight is decided.
+void BuildBanner(Engine& engine, ArenaReferee& referee) {
+    GameObject& banner = engine.CreateObject("ArenaResult");
+    auto& canvas = banner.AddComponent<platform::Canvas>();
+    canvas.sortOrder = 30;
+    canvas.referenceSize = {1920.0f, 1080.0f};
+    GameObject& panel = engine.CreateObject("ArenaResultPanel", &banner.transform());
+    auto& rect = platform::UiRect::Of(panel);
+    rect.size = {1500.0f, 220.0f};
+    panel.AddComponent<platform::Image>().color = {0.0f, 0.0f, 0.0f, 0.55f};
+    GameObject& label = engine.CreateObject("ArenaResultText", &panel.transform());
+    platform::UiRect::Of(label).size = {1440.0f, 180.0f};
+    auto& text = label.AddComponent<platform::Text>();
+    text.fontSize = 48.0f;
+    text.alignment = platform::TextAlign::Center;
+    referee.banner = &banner;
+    referee.bannerText = &text;
+    banner.SetActive(false);
+}
+
 void BuildArena(Engine& engine) {
     const ArenaSetup* setup = engine.assets().Find<ArenaSetup>(kArenaSetupAsset);
     if (setup == nullptr) return;
@@ -130,56 +155,105 @@ void BuildArena(Engine& engine) {
     referee.battleStarted = &assets.Chan<>(kBattleStartedChannel);
     referee.battleMode->SetValue(false);
 
+    // Units that strike on the same frame are served in the order they were made, and the one
+    // served first may fell the other before its blow lands. Made side by side in setup order,
+    // mirror fights would always go to the same side; a shuffle by the run's seed spreads that
+    // luck evenly and keeps a fight the same for its seed.
+    struct Place {
+        const ArenaGroup* group;
+        int index;
+        bool playerSide;
+    };
+    std::vector<Place> places;
+    for (const bool playerSide : {true, false}) {
+        for (const ArenaGroup& group : playerSide ? setup->player : setup->enemy) {
+            for (int i = 0; i < group.count; ++i)
+                places.push_back({&group, i, playerSide});
+        }
+    }
+    std::vector<std::size_t> order(places.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    platform::Random shuffle(engine.random().seed());
+    for (std::size_t i = order.size(); i > 1; --i)
+        std::swap(order[i - 1], order[static_cast<std::size_t>(shuffle.Below(i))]);
+
     // The player's side faces +x, the enemy's −x, whichever half they were put on.
     bool hasPlayer = false;
-    for (const ArenaGroup& group : setup->player) {
-        for (int i = 0; i < group.count; ++i) {
-            const glm::vec3 at = PlaceInGroup(group, i, 1.0f);
-            GameObject* unit = nullptr;
-            if (group.kind == "Player") {
-                unit = BuildPlayerInGame(engine, at);
-                if (unit != nullptr) {
-                    manager.owner = unit->GetComponent<OwnerController>();
-                    hasPlayer = true;
-                }
-            } else {
-                unit = engine.Instantiate("Soldiers/" + group.kind);
-                if (unit != nullptr) {
-                    auto data = std::make_shared<SoldierData>();
-                    data->index = static_cast<int>(referee.army->container.list.size());
-                    data->type = group.kind;
-                    data->View = unit;
-                    referee.army->container.list.push_back(data);
-                }
-            }
+    std::vector<ArenaReferee::Unit> made(places.size());
+    for (const std::size_t slot : order) {
+        const Place& place = places[slot];
+        const ArenaGroup& group = *place.group;
+        const glm::vec3 at = PlaceInGroup(group, place.index, place.playerSide ? 1.0f : -1.0f);
+        const glm::vec3 facing(place.playerSide ? 1.0f : -1.0f, 0.0f, 0.0f);
+        GameObject* unit = nullptr;
+        if (!place.playerSide) {
+            // Not under the island as on a battle's island: a parent puts all its children in
+            // one place of the scene's order, ahead of every unit made after it.
+            unit = engine.Instantiate(std::string(kEnemySoldierPrefix) + group.kind);
             if (unit == nullptr) continue;
-            unit->transform().SetPositionAndRotation(at, platform::LookRotation(glm::vec3(1, 0, 0)));
-            // The arena is past the battle trigger: the army has its armour on.
-            if (auto* armor = unit->GetComponent<ArmorHandler>()) armor->ShowArmor(true);
-            referee.units.push_back({group.kind, true, unit->GetComponentInChildren<HealthController>(true)});
-        }
-    }
-    for (const ArenaGroup& group : setup->enemy) {
-        for (int i = 0; i < group.count; ++i) {
-            const glm::vec3 at = PlaceInGroup(group, i, -1.0f);
-            GameObject* unit =
-                engine.Instantiate(std::string(kEnemySoldierPrefix) + group.kind, &islandObject.transform());
-            if (unit == nullptr) continue;
-            unit->transform().SetPositionAndRotation(at, platform::LookRotation(glm::vec3(-1, 0, 0)));
             if (auto* detector = unit->GetComponent<EnemyTargetDetector>())
                 detector->armyDataHandler = referee.army.get();
-            referee.units.push_back(
-                {group.kind, false, unit->GetComponentInChildren<HealthController>(true)});
+        } else if (group.kind == "Player") {
+            unit = BuildPlayerInGame(engine, at);
+            if (unit == nullptr) continue;
+            manager.owner = unit->GetComponent<OwnerController>();
+            hasPlayer = true;
+        } else {
+            unit = engine.Instantiate("Soldiers/" + group.kind);
+            if (unit == nullptr) continue;
+            auto data = std::make_shared<SoldierData>();
+            data->index = static_cast<int>(referee.army->container.list.size());
+            data->type = group.kind;
+            data->View = unit;
+            referee.army->container.list.push_back(data);
         }
+        unit->transform().SetPositionAndRotation(at, platform::LookRotation(facing));
+        // The arena is past the battle trigger: the army has its armour on.
+        if (auto* armor = unit->GetComponent<ArmorHandler>()) armor->ShowArmor(true);
+        made[slot] = {group.kind, place.playerSide, unit->GetComponentInChildren<HealthController>(true),
+                      unit->GetComponentInChildren<TargetDetector>(true)};
     }
-    island.CollectEnemies();
+    // The referee and the island list them in setup order, whatever the order they were made in.
+    island.Enemies.clear();
+    for (ArenaReferee::Unit& unit : made) {
+        if (!unit.health) continue;
+        if (!unit.playerSide) {
+            if (auto* enemy = unit.health->GetComponent<EnemySoldierController>())
+                island.Enemies.push_back(enemy);
+        }
+        referee.units.push_back(std::move(unit));
+    }
+    BuildBanner(engine, referee);
 
-    if (!hasPlayer) {
-        // Over the middle of the field from the south, both lines across the view.
+    if (hasPlayer) {
+        // The player character's template brings the island's screens; the arena has no gold to
+        // count and is no first start. Its control stays.
+        for (const std::string_view name : {kGoldCounter, kIntroScreen}) {
+            if (GameObject* screen = engine.Find(name)) screen->SetActive(false);
+        }
+    } else {
+        // From the south over the middle of both sides, backed off until every unit is in view.
+        glm::vec2 low{0.0f};
+        glm::vec2 high{0.0f};
+        bool first = true;
+        for (const ArenaReferee::Unit& unit : referee.units) {
+            const HealthController* health = unit.health.get();
+            if (health == nullptr) continue;
+            const glm::vec3 at = health->transform().position();
+            const glm::vec2 flat{at.x, at.z};
+            low = first ? flat : glm::min(low, flat);
+            high = first ? flat : glm::max(high, flat);
+            first = false;
+        }
+        const glm::vec2 middle = (low + high) * 0.5f;
+        const glm::vec2 half = (high - low) * 0.5f + glm::vec2(kArenaFrameMargin);
+        const float back = std::max({1.0f, half.x / kArenaViewHalfWidth, half.y / kArenaViewHalfDepth});
         GameObject& view = engine.CreateObject("ArenaCamera");
-        const glm::vec3 eye{0.0f, 11.0f, -12.0f};
+        const glm::vec3 centre{middle.x, 0.0f, middle.y};
+        const glm::vec3 eye = centre + glm::vec3(0.0f, 11.0f, -12.0f) * back;
         view.transform().SetPosition(eye);
-        view.transform().SetRotation(platform::LookRotation(glm::vec3(0.0f, 0.0f, 1.0f) - eye));
+        view.transform().SetRotation(platform::LookRotation(centre + glm::vec3(0.0f, 0.0f, 1.0f) - eye));
         view.AddComponent<platform::VirtualCamera>().fieldOfView = 45.0f;
         platform::Cameras& cameras = engine.System<platform::Cameras>();
         if (cameras.mainCameraObject() == nullptr)
@@ -188,6 +262,12 @@ void BuildArena(Engine& engine) {
 }
 
 bool ReadFileText(const std::filesystem::path& path, std::string& text, std::string& why) {
+    // A folder opens as a stream of nothing, which would then read as broken JSON.
+    std::error_code code;
+    if (std::filesystem::is_directory(path, code)) {
+        why = "is a folder, not a file";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         why = "cannot be opened";
@@ -276,12 +356,39 @@ int ArenaReferee::Alive(bool playerSide) const {
 
 void ArenaReferee::Update() {
     if (!started_ || decided_) return;
+    const double now = engine().time().time;
     const int player = Alive(true);
     const int enemy = Alive(false);
-    if (player > 0 && enemy > 0) return;
+    if (player > 0 && enemy > 0) {
+        // The detectors run ahead of the referee: these are this frame's choices.
+        for (const Unit& unit : units) {
+            const TargetDetector* detector = unit.detector.get();
+            if (detector != nullptr && detector->Target() != nullptr) {
+                engaged_ = true;
+                lastEngaged_ = now;
+                break;
+            }
+        }
+        if (now - std::max(lastEngaged_, startTime_) < kIdleSeconds) return;
+        stalled_ = true;
+    }
+    // Both can fall on the same frame: an arrow in flight lands after its archer has gone.
+    drawn_ = player == 0 && enemy == 0;
+    playerWon_ = !stalled_ && player > 0;
+    endTime_ = now;
+    Decide();
+}
+
+void ArenaReferee::Decide() {
     decided_ = true;
-    playerWon_ = player > 0;
-    endTime_ = engine().time().time;
+    if (banner == nullptr) return;
+    if (bannerText != nullptr) {
+        std::string text;
+        for (const std::string& line : Describe())
+            text += (text.empty() ? "" : "\n") + line;
+        bannerText->text = text;
+    }
+    banner->SetActive(true);
 }
 
 double ArenaReferee::fightSeconds() const {
@@ -295,6 +402,13 @@ std::vector<std::string> ArenaReferee::Describe() const {
     std::vector<std::string> lines;
     if (!decided_) {
         lines.push_back(std::string("arena: no winner after ") + seconds + " s of fighting");
+    } else if (stalled_) {
+        lines.push_back(std::string("arena: no winner in ") + seconds + " s, " +
+                        (engaged_ ? "nobody in reach of an enemy for the last " +
+                                        std::to_string(static_cast<int>(kIdleSeconds)) + " s"
+                                  : std::string("the sides never met (too far apart to see each other)")));
+    } else if (drawn_) {
+        lines.push_back(std::string("arena: draw in ") + seconds + " s, both sides fell");
     } else {
         lines.push_back(std::string("arena: ") + (playerWon_ ? "player" : "enemy") + " side won in " +
                         seconds + " s");

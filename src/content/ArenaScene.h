@@ -20,8 +20,11 @@ class ArmyDataHandler;
 }
 namespace platform {
 class Engine;
-}
+class GameObject;
+class Text;
+}  // namespace platform
 class HealthController;
+class TargetDetector;
 
 namespace content {
 
@@ -39,6 +42,11 @@ inline constexpr int kMostArenaUnits = 400;
 // Groups stand in rows of this many across, this far apart, later rows farther from the middle.
 inline constexpr int kArenaRowLength = 5;
 inline constexpr float kArenaSpacing = 1.5f;
+// The arena camera's view at its nearest, in metres either side of the middle across and along
+// the field, and the room it leaves around the units it frames.
+inline constexpr float kArenaViewHalfWidth = 12.0f;
+inline constexpr float kArenaViewHalfDepth = 4.5f;
+inline constexpr float kArenaFrameMargin = 2.0f;
 
 struct ArenaGroup {
     std::string
@@ -66,13 +74,21 @@ public:
         std::string kind;
         bool playerSide = true;
         platform::Handle<HealthController> health;
+        platform::Handle<TargetDetector> detector;
     };
+
+    // With nobody standing in reach of an enemy this long, the fight is over without a winner:
+    // groups placed farther apart than the units see never meet.
+    static constexpr double kIdleSeconds = 10.0;
 
     std::vector<Unit> units;
     // The arena's own army list: the enemies' detectors find the player's soldiers through it.
     std::unique_ptr<DataManagement::Handlers::ArmyDataHandler> army;
     platform::Variable<bool>* battleMode = nullptr;
     platform::Channel<>* battleStarted = nullptr;
+    // Shown, with Describe()'s lines, once the fight is decided; hidden until then.
+    platform::GameObject* banner = nullptr;
+    platform::Text* bannerText = nullptr;
 
     ArenaReferee();
     ~ArenaReferee() override;
@@ -80,10 +96,17 @@ public:
     bool started() const { return started_; }
     bool decided() const { return decided_; }
     bool playerSideWon() const { return playerWon_; }
+    // Decided with nobody left on either side.
+    bool drawn() const { return drawn_; }
+    // Decided by kIdleSeconds without a target for anyone, both sides still standing.
+    bool stalled() const { return stalled_; }
+    // Whether any unit has had a target since the start.
+    bool engaged() const { return engaged_; }
     // Seconds from the battle start to the decision (or to now while undecided).
     double fightSeconds() const;
     int Alive(bool playerSide) const;
-    // "arena: player side won in 23.4 s" and "survivors: player side 3 of 5 (Warrior 3), enemy side 0 of 2".
+    // "arena: player side won in 23.4 s" (or "arena: draw in 16.5 s, both sides fell") and "survivors: player
+    // side 3 of 5 (Warrior 3), enemy side 0 of 2".
     std::vector<std::string> Describe() const;
 
     void Start() override;
@@ -92,11 +115,16 @@ public:
 
 private:
     platform::Routine BeginBattle();
+    void Decide();
 
     bool started_ = false;
     bool decided_ = false;
     bool playerWon_ = false;
+    bool drawn_ = false;
+    bool stalled_ = false;
+    bool engaged_ = false;
     double startTime_ = 0.0;
+    double lastEngaged_ = 0.0;
     double endTime_ = 0.0;
 };
 

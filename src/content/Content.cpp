@@ -91,4 +91,8 @@ std::vector<std::string> SceneNames() {
     return {"Empty", kGameScene, std::string(kArenaScene)};
 }
 
+bool SceneUsesSave(std::string_view scene) {
+    return scene != "Empty" && scene != kArenaScene;
+}
+
 }  // namespace content

@@ -39,5 +39,8 @@ bool ReadGameSettings(const platform::Json& json, std::string_view file, GameSet
 inline constexpr const char* kFirstScene = "Game";
 
 std::vector<std::string> SceneNames();
+// False for the scenes that neither read nor write the save (the engine alone, the arena): they
+// run on a store in memory and leave the save folder and its lock to a game that needs them.
+bool SceneUsesSave(std::string_view scene);
 
 }  // namespace content

@@ -59,6 +59,10 @@ TEST_F(CommandLineTest, ExitCodesAndMessages) {
          "",
          "bad arena file: /nonexistent/arena.json"},
         {{"--headless", "--scene", "Arena", "--arena", "assets/units.json"}, 1, "", "field player: missing"},
+        {{"--headless", "--scene", "Arena", "--arena", "assets"},
+         1,
+         "",
+         "bad arena file: assets: is a folder, not a file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(app_testing::Joined(c.args));
@@ -388,6 +392,24 @@ TEST_F(CommandLineTest, AHeadlessRunWithASaveFolderUsesTheFileStore) {
     const Outcome outcome = Isleforge({"--headless", "--seconds", "1", "--save-dir", dir.string()});
     EXPECT_EQ(outcome.code, 0) << outcome.err;
     EXPECT_TRUE(fs::exists(platform::SqliteKeyValueStore::SaveFile(dir)));
+}
+
+// The arena and the empty scene read and write no save: they leave the folder alone even when it
+// is named, and run beside a game that holds it.
+TEST_F(CommandLineTest, ScenesWithoutASaveNeitherOpenNorLockTheSaveFolder) {
+    for (const char* scene : {"Arena", "Empty"}) {
+        SCOPED_TRACE(scene);
+        const Outcome outcome =
+            Isleforge({"--headless", "--seconds", "1", "--scene", scene, "--save-dir", dir.string()});
+        EXPECT_EQ(outcome.code, 0) << outcome.err;
+        EXPECT_FALSE(fs::exists(dir));
+    }
+    std::string error;
+    auto game = platform::SqliteKeyValueStore::Open(platform::SqliteKeyValueStore::SaveFile(dir), &error);
+    ASSERT_TRUE(game) << error;
+    const Outcome beside =
+        Isleforge({"--headless", "--seconds", "1", "--scene", "Arena", "--save-dir", dir.string()});
+    EXPECT_EQ(beside.code, 0) << beside.err;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "RunIsleforge.h"
 #include "ScopedEnv.h"
 #include "ScratchFolderTest.h"
+#include "platform/Analytics.h"
 #include "platform/SqliteKeyValueStore.h"
 
 namespace {
@@ -80,6 +81,18 @@ TEST_F(DesktopCommandLineTest, AnOffscreenWindowAskedForRunsAndNoSoundIsOneLine)
     if (lines == 1) {
         EXPECT_EQ(outcome.err.rfind("isleforge: no sound device (", 0), 0u) << outcome.err;
     }
+}
+
+TEST_F(DesktopCommandLineTest, TheArenaInAWindowLeavesTheSaveFolderAlone) {
+    const ScopedEnv noDisplay("DISPLAY", nullptr);
+    const ScopedEnv noWayland("WAYLAND_DISPLAY", nullptr);
+    const ScopedEnv offscreen("SDL_VIDEODRIVER", "offscreen");
+    const ScopedEnv noSound("SDL_AUDIODRIVER", "dummy");
+    const Outcome outcome = Isleforge({"--seconds", "0.1", "--scene", "Arena", "--save-dir", dir.string()});
+    EXPECT_EQ(outcome.code, 0) << outcome.err;
+    EXPECT_FALSE(fs::exists(platform::SqliteKeyValueStore::SaveFile(dir)));
+    EXPECT_FALSE(fs::exists(dir / platform::SqliteKeyValueStore::kLockFileName));
+    EXPECT_FALSE(fs::exists(dir / platform::FileAnalytics::kFileName)) << "analytics stay in memory";
 }
 
 }  // namespace

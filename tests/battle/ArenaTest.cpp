@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ using content::ArenaSetup;
 struct Outcome {
     bool decided = false;
     bool playerWon = false;
+    bool drawn = false;
+    bool stalled = false;
     double seconds = 0.0;
     int playerAlive = 0;
     int enemyAlive = 0;
@@ -41,6 +44,8 @@ protected:
             RunFrames(1);
         outcome.decided = referee->decided();
         outcome.playerWon = referee->playerSideWon();
+        outcome.drawn = referee->drawn();
+        outcome.stalled = referee->stalled();
         outcome.seconds = referee->fightSeconds();
         outcome.playerAlive = referee->Alive(true);
         outcome.enemyAlive = referee->Alive(false);
@@ -86,6 +91,55 @@ TEST_F(ArenaTest, AnArcherLineBehindTheWarriorsTurnsALostFight) {
                                      {{"Warrior", 5, {6.0f, 0.0f}}}));
     ASSERT_TRUE(even.decided);
     EXPECT_TRUE(even.playerWon);
+}
+
+TEST_F(ArenaTest, TheEndsWithoutAWinnerAreToldApart) {
+    // Two archers loose on the same frame; each arrow lands after its archer has fallen.
+    const Outcome archers = Fight(Sides({{"Archer", 1, {-6.0f, 0.0f}}}, {{"Archer", 1, {6.0f, 0.0f}}}));
+    ASSERT_TRUE(archers.decided);
+    EXPECT_TRUE(archers.drawn);
+    EXPECT_FALSE(archers.playerWon);
+    EXPECT_EQ(archers.playerAlive + archers.enemyAlive, 0);
+    ASSERT_EQ(archers.lines.size(), 2u);
+    EXPECT_EQ(archers.lines[0].rfind("arena: draw in ", 0), 0u) << archers.lines[0];
+    EXPECT_NE(archers.lines[0].find(" s, both sides fell"), std::string::npos) << archers.lines[0];
+
+    // Farther apart than anyone sees: over after the idle time, not at the time limit.
+    const Outcome apart = Fight(Sides({{"Warrior", 2, {-20.0f, 0.0f}}}, {{"Warrior", 2, {20.0f, 0.0f}}}));
+    ASSERT_TRUE(apart.decided);
+    EXPECT_TRUE(apart.stalled);
+    EXPECT_FALSE(apart.drawn);
+    EXPECT_FALSE(apart.playerWon);
+    EXPECT_NEAR(apart.seconds, content::ArenaReferee::kIdleSeconds, 2 * kFrame);
+    EXPECT_EQ(apart.lines[0].rfind("arena: no winner in 10.0 s, the sides never met", 0), 0u)
+        << apart.lines[0];
+
+    // A rear group farther back than anyone sees outlives the fight in the middle: the rows of a
+    // deep block stood there for good before.
+    const Outcome rear = Fight(Sides({{"Warrior", 1, {-3.0f, 0.0f}}, {"Warrior", 1, {-22.0f, 0.0f}}},
+                                     {{"Warrior", 3, {3.0f, 0.0f}}}));
+    ASSERT_TRUE(rear.decided);
+    EXPECT_TRUE(rear.stalled);
+    EXPECT_EQ(rear.playerAlive, 1);
+    EXPECT_GT(rear.enemyAlive, 0);
+    EXPECT_GT(rear.seconds, content::ArenaReferee::kIdleSeconds);
+    EXPECT_NE(rear.lines[0].find("nobody in reach of an enemy for the last 10 s"), std::string::npos)
+        << rear.lines[0];
+}
+
+TEST_F(ArenaTest, WhoWinsAMirrorFightDependsOnTheSeedNotOnTheSide) {
+    // Equal warriors strike on the same frames; the last blows decide by the order the units are
+    // served in, which must not always favour one side.
+    int playerWins = 0;
+    int enemyWins = 0;
+    for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+        engine.random().Reseed(seed);
+        const Outcome outcome = Fight(Sides({{"Warrior", 1, {-6.0f, 0.0f}}}, {{"Warrior", 1, {6.0f, 0.0f}}}));
+        ASSERT_TRUE(outcome.decided);
+        ++(outcome.playerWon ? playerWins : enemyWins);
+    }
+    EXPECT_GT(playerWins, 0);
+    EXPECT_GT(enemyWins, 0);
 }
 
 TEST_F(ArenaTest, AFightEndsTheSameWayOnEveryRun) {
