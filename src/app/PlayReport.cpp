@@ -19,6 +19,7 @@
 #include "core/WeaponGeneratorDataHandler.h"
 #include "platform/Engine.h"
 #include "platform/Transform.h"
+#include "production/SoldierGenerator.h"
 #include "progression/UnlockPoint.h"
 
 namespace app {
@@ -116,6 +117,8 @@ std::string_view PlayReport::KindName(ProductionEvent::Kind kind) {
             return "generatorLevel";
         case ProductionEvent::Kind::Upgrade:
             return "upgrade";
+        case ProductionEvent::Kind::Recruit:
+            return "recruit";
     }
     return "hire";
 }
@@ -138,6 +141,7 @@ PlayReport::PlayReport(platform::Engine& engine) : engine_(engine) {
 
 void PlayReport::Frame() {
     const double now = engine_.time().time;
+    WatchRecruits();
     WatchProduction(now);
     while (now >= nextSample_ - 1e-6) {
         samples_.push_back({nextSample_, ValueOf(engine_, "goldAmount"), ValueOf(engine_, "clientLevel"),
@@ -231,6 +235,22 @@ void PlayReport::WatchProduction(double now) {
         if (!first && index > lastUpgrades_[i])
             productionEvents_.push_back({now, Kind::Upgrade, names[i], index});
         lastUpgrades_[i] = index;
+    }
+}
+
+void PlayReport::WatchRecruits() {
+    std::erase_if(recruitStations_, [](const auto& station) { return !station; });
+    for (Production::SoldierGenerator* station : engine_.FindObjectsOfType<Production::SoldierGenerator>()) {
+        const bool watched = std::any_of(recruitStations_.begin(), recruitStations_.end(),
+                                         [&](const auto& known) { return known.get() == station; });
+        if (watched) continue;
+        recruitStations_.emplace_back(station);
+        // Called while the station still holds the recruit's price; it raises it for the next one
+        // only afterwards.
+        station->onGenerateItem.Add([this, station] {
+            productionEvents_.push_back({engine_.time().time, ProductionEvent::Kind::Recruit,
+                                         station->_itemType, station->_goldNeed});
+        });
     }
 }
 
@@ -598,10 +618,12 @@ void PlayReport::DrawProduction(std::string& svg, double top, double left, doubl
         }
         svg += "\"/>\n";
     }
-    // The moments themselves, on the base line: a hire, a level-up, an upgrade.
+    // The moments themselves, on the base line: a hire, a level-up, an upgrade, a recruit.
+    static constexpr const char* kRecruitColour = "#c0392b";
     for (const ProductionEvent& event : productionEvents_) {
         const char* colour = event.kind == ProductionEvent::Kind::Hire             ? kSeries[0].colour
                              : event.kind == ProductionEvent::Kind::GeneratorLevel ? kSeries[1].colour
+                             : event.kind == ProductionEvent::Kind::Recruit        ? kRecruitColour
                                                                                    : kSeries[2].colour;
         std::string title = std::string(KindName(event.kind)) + (event.what.empty() ? "" : " " + event.what) +
                             " " + std::to_string(event.value) + " at " + Number(event.seconds, 0) + " s";

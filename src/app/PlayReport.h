@@ -8,10 +8,14 @@
 #include <vector>
 
 #include "platform/Channel.h"
+#include "platform/Handle.h"
 #include "platform/Json.h"
 
 namespace platform {
 class Engine;
+}
+namespace Production {
+class SoldierGenerator;
 }
 
 namespace app {
@@ -78,13 +82,14 @@ public:
         std::vector<GeneratorLevel> generatorLevels;  // by slot
         std::vector<Upgrade> upgrades;                // in the order of upgradeVariables
     };
-    // A moment worth a marker: a bot hired, a generator levelled up, an upgrade bought.
+    // A moment worth a marker: a bot hired, a generator levelled up, an upgrade bought, a
+    // soldier recruited.
     struct ProductionEvent {
-        enum class Kind { Hire, GeneratorLevel, Upgrade };
+        enum class Kind { Hire, GeneratorLevel, Upgrade, Recruit };
         double seconds = 0.0;
         Kind kind = Kind::Hire;
-        std::string what;  // the upgrade's name, or the generator's slot
-        int value = 0;     // the bot count, the level or the upgrade step reached
+        std::string what;  // the upgrade's name, the generator's slot or the soldier's type
+        int value = 0;     // the bot count, the level, the upgrade step reached or the recruit's price
     };
     static std::string_view KindName(ProductionEvent::Kind kind);
 
@@ -134,6 +139,8 @@ private:
     // Counts the boxes that came onto the generators' output piles since the last frame, and
     // notes hires, level-ups and upgrades as they happen.
     void WatchProduction(double now);
+    // Notes every soldier a soldier generator in the scene makes from now on, with its price.
+    void WatchRecruits();
     void DrawProduction(std::string& svg, double top, double left, double plotWidth, double plotHeight,
                         double endTime, double timeStep) const;
 
@@ -160,6 +167,8 @@ private:
     std::vector<int> lastUpgrades_;
     std::vector<ProductionSample> productionSamples_;
     std::vector<ProductionEvent> productionEvents_;
+    // The soldier generators already told to note their recruits.
+    std::vector<platform::Handle<Production::SoldierGenerator>> recruitStations_;
 };
 
 }  // namespace app

@@ -12,6 +12,8 @@
 #include "content/StoreTemplates.h"
 #include "content/TemplateParts.h"
 #include "core/ArmyDataHandler.h"
+#include "core/ArmyRoster.h"
+#include "core/GameManager.h"
 #include "economy/OrderItemView.h"
 #include "platform/Animator.h"
 #include "platform/AnimatorController.h"
@@ -80,6 +82,46 @@ constexpr glm::vec3 kBannerPosition{-2.6f, 0.0f, 2.6f};
 constexpr glm::vec3 kGoldPilePosition{1.5f, 0.0f, 0.2f};
 constexpr float kPriceHeight = 2.9f;
 constexpr float kPriceWidth = 180.0f;
+constexpr float kArmyFullWidth = 220.0f;
+
+// While the army is full the station takes no gold: its price sign gives way to one that says
+// why, so a player with gold in the zone is not left wondering.
+class ArmyFullSign : public platform::Component {
+public:
+    platform::GameObject* fullSign = nullptr;
+    platform::GameObject* priceSign = nullptr;
+
+    void Start() override {
+        const GameManager* const manager = GameManager::Instance;
+        Show(manager != nullptr && manager->armyController != nullptr &&
+             manager->armyController->ArmyIsFull());
+    }
+    void Show(bool isFull) {
+        if (fullSign != nullptr) fullSign->SetActive(isFull);
+        if (priceSign != nullptr) priceSign->SetActive(!isFull);
+    }
+};
+
+// A board in the price sign's style with only a word on it.
+GameObject& BuildWordSign(GameObject& parent, const glm::vec3& localPosition, const char* word) {
+    platform::Engine& engine = parent.engine();
+    GameObject& sign = Child(parent, "ArmyFullSign", localPosition);
+    auto& canvas = sign.AddComponent<platform::Canvas>();
+    canvas.space = platform::Canvas::Space::World;
+    canvas.referenceSize = {kArmyFullWidth + 10.0f, 82.0f};
+    GameObject& board = engine.CreateObject("Board", &sign.transform());
+    Rect(board, {kArmyFullWidth, 72.0f}, {0.5f, 0.5f}, {0.0f, 0.0f});
+    board.AddComponent<platform::Image>().color = {1.0f, 1.0f, 1.0f, 0.85f};
+    GameObject& label = engine.CreateObject("Text", &board.transform());
+    Rect(label, {kArmyFullWidth - 16.0f, 60.0f}, {0.5f, 0.5f}, {0.0f, 0.0f});
+    auto& text = label.AddComponent<platform::Text>();
+    text.text = word;
+    text.fontSize = 40.0f;
+    text.color = {0.15f, 0.12f, 0.1f, 1.0f};
+    text.alignment = platform::TextAlign::Center;
+    sign.SetActive(false);
+    return sign;
+}
 
 const platform::Material* Colour(platform::Engine& engine, const Kind& kind, const char* part,
                                  const glm::vec4& colour) {
@@ -225,6 +267,9 @@ void BuildStation(GameObject& root, const Kind& kind, const SoldierPrice& price,
     BuildFigure(engine, recruit, kind, animation, dummy);
     factory.dummy = &dummy;
 
+    auto& armyFull = root.AddComponent<ArmyFullSign>();
+    armyFull.fullSign =
+        &BuildWordSign(root, kStandPosition + glm::vec3(0.0f, kPriceHeight, 0.0f), "Army full");
     // The price sign over the stand: the gold icon and what is still to pay.
     if (OrderItemView* view =
             AddGoldPriceTag(root, kStandPosition + glm::vec3(0.0f, kPriceHeight, 0.0f), kPriceWidth)) {
@@ -235,6 +280,7 @@ void BuildStation(GameObject& root, const Kind& kind, const SoldierPrice& price,
         fade.alpha = 0.0f;
         fade.blocksInput = false;
         dummy.hireCanvas = &fade;
+        armyFull.priceSign = &view->gameObject();
     }
 
     GameObject& pile = Child(root, "goldStack", kGoldPilePosition);
@@ -274,9 +320,12 @@ void BuildStation(GameObject& root, const Kind& kind, const SoldierPrice& price,
 
     auto& bindings = root.AddComponent<ChannelBindings>();
     Production::SoldierGenerator* const bound = &generator;
-    bindings.subscriptions.push_back(assets.Chan<bool>(kArmyFullChannel).Subscribe([bound](bool isFull) {
-        bound->OnArmyCountChange(isFull);
-    }));
+    ArmyFullSign* const fullSign = &armyFull;
+    bindings.subscriptions.push_back(
+        assets.Chan<bool>(kArmyFullChannel).Subscribe([bound, fullSign](bool isFull) {
+            fullSign->Show(isFull);
+            bound->OnArmyCountChange(isFull);
+        }));
 }
 
 bool ReadPrice(AssetReader& read, const Json& json, const char* name, SoldierPrice& price) {

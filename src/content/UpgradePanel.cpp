@@ -17,7 +17,6 @@
 #include "platform/UiElements.h"
 #include "production/UpgradeItem.h"
 #include "production/UpgradePanelController.h"
-#include "stack/CalculateMaxSignPosition.h"
 #include "stack/MaxSign.h"
 #include "stack/StackCapacityUpgrade.h"
 #include "stack/StackController.h"
@@ -285,30 +284,22 @@ void AddPlayerUpgrades(GameObject& player, StackController& bag) {
     AddBagCapacityUpgrade(bag, kPlayerBagUpgrade);
     auto* capacity = bag.gameObject().GetComponent<StackCapacityUpgrade>();
 
-    // The full sign stands just over a full bag at step 0, and each step's extra items raise it
-    // by the height they add to the pile.
-    const PileLayout& pile = playerSettings->bag;
-    const float perLayer = std::max(1.0f, pile.groundSize.x * pile.groundSize.y);
-    const bool upright = pile.direction == QueueDirection::Y;
-    const float baseHeight =
-        upright ? std::ceil(static_cast<float>(pile.itemLimit) / perLayer) * pile.space.y : 0.0f;
+    // The full sign is the player's own: a small red tag beside the bag, low on the screen. Over
+    // the pile it stood right under a station's price sign and read as the station's, and a tall
+    // pile carried it up into the gold counter.
     GameObject& signObject = engine.CreateObject(std::string(kBagFullSign), &bag.transform());
-    signObject.transform().SetLocalPosition({0.0f, baseHeight + 0.45f, 0.0f});
+    signObject.transform().SetLocalPosition(kBagFullSignHeight);
     auto& canvas = signObject.AddComponent<platform::Canvas>();
     canvas.space = platform::Canvas::Space::World;
-    canvas.referenceSize = {200.0f, 84.0f};
+    // Beside the bag on the screen however the player turns.
+    canvas.worldOffset = kBagFullSignBeside;
+    canvas.referenceSize = {112.0f, 48.0f};
     GameObject& plate =
-        Element(engine, signObject, "Plate", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {200.0f, 84.0f});
+        Element(engine, signObject, "Plate", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {112.0f, 48.0f});
     plate.AddComponent<platform::Image>().color = {0.85f, 0.12f, 0.1f, 0.92f};
     GameObject& words =
-        Element(engine, signObject, "Text", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {190.0f, 76.0f});
-    Label(words, "MAX", 60.0f, platform::TextAlign::Center);
-
-    auto& position = bag.gameObject().AddComponent<CalculateMaxSignPosition>();
-    position.target = &signObject.transform();
-    position.upgradeIndex = &assets.Var<int>(UpgradeIndexVariable(kPlayerBagUpgrade), 0);
-    position.stepOffset =
-        upright ? static_cast<float>(settings->playerBagCapacityPerStep) / perLayer * pile.space.y : 0.0f;
+        Element(engine, signObject, "Text", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {104.0f, 44.0f});
+    Label(words, "MAX", 34.0f, platform::TextAlign::Center);
 
     auto& sign = bag.gameObject().AddComponent<MaxSign>();
     sign.stack = &bag;

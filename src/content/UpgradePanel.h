@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "content/AssetFiles.h"
 #include "platform/Json.h"
 
@@ -50,8 +52,11 @@ inline constexpr std::string_view kUpgradePanel = "UpgradePanel";
 inline constexpr std::string_view kUpgradePanelClose = "UpgradePanelClose";
 std::string UpgradeRowName(std::string_view upgrade);
 std::string UpgradeBuyButtonName(std::string_view upgrade);
-// The full sign over the player's bag (a child of the bag).
+// The full sign beside the player's bag (a child of the bag): at a fixed height over the bag's
+// foot, and a world offset to the side that the player's turning does not swing round.
 inline constexpr std::string_view kBagFullSign = "FullSign";
+inline constexpr glm::vec3 kBagFullSignHeight{0.0f, 0.3f, 0.0f};
+inline constexpr glm::vec3 kBagFullSignBeside{-1.1f, 0.0f, 0.0f};
 
 // The designer values of assets/upgrades.json.
 struct UpgradeSettings {

@@ -23,6 +23,12 @@ void CountCheck::Range(std::string_view path, std::int64_t value, std::int64_t l
                        : " is beyond " + std::to_string(lo) + ".." + std::to_string(hi));
 }
 
+void CountCheck::Place(std::string_view path, std::int64_t value, std::int64_t place) {
+    if (!reason_.empty() || value == place) return;
+    reason_ = std::string(path) + ": " + std::to_string(value) + " must be " + std::to_string(place) +
+              ", its place in the list";
+}
+
 void CountCheck::Pile(std::string_view path, const StackData& stack, int limit) {
     if (!reason_.empty() || stack.itemData.size() <= static_cast<std::size_t>(std::max(limit, 0))) return;
     reason_ = Member(path, "itemData") + ": " + std::to_string(stack.itemData.size()) +
@@ -194,8 +200,7 @@ std::string CheckCounts(const ArmyContainer& record, const SaveLimits& limits) {
         const std::string at = Item("list", i);
         // The army renumbers its soldiers after every loss, so a soldier's index is its place in
         // the list; any other index would give two soldiers one stand and one formation slot.
-        check.Range(Member(at, "index"), record.list[i]->index, static_cast<std::int64_t>(i),
-                    static_cast<std::int64_t>(i));
+        check.Place(Member(at, "index"), record.list[i]->index, static_cast<std::int64_t>(i));
         check.Name(Member(at, "type"), record.list[i]->type, limits.soldierTypes,
                    "is no kind of soldier the game has");
     }

@@ -84,6 +84,8 @@ class CountCheck {
 public:
     // `value` must lie in lo..hi.
     void Range(std::string_view path, std::int64_t value, std::int64_t lo, std::int64_t hi);
+    // `value` must be `place`, the record's own place in its list.
+    void Place(std::string_view path, std::int64_t value, std::int64_t place);
     // A pile holds at most `limit` items.
     void Pile(std::string_view path, const StackData& stack, int limit);
     // `slotID` is one of `count` slots.

@@ -1,6 +1,7 @@
 #include "platform/Json.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -33,6 +34,10 @@ namespace {
 struct Failure {
     std::vector<std::string> reversedPath;  // innermost first
     std::string value;
+    // What is wrong with the failed value, when more is known than its type; `reasonFor` is the
+    // value it was said of, so a reason left by a reading that was given up is not used.
+    std::string reason;
+    const Json* reasonFor = nullptr;
 };
 
 thread_local Failure failure;
@@ -47,7 +52,9 @@ std::string Shown(const Json& value) {
 }
 
 void Note(std::string step, const Json& value) {
-    if (failure.reversedPath.empty()) failure.value = Shown(value);
+    if (failure.reversedPath.empty()) {
+        failure.value = failure.reasonFor == &value ? failure.reason : "unexpected value " + Shown(value);
+    }
     failure.reversedPath.push_back(std::move(step));
 }
 
@@ -160,20 +167,36 @@ void NoteFailureAt(std::size_t index, const Json& value) {
     Note("[" + std::to_string(index) + "]", value);
 }
 
+void NoteNotAnInteger(const Json& value, std::int64_t lo, std::uint64_t hi) {
+    std::string said = " is beyond " + std::to_string(lo) + ".." + std::to_string(hi);
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        if (std::trunc(number) != number)
+            said = " is not a whole number";
+        else if (number >= static_cast<double>(lo) && number <= static_cast<double>(hi))
+            said = " is not written as a whole number";
+    }
+    failure.reason = Shown(value) + said;
+    failure.reasonFor = &value;
+}
+
 void ClearFailure() {
     failure.reversedPath.clear();
     failure.value.clear();
+    failure.reason.clear();
+    failure.reasonFor = nullptr;
 }
 
 std::string FailureText(const Json& top) {
     // Nothing noted: the top itself has the wrong shape.
-    if (failure.reversedPath.empty()) return "unexpected value " + Shown(top);
+    if (failure.reversedPath.empty())
+        return failure.reasonFor == &top ? failure.reason : "unexpected value " + Shown(top);
     std::string path;
     for (auto it = failure.reversedPath.rbegin(); it != failure.reversedPath.rend(); ++it) {
         if (!path.empty() && (it->empty() || it->front() != '[')) path += '.';
         path += *it;
     }
-    return path + ": unexpected value " + failure.value;
+    return path + ": " + failure.value;
 }
 
 std::string Dump(const Json& json) {

@@ -102,6 +102,9 @@ struct FieldProbe {
 void NoteFailure(std::string_view name, const Json& value);
 void NoteFailureAt(std::size_t index, const Json& value);
 void ClearFailure();
+// A number that an integer field cannot hold: said as "3.5 is not a whole number" or
+// "4294967296 is beyond lo..hi" in place of "unexpected value".
+void NoteNotAnInteger(const Json& value, std::int64_t lo, std::uint64_t hi);
 std::string FailureText(const Json& top);
 
 std::string Dump(const Json& json);
@@ -245,15 +248,24 @@ bool FromJsonValue(const Json& in, T& value) {
         if (!in.is_boolean()) return false;
         value = in.get<bool>();
     } else if constexpr (std::is_integral_v<T>) {
+        constexpr auto lo = static_cast<std::int64_t>(std::numeric_limits<T>::lowest());
+        constexpr auto hi = static_cast<std::uint64_t>(std::numeric_limits<T>::max());
         if (in.is_number_unsigned()) {
             const auto number = in.get<std::uint64_t>();
-            if (!std::in_range<T>(number)) return false;
+            if (!std::in_range<T>(number)) {
+                json_detail::NoteNotAnInteger(in, lo, hi);
+                return false;
+            }
             value = static_cast<T>(number);
         } else if (in.is_number_integer()) {
             const auto number = in.get<std::int64_t>();
-            if (!std::in_range<T>(number)) return false;
+            if (!std::in_range<T>(number)) {
+                json_detail::NoteNotAnInteger(in, lo, hi);
+                return false;
+            }
             value = static_cast<T>(number);
         } else {
+            if (in.is_number()) json_detail::NoteNotAnInteger(in, lo, hi);
             return false;
         }
     } else {

@@ -10,6 +10,7 @@
 #include "core/WeaponGeneratorDataHandler.h"
 #include "platform/Engine.h"
 #include "platform/Json.h"
+#include "production/SoldierGenerator.h"
 
 namespace {
 
@@ -117,6 +118,45 @@ TEST_F(PlayReportProductionTest, CountsEachBoxOnceAndNotesHiresLevelsAndUpgrades
     EXPECT_EQ(now.boxesCrafted, 3);
     EXPECT_EQ(now.generatorLevels, (std::vector<PlayReport::GeneratorLevel>{{12, 1}}));
     EXPECT_EQ(now.upgrades, (std::vector<PlayReport::Upgrade>{{"speedStep", 0}, {"bagStep", 2}}));
+}
+
+// Each soldier a station makes is noted at its price, the one paid, not the dearer one the station
+// asks next; a station that comes later (a new unlock) is watched as well.
+TEST_F(PlayReportProductionTest, NotesEachRecruitWithItsTypeAndPrice) {
+    const auto station = [this](const char* type, int price) {
+        auto& generator = engine.CreateObject("Generator").AddComponent<Production::SoldierGenerator>();
+        generator._itemType = type;
+        generator._goldNeed = price;
+        return &generator;
+    };
+    // As the station does: the next recruit costs more once this one is made.
+    const auto recruit = [](Production::SoldierGenerator* generator) {
+        generator->onGenerateItem.Invoke();
+        generator->_goldNeed += 5;
+    };
+    Production::SoldierGenerator* warriors = station("Warrior", 20);
+    Frames(1);
+    recruit(warriors);
+    Frames(1);
+    recruit(warriors);
+    Production::SoldierGenerator* archers = station("Archer", 30);
+    Frames(1);
+    recruit(archers);
+    Frames(1);
+
+    const auto& events = report->productionEvents();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].kind, Kind::Recruit);
+    EXPECT_EQ(events[0].what, "Warrior");
+    EXPECT_EQ(events[0].value, 20);
+    EXPECT_EQ(events[1].value, 25);
+    EXPECT_EQ(events[2].what, "Archer");
+    EXPECT_EQ(events[2].value, 30);
+    const platform::Json json = report->ToJson();
+    const platform::Json& last = json["production"]["events"].at(2);
+    EXPECT_EQ(last,
+              (platform::Json{
+                  {"seconds", events[2].seconds}, {"kind", "recruit"}, {"what", "Archer"}, {"value", 30}}));
 }
 
 TEST_F(PlayReportProductionTest, TheIslandReadBackFromItsSaveCountsNothingAgain) {

@@ -245,7 +245,7 @@ TEST_F(SavedCountsTest, ACountPlayCannotProduceStartsThatPartAnew) {
              t.AddSoldier(0, "Warrior");
              t.AddSoldier(0, "Archer");
          },
-         "handler ArmyDataHandler: list[1].index: 0 is beyond 1..1",
+         "handler ArmyDataHandler: list[1].index: 0 must be 1, its place in the list",
          [](SavedCountsTest& t) { return t.Get<ArmyDataHandler>().container.list.empty(); }},
         {"a soldier of a kind the game lacks", [](SavedCountsTest& t) { t.AddSoldier(0, "Knight"); },
          "handler ArmyDataHandler: list[0].type: \"Knight\" is no kind of soldier the game has",
@@ -369,6 +369,36 @@ TEST_F(SavedCountsTest, ACountPlayCannotProduceStartsThatPartAnew) {
         // The next case starts from a new game.
         store->DeleteAll();
         Restart();
+    }
+}
+
+// A paid amount the game cannot hold reads as plainly as one outside the recruit's price range,
+// and the handler keeps its record.
+TEST(SavedGoldAmounts, AnyNumberThatIsNoPaidAmountSaysWhatIsWrongWithIt) {
+    SaveLimits limits;
+    limits.maxRecruitPrice = 1000000;
+    const struct {
+        const char* amount;
+        const char* error;
+    } cases[] = {
+        {"-5", "list[0].paidGoldAmount: -5 is beyond 0..1000000"},
+        {"1000001", "list[0].paidGoldAmount: 1000001 is beyond 0..1000000"},
+        {"1000000000000", "list[0].paidGoldAmount: 1000000000000 is beyond -2147483648..2147483647"},
+        {"3.5", "list[0].paidGoldAmount: 3.5 is not a whole number"},
+        {"1e3", "list[0].paidGoldAmount: 1000.0 is not written as a whole number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.amount);
+        GeneratorDataHandler handler("GeneratorDataHandler");
+        handler.limits = &limits;
+        handler.container.list.push_back(std::make_shared<GeneratorData>());
+        std::string error;
+        EXPECT_FALSE(
+            handler.Load(std::string(R"({"list":[{"slotID":0,"key":"WarriorGenerator","paidGoldAmount":)") +
+                             c.amount + "}]}",
+                         &error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(handler.container.list.size(), 1u);
     }
 }
 

@@ -174,8 +174,7 @@ bool FromJsonValue(const Json& in, IntLink& link) {
         link.target = nullptr;
         return true;
     }
-    if (!in.is_string())
-        return false;
+    if (!in.is_string()) return false;
     for (const NamedInt* candidate : {&storeKey, &forestKey}) {
         if (in.get<std::string>() == candidate->name) {
             link.target = candidate;
@@ -333,8 +332,8 @@ TEST(JsonTest, BrokenTextsAndWrongTypesFailWithoutThrowing) {
         {"[]", "unexpected value []"},
         {R"({"list":{}})", "list: unexpected value {}"},
         {R"({"clientLevel":"3"})", R"(clientLevel: unexpected value "3")"},
-        {R"({"clientLevel":3.5})", "clientLevel: unexpected value 3.5"},
-        {R"({"clientLevel":4294967296})", "clientLevel: unexpected value 4294967296"},
+        {R"({"clientLevel":3.5})", "clientLevel: 3.5 is not a whole number"},
+        {R"({"clientLevel":4294967296})", "clientLevel: 4294967296 is beyond -2147483648..2147483647"},
         {R"({"clientLevel":null})", "clientLevel: unexpected value null"},
         {R"({"list":[{"slotID":1,"stack":{"itemData":[{"type":"Gold"},{"type":7}]}}]})",
          "list[0].stack.itemData[1].type: unexpected value 7"},

@@ -469,4 +469,48 @@ TEST_F(SoldierSaveLimitTest, TheSavedPaymentMayReachTheDearestRecruitTheFilesAll
     EXPECT_EQ(limits.maxRecruitPrice, 1'300'000);
 }
 
+// With the army full the station takes no gold, and its sign says why in place of a price no one
+// can pay; the price comes back when the army has room. The sign tells it from the start as well,
+// before any recruit has walked in.
+TEST_F(SoldierGeneratorTest, TheSignSaysTheArmyIsFullInPlaceOfThePrice) {
+    const auto fullSign = [this]() -> platform::GameObject& {
+        platform::Transform* sign = generator->transform().Find("ArmyFullSign");
+        EXPECT_NE(sign, nullptr);
+        return sign->gameObject();
+    };
+    const auto fullText = [&] {
+        const platform::Text* text = fullSign().GetComponentInChildren<platform::Text>(true);
+        return text != nullptr ? text->text : std::string();
+    };
+    const auto priceShown = [this] { return generator->goldText->gameObject().activeInHierarchy(); };
+
+    Soldiers("Warrior", 2);
+    Open();
+    RunSeconds(1.5);
+    EXPECT_FALSE(fullSign().activeInHierarchy());
+    EXPECT_TRUE(priceShown());
+    EXPECT_EQ(Sign(), "30");
+
+    roster.full = true;
+    engine.assets().Chan<bool>("isArmyFullEvent").Raise(true);
+    EXPECT_TRUE(fullSign().activeInHierarchy());
+    EXPECT_EQ(fullText(), "Army full");
+    EXPECT_FALSE(priceShown());
+
+    roster.full = false;
+    engine.assets().Chan<bool>("isArmyFullEvent").Raise(false);
+    RunSeconds(1.5);
+    EXPECT_FALSE(fullSign().activeInHierarchy());
+    EXPECT_TRUE(priceShown());
+    EXPECT_EQ(Sign(), "30");
+
+    generator->gameObject().engine().Destroy(&generator->gameObject());
+    RunFrames(1);
+    roster.full = true;
+    Open();
+    RunFrames(1);
+    EXPECT_TRUE(fullSign().activeInHierarchy());
+    EXPECT_FALSE(priceShown());
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -138,7 +139,7 @@ TEST_F(UpgradePanelGameTest, NothingIsBoughtWhileABattleRuns) {
     EXPECT_EQ(Step(content::kPlayerBagUpgrade).value(), 1);
 }
 
-TEST_F(UpgradePanelGameTest, ABagStepRaisesTheBagLimitAndTheFullSign) {
+TEST_F(UpgradePanelGameTest, ABagStepRaisesTheBagLimitAndLeavesTheFullSignBesideTheBag) {
     StackController& bag = Bag();
     const int base = bag.itemLimit.value();
     const float signAt = FullSign().localPosition().y;
@@ -155,13 +156,14 @@ TEST_F(UpgradePanelGameTest, ABagStepRaisesTheBagLimitAndTheFullSign) {
     EXPECT_EQ(Gold().value(), 0);
     EXPECT_EQ(Step(content::kPlayerBagUpgrade).value(), 1);
     EXPECT_EQ(bag.itemLimit.value(), base + settings.playerBagCapacityPerStep);
-    // Four more items of 0.24 each stand on the bag's single column.
-    EXPECT_NEAR(FullSign().localPosition().y - signAt, settings.playerBagCapacityPerStep * 0.24f, 1e-4f);
+    // The sign stays beside the bag, not on top of a pile that grows toward the gold counter.
+    EXPECT_NEAR(FullSign().localPosition().y, signAt, 1e-4f);
 }
 
-// The sign stands just over the top item of a full bag at every step, whether the step was bought
-// in play or came from a save at start.
-TEST_F(UpgradePanelGameTest, TheFullSignStandsJustOverAFullBagAtEveryStep) {
+// The sign stands beside a full bag, low and to the side, at every step, whether the step was
+// bought in play or came from a save at start: never over the pile, where it read as the sign of
+// the station the player stood at.
+TEST_F(UpgradePanelGameTest, TheFullSignStandsBesideAFullBagAtEveryStep) {
     const auto& settings = engine.assets().Object<content::UpgradeSettings>(content::kUpgradeSettingsAsset);
     const int steps = static_cast<int>(settings.playerBagPrices.size());
     const auto fillAndMeasure = [&](int step) {
@@ -177,9 +179,13 @@ TEST_F(UpgradePanelGameTest, TheFullSignStandsJustOverAFullBagAtEveryStep) {
         ASSERT_EQ(bag.items.size(), static_cast<std::size_t>(bag.itemLimit.value()));
         ASSERT_TRUE(bag.items.back());
         EXPECT_TRUE(FullSign().gameObject().activeSelf());
-        // One item's height over the top item's middle, plus the sign's own clearance.
-        const float over = FullSign().position().y - bag.items.back()->transform().position().y;
-        EXPECT_NEAR(over, 0.24f + 0.45f, 0.05f);
+        const platform::Canvas* canvas = FullSign().gameObject().GetComponent<platform::Canvas>();
+        ASSERT_NE(canvas, nullptr);
+        const glm::vec3 anchor = canvas->WorldAnchor();
+        const glm::vec3 foot = Bag().transform().position();
+        EXPECT_LT(anchor.y, bag.items.back()->transform().position().y);
+        EXPECT_NEAR(anchor.y, foot.y + content::kBagFullSignHeight.y, 0.05f);
+        EXPECT_GE(std::abs(anchor.x - foot.x), 1.0f) << "beside the bag, not over it";
     };
 
     Gold().SetValue(100000);
