@@ -13,6 +13,7 @@
 #include "battle/HealthController.h"
 #include "characters/OwnerController.h"
 #include "content/AssetReader.h"
+#include "content/CombatFeedback.h"
 #include "content/CombatParts.h"
 #include "content/PlayerTemplate.h"
 #include "content/TemplateParts.h"
@@ -173,6 +174,7 @@ void BuildArena(Engine& engine) {
         }
     }
     island.CollectEnemies();
+    BuildDamageNumbers(engine);
 
     if (!hasPlayer) {
         // Over the middle of the field from the south, both lines across the view.
