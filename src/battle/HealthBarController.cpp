@@ -44,6 +44,9 @@ void HealthBarController::OnHealthChanged(int currentHealth) {
 }
 
 void HealthBarController::OnBattleStart() {
+    // A body still lying there from the last fight stays down: raised, it would fight on outside
+    // the army that has already let it go.
+    if (fallen_) return;
     health.SetValue(healthPool.value());
     if (canvasGroup == nullptr) return;
     // The fade-out of the last battle may still be waiting for its turn.
@@ -57,5 +60,6 @@ void HealthBarController::OnBattleEnd() {
 }
 
 void HealthBarController::OnDeath(platform::GameObject* /*unit*/) {
+    fallen_ = true;
     engine().Destroy(&gameObject(), kRemoveDelay);
 }

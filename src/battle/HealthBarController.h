@@ -38,7 +38,7 @@ public:
     // Bound to the battle-started channel: the unit goes into the fight whole.
     void OnBattleStart();
     void OnBattleEnd();
-    // Bound to the unit's death.
+    // Bound to the death of a unit that does not revive; the bar goes with it.
     void OnDeath(platform::GameObject* unit);
 
     platform::Channel<int>* healthChangeEvent() const { return _healthChangeEvent; }
@@ -48,4 +48,5 @@ private:
 
     platform::Channel<int>* _healthChangeEvent = nullptr;
     platform::Subscription subscription_;
+    bool fallen_ = false;
 };

@@ -122,6 +122,10 @@ TEST_F(HealthBarTest, TheBarOfAFallenUnitGoesTwoSecondsLaterAndAWaitingFadeDoesN
     EXPECT_EQ(alpha(), 0.0f);
     RunSeconds(0.9);
     EXPECT_TRUE(barObject);
+    EndBattle();
+    StartBattle();
+    EXPECT_EQ(health->health.value(), -3) << "the next battle's start raises no fallen body";
+    EXPECT_EQ(alpha(), 0.0f);
     RunSeconds(0.15);
     EXPECT_FALSE(barObject) << "gone two seconds after the death";
 }
