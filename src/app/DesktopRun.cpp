@@ -18,6 +18,7 @@
 #include "core/DebugConsoleManager.h"
 #include "platform/AudioDevice.h"
 #include "platform/Cameras.h"
+#include "platform/ColorGrading.h"
 #include "platform/Engine.h"
 #include "platform/Material.h"
 #include "platform/Rigidbody.h"
@@ -263,7 +264,12 @@ void DesktopRun::DrawFrame(double realSeconds) {
     }
     const glm::ivec2 drawable = window_->drawableSize();
     const glm::vec2 points = window_->size();
-    renderer_->Draw(drawList_, CameraView(pose, glm::vec2(drawable)), drawable, realSeconds);
+    Renderer::Grading grading;
+    if (const platform::ColorGrading* effect = engine.FindObjectOfType<platform::ColorGrading>();
+        effect != nullptr && effect->isActiveAndEnabled()) {
+        grading = {effect->lookupTable, effect->weight()};
+    }
+    renderer_->Draw(drawList_, CameraView(pose, glm::vec2(drawable)), drawable, realSeconds, grading);
 
     // Labels keep clear of the player where it is drawn.
     const OwnerController* player = engine.FindObjectOfType<OwnerController>();

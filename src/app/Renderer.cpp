@@ -8,6 +8,7 @@
 
 #include "app/CameraView.h"
 #include "app/PrimitiveMeshes.h"
+#include "platform/ColorGrading.h"
 
 namespace app {
 
@@ -156,6 +157,28 @@ void main() {
 }
 )";
 
+// The grading pass: one triangle over the whole window, each pixel looked up in the table once.
+constexpr const char* kGradeVertex = R"(
+void main() {
+    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kGradeFragment = R"(#version 330 core
+uniform sampler2D uScene;
+uniform sampler3D uTable;
+uniform float uTableSize;
+uniform float uWeight;
+out vec4 fragColor;
+void main() {
+    vec3 color = texelFetch(uScene, ivec2(gl_FragCoord.xy), 0).rgb;
+    // Onto the middles of the end texels, so 0 and 1 hit the table's first and last steps.
+    vec3 at = color * ((uTableSize - 1.0) / uTableSize) + 0.5 / uTableSize;
+    fragColor = vec4(mix(color, texture(uTable, at).rgb, uWeight), 1.0);
+}
+)";
+
 unsigned Compile(GLenum kind, const std::string& source, std::string& error) {
     const unsigned shader = glCreateShader(kind);
     const char* text = source.c_str();
@@ -289,6 +312,9 @@ bool Renderer::Build(std::string& error) {
     if (!seaProgram_) return false;
     shadowProgram_ = Link(kShadowVertex, kShadowFragment, error);
     if (!shadowProgram_) return false;
+    gradeProgram_ = Link(kGradeVertex, kGradeFragment, error);
+    if (!gradeProgram_) return false;
+    glGenVertexArrays(1, &emptyVao_);
 
     for (std::size_t i = 0; i < DrawList::kShapeCount; ++i) {
         Buffers& buffers = shapes_[i];
@@ -356,9 +382,100 @@ Renderer::~Renderer() {
     if (meshProgram_) glDeleteProgram(meshProgram_);
     if (seaProgram_) glDeleteProgram(seaProgram_);
     if (shadowProgram_) glDeleteProgram(shadowProgram_);
+    if (gradeProgram_) glDeleteProgram(gradeProgram_);
+    if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+    if (sceneFramebuffer_) glDeleteFramebuffers(1, &sceneFramebuffer_);
+    if (sceneColor_) glDeleteTextures(1, &sceneColor_);
+    if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
+    if (lookupTexture_) glDeleteTextures(1, &lookupTexture_);
 }
 
-void Renderer::Draw(const DrawList& list, const CameraView& camera, glm::ivec2 framebuffer, double seconds) {
+void Renderer::Draw(const DrawList& list, const CameraView& camera, glm::ivec2 framebuffer, double seconds,
+                    const Grading& grading) {
+    const bool graded = grading.weight > 0.0f && grading.lookupTable != nullptr &&
+                        grading.lookupTable->valid() && PrepareSceneTarget(framebuffer);
+    if (!graded) {
+        DrawScene(list, camera, framebuffer, seconds);
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer_);
+    DrawScene(list, camera, framebuffer, seconds);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    UploadLookupTable(grading.lookupTable);
+    ApplyGrading(std::min(grading.weight, 1.0f));
+}
+
+bool Renderer::PrepareSceneTarget(glm::ivec2 framebuffer) {
+    if (framebuffer.x <= 0 || framebuffer.y <= 0) return false;
+    if (sceneFramebuffer_ != 0 && sceneSize_ == framebuffer) return true;
+    if (sceneFramebuffer_ == 0) {
+        glGenFramebuffers(1, &sceneFramebuffer_);
+        glGenTextures(1, &sceneColor_);
+        glGenRenderbuffers(1, &sceneDepth_);
+    }
+    glBindTexture(GL_TEXTURE_2D, sceneColor_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, framebuffer.x, framebuffer.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    // The shadows need the stencil as much as the meshes need the depth.
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, framebuffer.x, framebuffer.y);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // A driver that will not take the target draws the scene ungraded rather than not at all.
+    sceneSize_ = complete ? framebuffer : glm::ivec2(0);
+    return complete;
+}
+
+void Renderer::UploadLookupTable(const std::shared_ptr<const platform::ColorLookupTable>& table) {
+    if (table == uploadedTable_) return;
+    if (lookupTexture_ == 0) glGenTextures(1, &lookupTexture_);
+    glBindTexture(GL_TEXTURE_3D, lookupTexture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage3D(GL_TEXTURE_3D, 0, GL_RGB8, table->size, table->size, table->size, 0, GL_RGB,
+                 GL_UNSIGNED_BYTE, table->texels.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_3D, 0);
+    uploadedTable_ = table;
+}
+
+void Renderer::ApplyGrading(float weight) {
+    glViewport(0, 0, sceneSize_.x, sceneSize_.y);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDisable(GL_STENCIL_TEST);
+    glUseProgram(gradeProgram_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, sceneColor_);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_3D, lookupTexture_);
+    glUniform1i(glGetUniformLocation(gradeProgram_, "uScene"), 0);
+    glUniform1i(glGetUniformLocation(gradeProgram_, "uTable"), 1);
+    glUniform1f(glGetUniformLocation(gradeProgram_, "uTableSize"), static_cast<float>(uploadedTable_->size));
+    glUniform1f(glGetUniformLocation(gradeProgram_, "uWeight"), weight);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_3D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void Renderer::DrawScene(const DrawList& list, const CameraView& camera, glm::ivec2 framebuffer,
+                         double seconds) {
     glViewport(0, 0, framebuffer.x, framebuffer.y);
     glClearColor(kFogColor.r, kFogColor.g, kFogColor.b, 1.0f);
     glClearStencil(0);

@@ -10,6 +10,10 @@
 
 #include "app/DrawList.h"
 
+namespace platform {
+struct ColorLookupTable;
+}
+
 namespace app {
 
 class CameraView;
@@ -29,8 +33,20 @@ public:
     // The background and the far fog.
     static constexpr glm::vec3 kFogColor{0.62f, 0.80f, 0.93f};
 
+    // A full-screen colour grading: the scene seen through the table, mixed with the plain
+    // image by `weight`. At weight 0 (or without a table) the scene is drawn straight to the
+    // window and the grading costs nothing.
+    struct Grading {
+        std::shared_ptr<const platform::ColorLookupTable> lookupTable;
+        float weight = 0.0f;
+    };
+
     // `seconds` drives the sea (real time, so it keeps rolling under the pause menu).
-    void Draw(const DrawList& list, const CameraView& camera, glm::ivec2 framebuffer, double seconds);
+    void Draw(const DrawList& list, const CameraView& camera, glm::ivec2 framebuffer, double seconds,
+              const Grading& grading);
+    void Draw(const DrawList& list, const CameraView& camera, glm::ivec2 framebuffer, double seconds) {
+        Draw(list, camera, framebuffer, seconds, Grading());
+    }
 
     // The island's ground (the widest floor) covers the whole view: the sea under it need not
     // be drawn.
@@ -62,6 +78,11 @@ public:
 
 private:
     bool Build(std::string& error);
+    void DrawScene(const DrawList& list, const CameraView& camera, glm::ivec2 framebuffer, double seconds);
+    // The offscreen target the graded scene is drawn into, made or resized for `framebuffer`.
+    bool PrepareSceneTarget(glm::ivec2 framebuffer);
+    void UploadLookupTable(const std::shared_ptr<const platform::ColorLookupTable>& table);
+    void ApplyGrading(float weight);
     void DrawFloors(const DrawList& list);
     void DrawMeshes(const DrawList& list, const CameraView& camera, bool transparent);
     void AppendVisible(const std::vector<MeshInstance>& instances, const CameraView& camera);
@@ -81,6 +102,15 @@ private:
     std::array<std::size_t, DrawList::kShapeCount> opaqueShown_{};
     std::array<std::size_t, DrawList::kShapeCount> blendedShown_{};
     std::vector<ShadowInstance> shadowStaging_;
+
+    unsigned gradeProgram_ = 0;
+    unsigned emptyVao_ = 0;  // the full-screen triangle comes from the vertex ids
+    unsigned sceneFramebuffer_ = 0;
+    unsigned sceneColor_ = 0;
+    unsigned sceneDepth_ = 0;
+    glm::ivec2 sceneSize_{0};
+    unsigned lookupTexture_ = 0;
+    std::shared_ptr<const platform::ColorLookupTable> uploadedTable_;
 };
 
 }  // namespace app

@@ -318,13 +318,14 @@ void UiDrawer::DrawImage(ImDrawList& draw, const UiItem& item, const platform::M
 void UiDrawer::DrawSlider(ImDrawList& draw, const UiItem& item) {
     const glm::vec2 min = item.rect.min;
     const glm::vec2 max = item.rect.max();
-    draw.AddRectFilled(V(min), V(max), Colour({0.0f, 0.0f, 0.0f, 0.45f}, item.alpha), Rounding(item));
+    if (item.slider->backgroundColor.a > 0.0f)
+        draw.AddRectFilled(V(min), V(max), Colour(item.slider->backgroundColor, item.alpha), Rounding(item));
     const float fill = item.slider->normalizedValue();
     if (fill <= 0.0f) return;
     const float inset = std::max(1.0f, 3.0f * item.scale);
     draw.AddRectFilled(ImVec2(min.x + inset, min.y + inset),
                        ImVec2(min.x + inset + (item.rect.size.x - 2 * inset) * fill, max.y - inset),
-                       Colour({0.36f, 0.86f, 0.38f, 1.0f}, item.alpha), Rounding(item));
+                       Colour(item.slider->fillColor, item.alpha), Rounding(item));
 }
 
 void UiDrawer::DrawInput(ImDrawList& draw, const UiItem& item, bool focused, double realTime) const {

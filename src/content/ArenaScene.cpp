@@ -16,6 +16,7 @@
 #include "battle/TargetDetector.h"
 #include "characters/OwnerController.h"
 #include "content/AssetReader.h"
+#include "content/CombatFeedback.h"
 #include "content/CombatParts.h"
 #include "content/PlayerTemplate.h"
 #include "content/TemplateParts.h"
@@ -225,6 +226,7 @@ void BuildArena(Engine& engine) {
         referee.units.push_back(std::move(unit));
     }
     BuildBanner(engine, referee);
+    BuildDamageNumbers(engine);
 
     if (hasPlayer) {
         // The player character's template brings the island's screens; the arena has no gold to

@@ -20,6 +20,7 @@
 #include "characters/CharacterHealth.h"
 #include "characters/PlayerMovementController.h"
 #include "content/AssetReader.h"
+#include "content/CombatFeedback.h"
 #include "content/PlayerTemplate.h"
 #include "content/TemplateParts.h"
 #include "core/ArmyDataHandler.h"
@@ -378,9 +379,10 @@ void AddArmor(GameObject& root, GameObject& model, const UnitStats& stats, const
     armor.ShowArmor(false);
 }
 
-// Every unit's health refills after a quiet spell and its death plays on its animator.
+// Every unit's health refills after a quiet spell, its death plays on its animator and a bar
+// over it shows the health in battle (the player character's stays: it revives).
 void AddHealthParts(GameObject& root, CharacterHealth& health, const UnitStats& stats, const Wiring& wiring,
-                    platform::Animator* animator) {
+                    platform::Animator* animator, UnitKind kind) {
     const platform::ValueRef<int> own(health.health);
     auto& regeneration = root.AddComponent<HealthController>();
     regeneration.health = own;
@@ -392,6 +394,8 @@ void AddHealthParts(GameObject& root, CharacterHealth& health, const UnitStats& 
     death.health = own;
     death.deathParticle = wiring.deathEffect;
     death.particleSpawnPoint = &root.transform();
+
+    AddHealthBar(root, health, IsEnemy(kind), kind != UnitKind::PlayerCharacter);
 }
 
 void BindAttackEvents(platform::Animator& animator, std::function<void()> hit, std::function<void()> end) {
@@ -441,6 +445,7 @@ bool RegisterCombat(Engine& engine, const Json& content, std::string_view file, 
     platform::Templates& templates = engine.templates();
     templates.Register(std::string(kHitEffectTemplate), [](GameObject& root) { BuildEffect(root, false); });
     templates.Register(std::string(kDeathEffectTemplate), [](GameObject& root) { BuildEffect(root, true); });
+    RegisterDamageNumbers(engine);
     const UnitStatsTable* stats = &stored;
     templates.Register(ArrowTemplate(UnitKind::Archer),
                        [stats](GameObject& root) { BuildArrow(root, stats->Of(UnitKind::Archer), false); });
@@ -533,7 +538,7 @@ void AddCombatParts(GameObject& root, UnitKind kind) {
             *animator, [&warrior] { warrior.OnAttack(); }, [&warrior] { warrior.OnAttackCompleted(); });
     }
 
-    AddHealthParts(root, *health, stats, wiring, animator);
+    AddHealthParts(root, *health, stats, wiring, animator, kind);
 
     auto* collider = root.GetComponent<platform::Collider>();
     if (collider == nullptr) {
@@ -610,7 +615,7 @@ void AddPlayerCombatParts(GameObject& root, GameObject& model) {
     BindAttackEvents(
         *animator, [&handler] { handler.OnAttack(); }, [&handler] { handler.OnAttackCompleted(); });
 
-    AddHealthParts(root, *health, stats, wiring, animator);
+    AddHealthParts(root, *health, stats, wiring, animator, UnitKind::PlayerCharacter);
 
     auto& hurt = root.AddComponent<HurtEventReceiver>();
     hurt.health = own;

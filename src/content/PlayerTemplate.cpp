@@ -15,6 +15,7 @@
 #include "characters/OwnerController.h"
 #include "characters/PlayerMovementController.h"
 #include "content/AssetReader.h"
+#include "content/CombatFeedback.h"
 #include "content/CombatParts.h"
 #include "content/PileSetup.h"
 #include "content/ResourceTemplates.h"
@@ -224,8 +225,8 @@ void BuildPlayer(GameObject& root, const PlayerSettings& settings,
     AddPlayerCombatParts(root, model);
 }
 
-void BuildCameraRig(Engine& engine, const PlayerSettings& settings, const glm::vec3& start,
-                    CrewController& target) {
+GameObject& BuildCameraRig(Engine& engine, const PlayerSettings& settings, const glm::vec3& start,
+                           CrewController& target) {
     GameObject& rig = engine.CreateObject(std::string(kCameraRig));
     rig.transform().SetPosition(glm::vec3(start.x, settings.cameraIsSetYReset ? 0.0f : start.y, start.z));
     auto& follow = rig.AddComponent<CustomCameraFollow>();
@@ -244,6 +245,7 @@ void BuildCameraRig(Engine& engine, const PlayerSettings& settings, const glm::v
     if (cameras.mainCameraObject() == nullptr) {
         cameras.SetMainCameraObject(&engine.CreateObject(std::string(kMainCamera)));
     }
+    return view;
 }
 
 void BuildGoldCounter(Engine& engine) {
@@ -407,7 +409,9 @@ GameObject* BuildPlayerInGame(Engine& engine, const glm::vec3& start) {
     spawn.transform().SetPosition(start);
     GameObject* player = engine.Instantiate(*playerTemplate, start, spawn.transform().rotation());
     if (auto* owner = player->GetComponent<OwnerController>()) owner->spawnPosition = &spawn.transform();
-    if (auto* crew = player->GetComponent<CrewController>()) BuildCameraRig(engine, *settings, start, *crew);
+    if (auto* crew = player->GetComponent<CrewController>()) {
+        AddPlayerFeedback(engine, *player, BuildCameraRig(engine, *settings, start, *crew));
+    }
     BuildGoldCounter(engine);
     BuildIntroScreen(engine, *settings);
     engine.EndBuild();

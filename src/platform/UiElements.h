@@ -125,6 +125,10 @@ public:
 class Slider : public Component {
 public:
     float value = 0.0f;
+    // How the drawer paints the filled part and the track behind it (a transparent track lets a
+    // slider underneath show through, as a health bar's delayed part does).
+    glm::vec4 fillColor{0.36f, 0.86f, 0.38f, 1.0f};
+    glm::vec4 backgroundColor{0.0f, 0.0f, 0.0f, 0.45f};
     // Raised with the new value once per change that SetValue or SetRange makes.
     Channel<float> onValueChanged;
 
