@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/BattleMap.h"
 #include "content/DataHandlers.h"
 #include "content/IslandRecovery.h"
 #include "content/PileSetup.h"
@@ -125,6 +126,7 @@ void BuildGame(Engine& engine, const IslandLayout& layout) {
     BuildPlayerInGame(engine, layout.playerStart);
     BuildArmyInGame(engine, bootstrap, layout);
     BuildUpgradePanelInGame(engine);
+    BuildBattleMapInGame(engine);  // after the battle manager, which gets it as its map
     BuildUnlockPointsInGame(engine);
     BuildProgressionInGame(engine);
     BuildStoreBarriersInGame(engine, island.transform());
