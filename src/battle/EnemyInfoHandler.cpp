@@ -39,7 +39,12 @@ void EnemyInfoHandler::SetInfo(const IslandInfo& info) {
     if (_checkCanvas != nullptr) _checkCanvas->SetEnabled(true);
     crossObject = _cross;
     if (crossObject != nullptr) crossObject->SetActive(beaten);
-    if (button != nullptr) button->interactable = !beaten;
+    // A beaten island is no button at all: neither tappable nor drawn as one, so its cross
+    // reads plainly.
+    if (button != nullptr) {
+        button->interactable = !beaten;
+        button->SetEnabled(!beaten);
+    }
     if (defaultInfoPanel != nullptr) defaultInfoPanel->FillInfo(info, beaten, index);
 }
 

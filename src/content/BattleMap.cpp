@@ -201,10 +201,12 @@ PlayerRaftInfoHandler& BuildRaft(Engine& engine, GameObject& sea) {
 }
 
 void BuildEnemyShip(Engine& engine, GameObject& places, platform::Variable<int>& shipLevel) {
-    GameObject& ship = Centred(engine, places, "EnemyShip", {0.0f, 0.0f}, {96.0f, 70.0f});
-    Colour(Element(engine, ship, "Hull", {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {96.0f, 24.0f}),
-           {0.2f, 0.14f, 0.1f, 1.0f});
-    Colour(Centred(engine, ship, "Sail", {4.0f, -8.0f}, {40.0f, 40.0f}), {0.2f, 0.2f, 0.22f, 1.0f});
+    GameObject& ship = Centred(engine, places, "EnemyShip", {0.0f, 0.0f}, {120.0f, 100.0f});
+    Colour(Element(engine, ship, "Hull", {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -6.0f}, {116.0f, 26.0f}),
+           {0.22f, 0.13f, 0.08f, 1.0f});
+    Colour(Centred(engine, ship, "Mast", {0.0f, -6.0f}, {8.0f, 76.0f}), {0.16f, 0.1f, 0.06f, 1.0f});
+    Colour(Centred(engine, ship, "Sail", {-16.0f, -10.0f}, {30.0f, 44.0f}), {0.16f, 0.16f, 0.18f, 1.0f});
+    Colour(Centred(engine, ship, "Flag", {14.0f, -38.0f}, {24.0f, 14.0f}), {0.85f, 0.15f, 0.12f, 1.0f});
     auto& point = ship.AddComponent<EnemyShipSpawnPoint>();
     point.offset.assign(std::begin(kEnemyShipOffsets), std::end(kEnemyShipOffsets));
     point.shipLevel = platform::ValueRef<int>(shipLevel);
