@@ -59,6 +59,8 @@ TEST_F(CommandLineTest, ExitCodesAndMessages) {
          "",
          "bad arena file: /nonexistent/arena.json"},
         {{"--headless", "--scene", "Arena", "--arena", "assets/units.json"}, 1, "", "field player: missing"},
+        {{"--headless", "--seconds", "2", "--raise", "openBattleMapEvent"}, 0, "simulated 2.0 s in ", ""},
+        {{"--headless", "--raise", "nope"}, 2, "", "no channel \"nope\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(app_testing::Joined(c.args));
