@@ -12,10 +12,12 @@
 #include "battle/DummyEnemyInfo.h"
 #include "battle/EnemyInfoHandler.h"
 #include "battle/InfoPanel.h"
+#include "battle/PlayerRaftInfoHandler.h"
 #include "content/BattleMap.h"
 #include "content/PlayerTemplate.h"
 #include "core/ArmyDataHandler.h"
 #include "core/ChapterDataHandler.h"
+#include "core/CrewDataHandler.h"
 #include "core/GameManager.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -26,6 +28,7 @@ namespace {
 
 using DataManagement::Handlers::ArmyDataHandler;
 using DataManagement::Handlers::ChapterDataHandler;
+using DataManagement::Handlers::CrewDataHandler;
 
 // Chapters whose numbers tell them apart: chapter c, island i has 10c + i enemies.
 std::vector<ChapterInfo> TestChapters() {
@@ -128,6 +131,11 @@ TEST_F(BattleMapTest, TheDangerIsColouredAgainstTheArmyAndThePlayer) {
         EXPECT_EQ(panel->goldAmount->text, "100");
         EXPECT_EQ(panel->dangerLevel->color, c.colour);
     }
+    // Soldiers lost since the map was filled: opening it judges the danger afresh.
+    engine.assets().Find<ArmyDataHandler>("ArmyDataHandler")->container.list.clear();
+    OpenMap();
+    EXPECT_EQ(dynamic_cast<InfoPanel*>(island(0).defaultInfoPanel)->dangerLevel->color,
+              InfoPanel{}.dangerColor);
 }
 
 TEST_F(BattleMapTest, ABeatenIslandIsCrossedAndIgnoresTheTapWhileAnOpenOneStartsTheBattle) {
@@ -162,6 +170,7 @@ TEST_F(BattleMapTest, ABeatenIslandIsCrossedAndIgnoresTheTapWhileAnOpenOneStarts
 TEST_F(BattleMapTest, BeatingTheLastIslandMovesTheMapOnClearsTheCrossesAndSaves) {
     StartGame();
     flags() = {true, true, true, false};
+    engine.store().SetString("SnapShot", "");
     EndBattle();  // lost on the fourth
     EXPECT_EQ(chapters->chapterStatus.chapterNumber, 1);
     for (int i = 0; i < 4; ++i)
@@ -248,9 +257,15 @@ TEST_F(BattleMapTest, TheMapOpensOnItsChannelAndHidesItsPlacesHalfASecondAfterCl
     EXPECT_FALSE(place.activeSelf());
     EXPECT_FALSE(ui->IsOpen());
 
+    engine.assets()
+        .Find<CrewDataHandler>("CrewDataHandler")
+        ->container.list.push_back(std::make_shared<BotCrewData>());
     engine.assets().Chan<>(content::kOpenBattleMapChannel).Raise();
     EXPECT_TRUE(place.activeSelf());
     EXPECT_TRUE(ui->IsOpen());
+    // The raft counts the hired hand and the player character.
+    auto* raft = engine.Find(content::kPlayerRaft)->GetComponent<PlayerRaftInfoHandler>();
+    EXPECT_EQ(raft->crewCountInfo->text, "2");
     RunSeconds(BattleUIHandler::FadeDuration);
     EXPECT_EQ(ui->gameObject().GetComponent<platform::FadeGroup>()->alpha, 1.0f);
 
