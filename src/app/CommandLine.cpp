@@ -125,6 +125,14 @@ int Prepare(platform::Engine& engine, const RunOptions& options, std::ostream& e
         err << "\n";
         return 2;
     }
+    for (const std::string& name : options.raise) {
+        platform::Channel<>* channel = engine.assets().FindChan<>(name);
+        if (channel == nullptr) {
+            err << "isleforge: --raise: the game has no channel \"" << name << "\" without payload\n";
+            return 2;
+        }
+        engine.After(1.0, [channel] { channel->Raise(); });
+    }
     return 0;
 }
 
@@ -250,6 +258,9 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     cli.add_option("--arena", options.arenaFile,
                    "With --scene Arena: the JSON file of the two sides (default: the assets' arena.json)")
         ->type_name("FILE");
+    cli.add_option("--raise", options.raise,
+                   "Raise this channel (no payload) one second into the scene, e.g. openBattleMapEvent")
+        ->type_name("CHANNEL");
     PlayOptions play;
     cli.add_flag("--autoplay", play.autoplay, "Let the automatic player play (in a window: watch it)");
     cli.add_option("--report", play.report,

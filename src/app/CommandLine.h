@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Services.h"
 
@@ -21,6 +22,9 @@ struct RunOptions {
     std::optional<std::filesystem::path> saveDir;  // default: the XDG data folder
     std::string scene;
     std::string arenaFile;  // the arena's setup instead of assets/arena.json
+    // Channels without payload raised one second into the scene: a way to look at an overlay
+    // (the battle map) without walking there.
+    std::vector<std::string> raise;
 };
 
 // The automatic player and the report of its game (headless runs).

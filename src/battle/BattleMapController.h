@@ -1,13 +1,63 @@
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "battle/ChapterInfo.h"
+#include "platform/Channel.h"
 #include "platform/Component.h"
+#include "platform/DelayedCalls.h"
+#include "platform/Variable.h"
 
-// The battle map of the chapters. For now it holds the chapters the battle reads; the map
-// overlay builds on it.
+namespace platform {
+class Transform;
+}
+namespace DataManagement::Handlers {
+class ChapterDataHandler;
+}
+class EnemyInfoHandler;
+
+// The battle map: the islands of the current chapter on the map's places, and the chapter's
+// progress in the chapter record. A chapter whose every island is beaten moves the map on to the
+// next one at the end of the battle that beat the last island.
 class BattleMapController : public platform::Component {
 public:
-    std::vector<ChapterInfo> chapterInfos;  // chapter number n is chapterInfos[n - 1]
+    static constexpr std::string_view IslandTemplate = "Island/DummyIsland";
+    // Hidden places go a little after the map starts fading out, so they fade with it.
+    static constexpr double HideDelay = 0.5;
+
+    platform::Channel<>* battleEndEvent = nullptr;
+    DataManagement::Handlers::ChapterDataHandler* chapterDataHandler = nullptr;
+    std::vector<platform::Transform*> enemyUnitSpawnPoints;  // the map's places, in place order
+    std::vector<ChapterInfo> chapterInfos;                   // chapter number n is chapterInfos[n - 1]
+    // The raft grows once the first chapter is done: the level goes from 0 to 1 and the upgrade
+    // sequence is asked for.
+    platform::Variable<int>* shipLevel = nullptr;
+    platform::Channel<>* startUpgradeSequenceEvent = nullptr;
+
+    // Before the places take their spots: they follow the raft level, which comes from the
+    // restored chapter record (the level is not saved of its own).
+    int ExecutionOrder() const override { return -500; }
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    void SpawnNewSetOfEnemies();
+    void SetEnemyInfos();
+    void SetMapActive(bool isActive);
+    void OnBattleEnd();
+    void CheckIfChapterCompleted();
+
+    // The chapter shown: past the last one there is, the last one again.
+    const ChapterInfo* CurrentChapter() const;
+    int currentChapterIndex() const { return _currentChapterIndex; }
+    const std::vector<EnemyInfoHandler*>& dummyEnemies() const { return _dummyEnemies; }
+
+private:
+    void Save();
+
+    std::vector<EnemyInfoHandler*> _dummyEnemies;
+    int _currentChapterIndex = 0;
+    platform::Subscription battleEndSubscription_;
+    std::vector<platform::DelayedCall> pendingHides_;
 };

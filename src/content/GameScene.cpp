@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/CombatFeedback.h"
+#include "content/BattleMap.h"
 #include "content/DataHandlers.h"
 #include "content/IslandRecovery.h"
 #include "content/PileSetup.h"
@@ -127,6 +128,7 @@ void BuildGame(Engine& engine, const IslandLayout& layout) {
     BuildArmyInGame(engine, bootstrap, layout);
     BuildDamageNumbers(engine);
     BuildUpgradePanelInGame(engine);
+    BuildBattleMapInGame(engine);  // after the battle manager, which gets it as its map
     BuildUnlockPointsInGame(engine);
     BuildProgressionInGame(engine);
     BuildStoreBarriersInGame(engine, island.transform());

@@ -63,6 +63,8 @@ TEST_F(CommandLineTest, ExitCodesAndMessages) {
          1,
          "",
          "bad arena file: assets: is a folder, not a file"},
+        {{"--headless", "--seconds", "2", "--raise", "openBattleMapEvent"}, 0, "simulated 2.0 s in ", ""},
+        {{"--headless", "--raise", "nope"}, 2, "", "no channel \"nope\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(app_testing::Joined(c.args));
