@@ -2,6 +2,7 @@
 
 #include "content/ArenaScene.h"
 #include "content/AssetReader.h"
+#include "content/BattleTriggerTemplate.h"
 #include "content/CombatParts.h"
 #include "content/CrewTemplates.h"
 #include "content/DataHandlers.h"
@@ -76,6 +77,7 @@ bool Register(platform::Engine& engine, ContentError& error) {
     if (!RegisterProgression(engine, error)) return false;
     if (!RegisterHiring(engine, error)) return false;
     if (!RegisterSoldierGenerators(engine, error)) return false;
+    RegisterBattleTrigger(engine);  // after the handlers: its panel reads the army's roster
 
     const auto island = ReadAssetFile(kIslandFile, error);
     if (!island) return false;

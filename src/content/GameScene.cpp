@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/BattleTriggerTemplate.h"
 #include "content/DataHandlers.h"
 #include "content/IslandRecovery.h"
 #include "content/PileSetup.h"
@@ -123,6 +124,7 @@ void BuildGame(Engine& engine, const IslandLayout& layout) {
         manager.countingVariables.push_back(&assets.Var<int>(name, 0));
 
     BuildPlayerInGame(engine, layout.playerStart);
+    BuildBattleOverlaysInGame(engine);
     BuildArmyInGame(engine, bootstrap, layout);
     BuildUpgradePanelInGame(engine);
     BuildUnlockPointsInGame(engine);
