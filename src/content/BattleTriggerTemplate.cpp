@@ -102,8 +102,8 @@ platform::UiRect& BuildBank(Engine& engine, GameObject& parent, const char* name
 // landing running out to sea (+z) and the raft moored at its end.
 constexpr glm::vec3 kZoneCenter{0.0f, 0.0f, -0.6f};
 constexpr glm::vec3 kZoneSize{4.4f, 1.0f, 3.4f};
-constexpr glm::vec3 kLandingCenter{0.0f, 0.0f, 2.6f};
-constexpr glm::vec3 kLandingSize{2.2f, 0.25f, 3.0f};
+constexpr glm::vec3 kLandingCenter{0.0f, 0.0f, 3.0f};
+constexpr glm::vec3 kLandingSize{2.2f, 0.25f, 3.8f};
 constexpr glm::vec3 kRaftPosition{2.6f, 0.05f, 5.4f};
 constexpr glm::vec3 kSignPosition{-2.9f, 0.0f, 0.6f};
 constexpr glm::vec3 kRaftViewOffset{4.5f, 5.5f, -6.5f};
