@@ -19,6 +19,7 @@ public:
     OwnerController* owner = nullptr;              // the player character
     platform::Transform* formation = nullptr;      // child i is the battle slot of soldier index i
     EnemyIslandController* EnemyIsland = nullptr;  // the island being fought, or none
+    bool isTargetSelected = false;                 // from the island's choice until the battle stops
 
     BattleMapController* battleMapController = nullptr;  // its chapterInfos list the chapters
 

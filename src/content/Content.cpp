@@ -3,6 +3,7 @@
 #include "content/ArenaScene.h"
 #include "content/AssetReader.h"
 #include "content/BattleMap.h"
+#include "content/BattleTriggerTemplate.h"
 #include "content/CombatParts.h"
 #include "content/CrewTemplates.h"
 #include "content/DataHandlers.h"
@@ -78,6 +79,7 @@ bool Register(platform::Engine& engine, ContentError& error) {
     if (!RegisterHiring(engine, error)) return false;
     if (!RegisterSoldierGenerators(engine, error)) return false;
     RegisterBattleMap(engine);  // after the data handlers: the map islands read their records
+    RegisterBattleTrigger(engine);  // after the handlers: its panel reads the army's roster
 
     const auto island = ReadAssetFile(kIslandFile, error);
     if (!island) return false;

@@ -4,6 +4,7 @@
 
 #include "content/CombatFeedback.h"
 #include "content/BattleMap.h"
+#include "content/BattleTriggerTemplate.h"
 #include "content/DataHandlers.h"
 #include "content/IslandRecovery.h"
 #include "content/PileSetup.h"
@@ -125,6 +126,7 @@ void BuildGame(Engine& engine, const IslandLayout& layout) {
         manager.countingVariables.push_back(&assets.Var<int>(name, 0));
 
     BuildPlayerInGame(engine, layout.playerStart);
+    BuildBattleOverlaysInGame(engine);
     BuildArmyInGame(engine, bootstrap, layout);
     BuildDamageNumbers(engine);
     BuildUpgradePanelInGame(engine);

@@ -30,7 +30,7 @@ using namespace DataManagement::Handlers;
 // The station keys whose template the game has not got yet. A key leaves this list when its
 // template is registered; from then on the checks below hold it to its record like the others,
 // whether or not the list was brought up to date.
-constexpr std::array<std::string_view, 1> kStationsStillToCome{"BattleTrigger"};
+constexpr std::array<std::string_view, 0> kStationsStillToCome{};
 
 // What stands on a slot against the handler's record for that slot: whether the station has
 // anything that takes the record, and whether something on it kept the record (the handler's own
