@@ -2,6 +2,7 @@
 
 #include "content/ArenaScene.h"
 #include "content/AssetReader.h"
+#include "content/Chapters.h"
 #include "content/CombatParts.h"
 #include "content/CrewTemplates.h"
 #include "content/DataHandlers.h"
@@ -66,6 +67,7 @@ bool Register(platform::Engine& engine, ContentError& error) {
     if (!RegisterPlayer(engine, error)) return false;
     if (!RegisterCrew(engine, error)) return false;
     RegisterSoldiers(engine);
+    if (!RegisterChapters(engine, error)) return false;  // its islands are made of the enemy soldiers
     if (!RegisterUpgrades(engine, error)) return false;
     if (!LoadPhysicsSettings(engine, error)) return false;  // after the templates named their layers
     if (!LoadSettings(engine, error)) return false;
@@ -83,6 +85,7 @@ bool Register(platform::Engine& engine, ContentError& error) {
     if (!ReadIslandLayout(*island, kIslandFile, layout, error)) return false;
     FillSaveLimits(engine, layout);
     if (!CheckStoreBarriersReachTheShore(engine, layout, error)) return false;
+    if (!CheckEnemyIslandOffShore(engine, layout.groundSize, error)) return false;
     RegisterGameScene(engine, std::move(layout));
     return RegisterArena(engine, error);
 }

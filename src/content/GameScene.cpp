@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/Chapters.h"
 #include "content/DataHandlers.h"
 #include "content/IslandRecovery.h"
 #include "content/PileSetup.h"
@@ -124,6 +125,7 @@ void BuildGame(Engine& engine, const IslandLayout& layout) {
 
     BuildPlayerInGame(engine, layout.playerStart);
     BuildArmyInGame(engine, bootstrap, layout);
+    BuildBattleInGame(engine);
     BuildUpgradePanelInGame(engine);
     BuildUnlockPointsInGame(engine);
     BuildProgressionInGame(engine);
