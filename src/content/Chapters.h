@@ -32,7 +32,8 @@ inline constexpr std::string_view kGeneratedIslandPrefix = "EnemyIslands/Chapter
 inline constexpr float kEnemyIslandSize = 40.0f;
 inline constexpr glm::vec3 kEnemyIslandPlayerStand{0.0f, 0.0f, -10.0f};
 inline constexpr glm::vec3 kEnemyIslandArmyStand{0.0f, 0.0f, -6.5f};
-inline constexpr glm::vec3 kEnemyIslandTreasure{0.0f, 0.0f, 8.0f};
+// Beside the landing, in sight of the player (the view follows it) and clear of its zone.
+inline constexpr glm::vec3 kEnemyIslandTreasure{6.0f, 0.0f, -8.0f};
 // No enemy stands farther than this from the player's landing: one out of sight of everybody
 // would never join the fight, and the battle would never end.
 inline constexpr float kFarthestEnemy = 15.0f;
