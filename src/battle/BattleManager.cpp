@@ -97,6 +97,8 @@ platform::Routine BattleManager::PrepareBattleRoutine(IslandInfo islandInfo) {
         if (auto* body = owner->GetComponent<platform::Rigidbody>()) body->SetVelocity(glm::vec3(0.0f));
     }
     if (formation != nullptr && island->armyStandPosition != nullptr) {
+        formationHome_ = {formation->position(), formation->rotation()};
+        formationAway_ = true;
         formation->SetPositionAndRotation(island->armyStandPosition->position(),
                                           island->armyStandPosition->rotation());
     }
@@ -160,6 +162,11 @@ platform::Routine BattleManager::StopBattle(platform::Handle<platform::GameObjec
     if (ensureChapter && chapterDataHandler != nullptr)
         ensureChapter(chapterDataHandler->chapterStatus.chapterNumber + 1);
     isTargetSelected = false;
+    // The slots wait beside the army again until the next battle.
+    if (formation != nullptr && formationAway_) {
+        formation->SetPositionAndRotation(formationHome_.first, formationHome_.second);
+        formationAway_ = false;
+    }
     if (isBattleMode != nullptr) isBattleMode->SetValue(false);
     if (battleEndedEvent != nullptr) battleEndedEvent->Raise();
     co_await platform::WaitSeconds(kRemoveIslandDelay);

@@ -2,6 +2,10 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "battle/ChapterInfo.h"
 #include "platform/Channel.h"
@@ -79,4 +83,7 @@ private:
     // The island's place in the chapter's list, or -1.
     int IslandNumber(int chapter, const IslandInfo& info) const;
     void ForgetTreasure();
+
+    std::pair<glm::vec3, glm::quat> formationHome_{glm::vec3(0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f)};
+    bool formationAway_ = false;
 };

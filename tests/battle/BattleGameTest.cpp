@@ -99,6 +99,27 @@ TEST_F(BattleGameTest, TheSceneHasTheChaptersAndAnIslandSpawnPointInTheSea) {
     EXPECT_GT(std::abs(at.z) - content::kEnemyIslandSize * 0.5f, 32.0f);
 }
 
+// A game saved in a chapter past the designed ones finds it, and the next, on the map, and can
+// fight there; the formation waits beside the army again afterwards.
+TEST_F(BattleGameTest, AGameInAGeneratedChapterHasItsIslandsAfterARestart) {
+    const int designed = static_cast<int>(
+        engine.assets().Find<content::ChapterBook>(content::kChapterBookAsset)->chapters.size());
+    chapters().chapterStatus.chapterNumber = designed + 2;
+    Restart();
+    const auto& infos = battle().battleMapController->chapterInfos;
+    ASSERT_EQ(static_cast<int>(infos.size()), designed + 3);
+    const IslandInfo& generated = infos[static_cast<std::size_t>(designed + 1)].islands[0];
+    EXPECT_GT(generated.goldCount, infos[static_cast<std::size_t>(designed - 1)].islands[0].goldCount);
+    const glm::vec3 formationHome = battle().formation->position();
+    battle().OnBattleStarted(generated);
+    RunSeconds(1.0);
+    ASSERT_NE(battle().EnemyIsland, nullptr);
+    EXPECT_EQ(battle().EnemyIsland->Info.path, generated.path);
+    EXPECT_GT(glm::distance(battle().formation->position(), formationHome), 10.0f);
+    ASSERT_TRUE(RunUntil([&] { return BattleManager::Instance->EnemyIsland == nullptr; }, 300.0));
+    EXPECT_LT(glm::distance(battle().formation->position(), formationHome), 1e-3f);
+}
+
 // From a recruited army: over to the first island, the fight, the treasure counted into the gold,
 // everybody home, the island beaten in the save and still beaten after a restart.
 TEST_F(BattleGameTest, AFirstSquadWinsTheFirstIslandCollectsItsTreasureAndComesHome) {
