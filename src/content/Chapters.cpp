@@ -332,6 +332,7 @@ ChapterInfo ChapterOf(Engine& engine, const ChapterBook& book, int number) {
 void FillChapters(Engine& engine, BattleMapController& map, int number) {
     const ChapterBook* book = engine.assets().Find<ChapterBook>(kChapterBookAsset);
     if (book == nullptr) return;
+    number = std::min(number, kMostChapters + 1);
     while (static_cast<int>(map.chapterInfos.size()) < number)
         map.chapterInfos.push_back(ChapterOf(engine, *book, static_cast<int>(map.chapterInfos.size()) + 1));
 }

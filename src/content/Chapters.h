@@ -42,6 +42,9 @@ inline constexpr int kEnemyRowLength = 5;
 inline constexpr float kEnemySpacing = 1.5f;
 inline constexpr int kMostEnemiesOnAnIsland = 60;
 inline constexpr int kMostTreasure = 5000;
+// A thousand hours of play and more; a save past it is damaged (the map lays out every chapter
+// up to the saved one).
+inline constexpr int kMostChapters = 1000;
 
 struct EnemyGroup {
     std::string kind;  // "Warrior" or "Archer": the template "EnemySoldiers/" + kind

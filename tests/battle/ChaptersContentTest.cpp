@@ -10,6 +10,8 @@
 #include "content/AssetReader.h"
 #include "content/Chapters.h"
 #include "content/CombatParts.h"
+#include "content/DataHandlers.h"
+#include "core/SavedCounts.h"
 #include "platform/Engine.h"
 #include "support/GameWorld.h"
 
@@ -140,6 +142,19 @@ TEST_F(ChaptersContentTest, GeneratedChaptersScaleTheLastDesignedOne) {
                   static_cast<int>(std::round(static_cast<float>(warrior.damage) * scale)));
     }
     EXPECT_TRUE(sawWarrior);
+}
+
+// Every chapter up to the saved one is laid out at start: a save claiming a chapter beyond any
+// play is damaged, not a reason to build chapters for ever.
+TEST_F(ChaptersContentTest, ASavedChapterBeyondAnyPlayIsRefused) {
+    const auto* limits = engine.assets().Find<DataManagement::SaveLimits>(content::kSaveLimitsAsset);
+    ASSERT_NE(limits, nullptr);
+    ChapterStatus status;
+    status.chapterNumber = content::kMostChapters;
+    status.enemyDefeatStatuses.assign(4, false);
+    EXPECT_EQ(DataManagement::CheckCounts(status, *limits), "");
+    status.chapterNumber = 2000000000;
+    EXPECT_NE(DataManagement::CheckCounts(status, *limits), "");
 }
 
 }  // namespace
