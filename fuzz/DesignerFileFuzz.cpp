@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "content/ArenaScene.h"
+#include "content/Chapters.h"
 #include "content/CombatParts.h"
 #include "content/Content.h"
 #include "content/CrewTemplates.h"
@@ -179,6 +180,12 @@ const std::unordered_map<std::string_view, Loader>& Loaders() {
          [](platform::Engine&, const Json& json, ContentError& error) {
              content::ArenaSetup setup;
              return content::ReadArena(json, content::kArenaFile, setup, error);
+         }},
+        {content::kChaptersFile,
+         [](platform::Engine& engine, const Json& json, ContentError& error) {
+             // The islands are made of the shipped enemy soldiers.
+             if (!content::RegisterCombat(engine, error)) Fail(error);
+             return content::RegisterChapters(engine, json, content::kChaptersFile, error);
          }},
         {content::kPhysicsFile,
          [](platform::Engine& engine, const Json& json, ContentError& error) {

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "app/FrameStats.h"
+#include "battle/BattleManager.h"
+#include "battle/BattleMapController.h"
 #include "content/DataHandlers.h"
+#include "core/ChapterDataHandler.h"
 #include "platform/Analytics.h"
 #include "platform/Engine.h"
 #include "platform/Haptics.h"
@@ -65,6 +68,34 @@ void Messages(platform::Engine& engine) {
         ImGui::TextWrapped("%s", line.c_str());
 }
 
+// A battle on any island of the current chapter, beaten or not, without the battle trigger: for
+// trying out the chapters' islands.
+void Battles() {
+    BattleManager* battle = BattleManager::Instance;
+    if (battle == nullptr || battle->battleMapController == nullptr ||
+        battle->chapterDataHandler == nullptr) {
+        ImGui::TextDisabled("no battles in this scene");
+        return;
+    }
+    const int chapter = battle->chapterDataHandler->chapterStatus.chapterNumber;
+    const auto& chapters = battle->battleMapController->chapterInfos;
+    if (chapter < 1 || chapter > static_cast<int>(chapters.size())) {
+        ImGui::TextDisabled("chapter %d has no islands", chapter);
+        return;
+    }
+    if (battle->isTargetSelected) {
+        ImGui::Text("chapter %d: a battle is on", chapter);
+        return;
+    }
+    ImGui::Text("chapter %d:", chapter);
+    const auto& islands = chapters[static_cast<std::size_t>(chapter - 1)].islands;
+    for (std::size_t i = 0; i < islands.size(); ++i) {
+        ImGui::SameLine();
+        const std::string label = "island " + std::to_string(i + 1) + "##battle";
+        if (ImGui::SmallButton(label.c_str())) battle->OnBattleStarted(islands[i]);
+    }
+}
+
 }  // namespace
 
 bool DebugConsole::Draw(platform::Engine& engine, const FrameStats& stats) {
@@ -86,6 +117,7 @@ bool DebugConsole::Draw(platform::Engine& engine, const FrameStats& stats) {
         }
         ImGui::Text("game time %.1f s, %llu frames", engine.time().time,
                     static_cast<unsigned long long>(engine.time().frameCount));
+        if (ImGui::CollapsingHeader("Battle", ImGuiTreeNodeFlags_DefaultOpen)) Battles();
         if (ImGui::CollapsingHeader("Messages", ImGuiTreeNodeFlags_DefaultOpen)) Messages(engine);
         if (ImGui::CollapsingHeader("Analytics", ImGuiTreeNodeFlags_DefaultOpen)) Events(engine);
         if (ImGui::CollapsingHeader("Haptics", ImGuiTreeNodeFlags_DefaultOpen)) Pulses(engine);

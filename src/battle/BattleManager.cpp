@@ -1,7 +1,21 @@
 #include "battle/BattleManager.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "battle/ArmyController.h"
+#include "battle/BattleMapController.h"
+#include "battle/EnemyIslandController.h"
+#include "battle/SoldierController.h"
+#include "characters/OwnerController.h"
+#include "core/ChapterDataHandler.h"
+#include "core/PlayerDataHandler.h"
+#include "platform/Analytics.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Rigidbody.h"
+#include "platform/Transform.h"
+#include "stack/StackController.h"
 
 BattleManager* BattleManager::Instance = nullptr;
 
@@ -11,12 +25,151 @@ void BattleManager::Awake() {
         return;
     }
     Instance = this;
+    // The bootstrap has restored the chapter record by now: the map must find the chapter it is
+    // in and the one it moves on to.
+    if (ensureChapter && chapterDataHandler != nullptr)
+        ensureChapter(chapterDataHandler->chapterStatus.chapterNumber + 1);
 }
 
 void BattleManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    if (Instance != this) return;
+    Instance = nullptr;
+    // The treasure's hold on the save stays until the island itself goes: the save at the scene's
+    // end may come after this.
+    // The flag outlives the scene: the next one must not start in a battle that is gone.
+    if (isBattleMode != nullptr) isBattleMode->SetValue(false);
 }
 
-void BattleManager::OnBattleStarted(const IslandInfo&) {
-    // The battle routine comes with the enemy islands.
+void BattleManager::OnBattleStarted(const IslandInfo& islandInfo) {
+    if (isTargetSelected) return;
+    isTargetSelected = true;
+    StartRoutine(PrepareBattleRoutine(islandInfo));
+}
+
+void BattleManager::SendDesignEvent(const char* kind, int chapter, int island) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s_chapter%d_%d", kind, chapter, island);
+    engine().analytics().DesignEvent(name, 0.0f);
+}
+
+int BattleManager::IslandNumber(int chapter, const IslandInfo& info) const {
+    if (battleMapController == nullptr || chapter < 0 ||
+        chapter >= static_cast<int>(battleMapController->chapterInfos.size()))
+        return -1;
+    const auto& islands = battleMapController->chapterInfos[static_cast<std::size_t>(chapter)].islands;
+    for (std::size_t i = 0; i < islands.size(); ++i) {
+        const IslandInfo& other = islands[i];
+        if (other.path == info.path && other.enemyCount == info.enemyCount &&
+            other.goldCount == info.goldCount)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void BattleManager::ForgetTreasure() {
+    if (playerDataHandler != nullptr) playerDataHandler->treasureToCollect.reset();
+}
+
+platform::Routine BattleManager::PrepareBattleRoutine(IslandInfo islandInfo) {
+    const platform::Template* source = engine().templates().Load(islandInfo.path);
+    platform::GameObject* made =
+        source != nullptr ? engine().Instantiate(*source, enemyIslandSpawnPoint) : nullptr;
+    EnemyIslandController* island = made != nullptr ? made->GetComponent<EnemyIslandController>() : nullptr;
+    if (island == nullptr) {
+        // Not an island: no battle, and the trigger may offer the map again.
+        if (made != nullptr) engine().Destroy(made);
+        isTargetSelected = false;
+        co_return;
+    }
+    EnemyIsland = island;
+    island->Init(islandInfo);
+    const platform::Handle<platform::GameObject> islandObject(made);
+    // The enemy soldiers start and subscribe.
+    co_await platform::NextFrame();
+
+    if (isBattleMode != nullptr) isBattleMode->SetValue(true);
+    if (battleStartedEvent != nullptr) battleStartedEvent->Raise();
+    co_await platform::WaitSeconds(kStartDelay);
+
+    if (owner != nullptr && island->playerStandPosition != nullptr) {
+        owner->transform().SetPositionAndRotation(island->playerStandPosition->position(),
+                                                  island->playerStandPosition->rotation());
+        if (auto* body = owner->GetComponent<platform::Rigidbody>()) body->SetVelocity(glm::vec3(0.0f));
+    }
+    if (formation != nullptr && island->armyStandPosition != nullptr) {
+        formationHome_ = {formation->position(), formation->rotation()};
+        formationAway_ = true;
+        formation->SetPositionAndRotation(island->armyStandPosition->position(),
+                                          island->armyStandPosition->rotation());
+    }
+    if (armyController != nullptr && formation != nullptr) {
+        // A copy: a soldier that dies as it lands leaves the roster at once.
+        const auto soldiers = armyController->soldiers;
+        const int slots = formation->childCount();
+        for (std::size_t i = 0; i < soldiers.size(); ++i) {
+            if (soldiers[i] == nullptr || !soldiers[i]->View) continue;
+            auto* soldier = soldiers[i]->View->GetComponent<SoldierController>();
+            if (soldier == nullptr) continue;
+            const int slot = std::min(static_cast<int>(i), slots - 1);
+            if (slot < 0) continue;
+            soldier->OnBattleStarted(formation->GetChild(slot)->position());
+        }
+    }
+    const int chapter =
+        chapterDataHandler != nullptr ? chapterDataHandler->chapterStatus.chapterNumber - 1 : 0;
+    const int number = IslandNumber(chapter, island->Info);
+    SendDesignEvent("started", chapter, number);
+    co_await platform::NextFrame();
+
+    bool won = false;
+    while (true) {
+        // Before the island's state: a player down in the frame the last enemy fell has lost.
+        if (owner != nullptr && owner->health.value() <= 0) {
+            SendDesignEvent("lose", chapter, number);
+            co_await platform::WaitSeconds(kAfterLossDelay);
+            break;
+        }
+        if (island->isDefeated) {
+            co_await platform::WaitSeconds(kVictoryDelay);
+            won = true;
+            break;
+        }
+        co_await platform::NextFrame();
+    }
+
+    if (won) {
+        if (victoryEvent != nullptr) victoryEvent->Raise();
+        if (chapterDataHandler != nullptr && number >= 0) {
+            auto& flags = chapterDataHandler->chapterStatus.enemyDefeatStatuses;
+            if (number < static_cast<int>(flags.size())) flags[static_cast<std::size_t>(number)] = true;
+        }
+        SendDesignEvent("win", chapter, number);
+        if (StackController* treasure = island->treasureStack) {
+            if (playerDataHandler != nullptr) playerDataHandler->treasureToCollect = island->treasureRecord();
+            co_await platform::WaitUntil([treasure] { return treasure->data->itemData.empty(); });
+            ForgetTreasure();
+        }
+        co_await platform::WaitSeconds(kAfterTreasureDelay);
+    }
+
+    SendDesignEvent("completed", chapter, number);
+    co_await StopBattle(islandObject);
+    EnemyIsland = nullptr;
+}
+
+platform::Routine BattleManager::StopBattle(platform::Handle<platform::GameObject> island) {
+    // A chapter this battle completes moves the map on at the battle's end.
+    if (ensureChapter && chapterDataHandler != nullptr)
+        ensureChapter(chapterDataHandler->chapterStatus.chapterNumber + 1);
+    isTargetSelected = false;
+    // The slots wait beside the army again until the next battle.
+    if (formation != nullptr && formationAway_) {
+        formation->SetPositionAndRotation(formationHome_.first, formationHome_.second);
+        formationAway_ = false;
+    }
+    if (isBattleMode != nullptr) isBattleMode->SetValue(false);
+    if (battleEndedEvent != nullptr) battleEndedEvent->Raise();
+    co_await platform::WaitSeconds(kRemoveIslandDelay);
+    if (island) engine().Destroy(island.get());
+    co_await platform::NextFrame();
 }

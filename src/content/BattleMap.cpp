@@ -283,7 +283,6 @@ void BuildBattleMapInGame(Engine& engine) {
     map.chapterDataHandler = chapters;
     map.shipLevel = &shipLevel;
     map.startUpgradeSequenceEvent = &assets.Chan<>(kStartUpgradeSequenceChannel);
-    map.chapterInfos = StandInChapters();
     if (auto* battle = engine.FindObjectOfType<BattleManager>()) battle->battleMapController = &map;
 
     auto& bindings = overlay.AddComponent<ChannelBindings>();
@@ -301,21 +300,6 @@ void BuildBattleMapInGame(Engine& engine) {
         map.SetMapActive(false);
     }));
     closeButton.onClick.Add([&closeChannel] { closeChannel.Raise(); });
-}
-
-std::vector<ChapterInfo> StandInChapters() {
-    std::vector<ChapterInfo> chapters;
-    for (int chapter = 1; chapter <= 3; ++chapter) {
-        ChapterInfo info;
-        for (int island = 1; island <= 4; ++island) {
-            const int enemies = chapter * 2 + island;
-            info.islands.push_back(
-                {enemies, enemies * 15,
-                 "EnemyIslands/Chapter" + std::to_string(chapter) + "_" + std::to_string(island)});
-        }
-        chapters.push_back(std::move(info));
-    }
-    return chapters;
 }
 
 }  // namespace content

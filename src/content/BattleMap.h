@@ -40,8 +40,4 @@ void RegisterBattleMap(platform::Engine& engine);
 // Opens on openBattleMapEvent, closes on closeBattleMapEvent.
 void BuildBattleMapInGame(platform::Engine& engine);
 
-// STAND-IN chapters: what the map shows until the chapters' designer file is loaded into the
-// map's chapterInfos. The one place to replace.
-std::vector<ChapterInfo> StandInChapters();
-
 }  // namespace content

@@ -4,6 +4,7 @@
 #include "content/AssetReader.h"
 #include "content/BattleMap.h"
 #include "content/BattleTriggerTemplate.h"
+#include "content/Chapters.h"
 #include "content/CombatParts.h"
 #include "content/CrewTemplates.h"
 #include "content/DataHandlers.h"
@@ -68,6 +69,7 @@ bool Register(platform::Engine& engine, ContentError& error) {
     if (!RegisterPlayer(engine, error)) return false;
     if (!RegisterCrew(engine, error)) return false;
     RegisterSoldiers(engine);
+    if (!RegisterChapters(engine, error)) return false;  // its islands are made of the enemy soldiers
     if (!RegisterUpgrades(engine, error)) return false;
     if (!LoadPhysicsSettings(engine, error)) return false;  // after the templates named their layers
     if (!LoadSettings(engine, error)) return false;
@@ -87,6 +89,7 @@ bool Register(platform::Engine& engine, ContentError& error) {
     if (!ReadIslandLayout(*island, kIslandFile, layout, error)) return false;
     FillSaveLimits(engine, layout);
     if (!CheckStoreBarriersReachTheShore(engine, layout, error)) return false;
+    if (!CheckEnemyIslandOffShore(engine, layout.groundSize, error)) return false;
     RegisterGameScene(engine, std::move(layout));
     return RegisterArena(engine, error);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "content/AssetReader.h"
+#include "content/Chapters.h"
 #include "content/CrewTemplates.h"
 #include "content/GeneratorTemplates.h"
 #include "content/ItemTemplates.h"
@@ -322,6 +323,7 @@ void FillSaveLimits(platform::Engine& engine, const IslandLayout& island) {
     limits.slotCount = static_cast<int>(island.slots.size());
     limits.crewSpawnPointCount = static_cast<int>(island.crewSpawnPoints.size());
     limits.armyCapacity = static_cast<int>(island.standPositions.size());
+    limits.mostChapters = kMostChapters;
     limits.soldierTypes = {std::begin(kSoldierTypes), std::end(kSoldierTypes)};
     limits.itemTypes = {kItemTypes.begin(), kItemTypes.end()};
     limits.harvestableTypes = {kHarvestableTypes.begin(), kHarvestableTypes.end()};

@@ -2,9 +2,10 @@
 
 #include <string>
 
-#include "content/CombatFeedback.h"
 #include "content/BattleMap.h"
 #include "content/BattleTriggerTemplate.h"
+#include "content/Chapters.h"
+#include "content/CombatFeedback.h"
 #include "content/DataHandlers.h"
 #include "content/IslandRecovery.h"
 #include "content/PileSetup.h"
@@ -131,6 +132,7 @@ void BuildGame(Engine& engine, const IslandLayout& layout) {
     BuildDamageNumbers(engine);
     BuildUpgradePanelInGame(engine);
     BuildBattleMapInGame(engine);  // after the battle manager, which gets it as its map
+    BuildBattleInGame(engine);     // after the map, whose chapters it fills
     BuildUnlockPointsInGame(engine);
     BuildProgressionInGame(engine);
     BuildStoreBarriersInGame(engine, island.transform());

@@ -14,8 +14,10 @@ void PlayerDataHandler::SetInitialValues() {
 }
 
 std::string PlayerDataHandler::GetSaveData() {
-    const std::int64_t flying =
+    std::int64_t flying =
         goldOnTheWay != nullptr ? static_cast<std::int64_t>(goldOnTheWay->itemData.size()) : 0;
+    if (const auto treasure = treasureToCollect.lock())
+        flying += static_cast<std::int64_t>(treasure->itemData.size());
     data.goldAmount = static_cast<int>(
         std::min<std::int64_t>(std::int64_t{goldAmount.value()} + flying, std::numeric_limits<int>::max()));
     data.level = level.value();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,10 @@ public:
     // they fly (the scene ending, a pause) counts them itself instead of losing them. Set by the
     // player character, which owns the record; null when there is none.
     const StackData* goldOnTheWay = nullptr;
+    // The treasure of an island just beaten, while it waits to be picked up: the island stays
+    // beaten, so a save counts the coins still lying there as the player's. Weak: the island may
+    // be taken down before or after the save at the scene's end.
+    std::weak_ptr<const StackData> treasureToCollect;
 
 private:
     void MirrorIntoVariables();

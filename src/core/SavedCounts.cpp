@@ -230,9 +230,9 @@ std::string CheckCounts(const CrewContainer& record, const SaveLimits& limits) {
     return check.reason();
 }
 
-std::string CheckCounts(const ChapterStatus& record, const SaveLimits&) {
+std::string CheckCounts(const ChapterStatus& record, const SaveLimits& limits) {
     CountCheck check;
-    check.Range("chapterNumber", record.chapterNumber, 1, SaveLimits::kAny);
+    check.Range("chapterNumber", record.chapterNumber, 1, limits.mostChapters);
     return check.reason();
 }
 

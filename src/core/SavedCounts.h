@@ -58,6 +58,9 @@ struct SaveLimits {
     int crewSpawnPointCount = kAny;
     // The island's stand positions: the army never holds more soldiers.
     int armyCapacity = kAny;
+    // The farthest chapter the battle map lays out: every chapter up to the saved one is made
+    // at start.
+    int mostChapters = kAny;
 
     // The names play can put into a save; an empty set takes any name. A name the game does not
     // know builds nothing (a station key finds no template) or waits for ever (an order for a

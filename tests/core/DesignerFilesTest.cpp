@@ -6,6 +6,7 @@
 
 #include "content/ArenaScene.h"
 #include "content/AssetReader.h"
+#include "content/Chapters.h"
 #include "content/CombatParts.h"
 #include "content/Content.h"
 #include "content/CrewTemplates.h"
@@ -135,6 +136,11 @@ protected:
              }},
             {kStepsFile,
              [this](const Json& j, ContentError& error) { return LoadProgression(unlockPoints, j, error); }},
+            {kChaptersFile,
+             [](const Json& j, ContentError& error) {
+                 ChapterBook out;
+                 return ReadChapters(j, kChaptersFile, out, error);
+             }},
         };
     }
 
