@@ -83,7 +83,7 @@ void Battles() {
         ImGui::TextDisabled("chapter %d has no islands", chapter);
         return;
     }
-    if (battle->isTargetSelected) {
+    if (battle->isTargetSelected || battle->BattleRunning()) {
         ImGui::Text("chapter %d: a battle is on", chapter);
         return;
     }

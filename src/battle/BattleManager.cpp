@@ -41,8 +41,11 @@ void BattleManager::OnDestroy() {
 }
 
 void BattleManager::OnBattleStarted(const IslandInfo& islandInfo) {
-    if (isTargetSelected) return;
+    // isTargetSelected is cleared as the battle stops, a second before the last one's island is
+    // gone; a battle started in that second would lose its island to the old routine's end.
+    if (isTargetSelected || battleRunning_) return;
     isTargetSelected = true;
+    battleRunning_ = true;
     StartRoutine(PrepareBattleRoutine(islandInfo));
 }
 
@@ -79,6 +82,7 @@ platform::Routine BattleManager::PrepareBattleRoutine(IslandInfo islandInfo) {
         // Not an island: no battle, and the trigger may offer the map again.
         if (made != nullptr) engine().Destroy(made);
         isTargetSelected = false;
+        battleRunning_ = false;
         co_return;
     }
     EnemyIsland = island;
@@ -154,7 +158,7 @@ platform::Routine BattleManager::PrepareBattleRoutine(IslandInfo islandInfo) {
 
     SendDesignEvent("completed", chapter, number);
     co_await StopBattle(islandObject);
-    EnemyIsland = nullptr;
+    battleRunning_ = false;
 }
 
 platform::Routine BattleManager::StopBattle(platform::Handle<platform::GameObject> island) {
@@ -170,6 +174,8 @@ platform::Routine BattleManager::StopBattle(platform::Handle<platform::GameObjec
     if (isBattleMode != nullptr) isBattleMode->SetValue(false);
     if (battleEndedEvent != nullptr) battleEndedEvent->Raise();
     co_await platform::WaitSeconds(kRemoveIslandDelay);
+    // Cleared before the island goes, so that nobody reads it once it is destroyed.
+    if (island && EnemyIsland == island->GetComponent<EnemyIslandController>()) EnemyIsland = nullptr;
     if (island) engine().Destroy(island.get());
     co_await platform::NextFrame();
 }

@@ -48,6 +48,9 @@ public:
     EnemyIslandController* EnemyIsland = nullptr;  // the island being fought, or none
     bool isTargetSelected = false;                 // from the island's choice until the battle stops
 
+    // From the choice of an island until the island of that battle is gone.
+    bool BattleRunning() const { return battleRunning_; }
+
     BattleMapController* battleMapController = nullptr;  // its chapterInfos list the chapters
     ArmyController* armyController = nullptr;
     DataManagement::Handlers::ChapterDataHandler* chapterDataHandler = nullptr;
@@ -84,4 +87,5 @@ private:
 
     std::pair<glm::vec3, glm::quat> formationHome_{glm::vec3(0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f)};
     bool formationAway_ = false;
+    bool battleRunning_ = false;  // from the choice of an island until its routine has ended
 };

@@ -21,6 +21,9 @@ void BattleMapController::Start() {
         battleEndSubscription_ = battleEndEvent->Subscribe([this] { OnBattleEnd(); });
     _currentChapterIndex =
         chapterDataHandler != nullptr ? chapterDataHandler->chapterStatus.chapterNumber - 1 : 0;
+    // A game that ended between the victory over a chapter's last island and the battle's end
+    // saved four beaten islands; with none left to tap, the chapter must move on here.
+    CheckIfChapterCompleted();
     SpawnNewSetOfEnemies();
     SetMapActive(false);
 }

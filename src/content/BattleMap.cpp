@@ -57,20 +57,9 @@ const PlaceOffsets kPlaces[] = {
 // The enemy ship lies between the rows.
 const glm::vec2 kEnemyShipOffsets[] = {{0.0f, 0.6f}, {0.0f, 0.7f}};
 
-GameObject& Element(Engine& engine, GameObject& parent, std::string name, glm::vec2 anchor, glm::vec2 pivot,
-                    glm::vec2 position, glm::vec2 size) {
-    GameObject& object = engine.CreateObject(std::move(name), &parent.transform());
-    auto& rect = platform::UiRect::Of(object);
-    rect.anchor = anchor;
-    rect.pivot = pivot;
-    rect.anchoredPosition = position;
-    rect.size = size;
-    return object;
-}
-
 GameObject& Centred(Engine& engine, GameObject& parent, std::string name, glm::vec2 position,
                     glm::vec2 size) {
-    return Element(engine, parent, std::move(name), {0.5f, 0.5f}, {0.5f, 0.5f}, position, size);
+    return UiElement(engine, parent, std::move(name), {0.5f, 0.5f}, {0.5f, 0.5f}, position, size);
 }
 
 platform::Image& Colour(GameObject& object, const glm::vec4& colour, std::string sprite = {}) {
@@ -78,16 +67,6 @@ platform::Image& Colour(GameObject& object, const glm::vec4& colour, std::string
     image.color = colour;
     image.sprite = std::move(sprite);
     return image;
-}
-
-platform::Text& Label(GameObject& object, std::string words, float size, platform::TextAlign align,
-                      const glm::vec4& colour = glm::vec4(1.0f)) {
-    auto& text = object.AddComponent<platform::Text>();
-    text.text = std::move(words);
-    text.fontSize = size;
-    text.alignment = align;
-    text.color = colour;
-    return text;
 }
 
 // --- The looks of a map island ------------------------------------------------------------------
@@ -130,28 +109,28 @@ void BuildMapIsland(GameObject& root) {
     platform::Assets& assets = engine.assets();
 
     GameObject& ship =
-        Element(engine, root, "Ship", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 12.0f}, {220.0f, 180.0f});
+        UiElement(engine, root, "Ship", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 12.0f}, {220.0f, 180.0f});
     GameObject& circle = Centred(engine, ship, "SelectionCircle", {0.0f, 8.0f}, {236.0f, 236.0f});
     platform::Image& ring = Colour(circle, kAccent, "BattleMap/SelectRing");
     ring.fillMethod = platform::Image::FillMethod::Radial;
     ring.fillAmount = 0.0f;
 
     GameObject& panelObject =
-        Element(engine, root, "InfoPanel", {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -8.0f}, {250.0f, 100.0f});
+        UiElement(engine, root, "InfoPanel", {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -8.0f}, {250.0f, 100.0f});
     panelObject.AddComponent<platform::Canvas>();
     GameObject& info = Centred(engine, panelObject, "Info", {0.0f, 0.0f}, {250.0f, 100.0f});
     Colour(info, {0.05f, 0.1f, 0.16f, 0.88f});
     GameObject& caption =
-        Element(engine, info, "DangerCaption", {0.0f, 0.0f}, {0.0f, 0.0f}, {8.0f, 4.0f}, {110.0f, 28.0f});
+        UiElement(engine, info, "DangerCaption", {0.0f, 0.0f}, {0.0f, 0.0f}, {8.0f, 4.0f}, {110.0f, 28.0f});
     Label(caption, "ENEMIES", 24.0f, platform::TextAlign::Center, {0.8f, 0.85f, 0.9f, 1.0f});
     GameObject& danger =
-        Element(engine, info, "Danger", {0.0f, 0.0f}, {0.0f, 0.0f}, {8.0f, 32.0f}, {110.0f, 64.0f});
+        UiElement(engine, info, "Danger", {0.0f, 0.0f}, {0.0f, 0.0f}, {8.0f, 32.0f}, {110.0f, 64.0f});
     platform::Text& dangerText = Label(danger, "0", 60.0f, platform::TextAlign::Center);
     GameObject& coin =
-        Element(engine, info, "Coin", {0.0f, 0.5f}, {0.0f, 0.5f}, {126.0f, 0.0f}, {40.0f, 40.0f});
+        UiElement(engine, info, "Coin", {0.0f, 0.5f}, {0.0f, 0.5f}, {126.0f, 0.0f}, {40.0f, 40.0f});
     Colour(coin, {1.0f, 0.84f, 0.05f, 1.0f}, "Icons/Gold");
     GameObject& gold =
-        Element(engine, info, "Gold", {0.0f, 0.5f}, {0.0f, 0.5f}, {170.0f, 0.0f}, {76.0f, 64.0f});
+        UiElement(engine, info, "Gold", {0.0f, 0.5f}, {0.0f, 0.5f}, {170.0f, 0.0f}, {76.0f, 64.0f});
     platform::Text& goldText = Label(gold, "0", 46.0f, platform::TextAlign::Left, kAccent);
 
     auto& panel = panelObject.AddComponent<InfoPanel>();
@@ -181,8 +160,8 @@ void BuildMapIsland(GameObject& root) {
 // --- The raft and the enemy ship ------------------------------------------------------------------
 
 PlayerRaftInfoHandler& BuildRaft(Engine& engine, GameObject& sea) {
-    GameObject& raft = Element(engine, sea, std::string(kPlayerRaft), {0.5f, 1.0f}, {0.5f, 1.0f},
-                               {0.0f, -28.0f}, {330.0f, 180.0f});
+    GameObject& raft = UiElement(engine, sea, std::string(kPlayerRaft), {0.5f, 1.0f}, {0.5f, 1.0f},
+                                 {0.0f, -28.0f}, {330.0f, 180.0f});
     GameObject& border = Centred(engine, raft, "RaftBorder", {0.0f, 0.0f}, {330.0f, 180.0f});
     Colour(border, {1.0f, 1.0f, 1.0f, 0.22f});
     Colour(Centred(engine, raft, "Logs", {-40.0f, 44.0f}, {200.0f, 56.0f}), kWood);
@@ -202,7 +181,7 @@ PlayerRaftInfoHandler& BuildRaft(Engine& engine, GameObject& sea) {
 
 void BuildEnemyShip(Engine& engine, GameObject& places, platform::Variable<int>& shipLevel) {
     GameObject& ship = Centred(engine, places, "EnemyShip", {0.0f, 0.0f}, {120.0f, 100.0f});
-    Colour(Element(engine, ship, "Hull", {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -6.0f}, {116.0f, 26.0f}),
+    Colour(UiElement(engine, ship, "Hull", {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -6.0f}, {116.0f, 26.0f}),
            {0.22f, 0.13f, 0.08f, 1.0f});
     Colour(Centred(engine, ship, "Mast", {0.0f, -6.0f}, {8.0f, 76.0f}), {0.16f, 0.1f, 0.06f, 1.0f});
     Colour(Centred(engine, ship, "Sail", {-16.0f, -10.0f}, {30.0f, 44.0f}), {0.16f, 0.16f, 0.18f, 1.0f});
@@ -254,10 +233,10 @@ void BuildBattleMapInGame(Engine& engine) {
     GameObject& sea = Centred(engine, overlay, "Sea", {0.0f, 0.0f}, kSeaSize);
     Colour(sea, kSea);
     GameObject& heading =
-        Element(engine, sea, "Heading", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 20.0f}, {700.0f, 84.0f});
+        UiElement(engine, sea, "Heading", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 20.0f}, {700.0f, 84.0f});
     platform::Text& headingText = Label(heading, "CHAPTER 1", 70.0f, platform::TextAlign::Center, kAccent);
-    GameObject& close = Element(engine, sea, std::string(kBattleMapClose), {1.0f, 0.0f}, {1.0f, 0.0f},
-                                {-20.0f, 20.0f}, {96.0f, 96.0f});
+    GameObject& close = UiElement(engine, sea, std::string(kBattleMapClose), {1.0f, 0.0f}, {1.0f, 0.0f},
+                                  {-20.0f, 20.0f}, {96.0f, 96.0f});
     Colour(close, {0.8f, 0.22f, 0.2f, 1.0f});
     auto& closeButton = close.AddComponent<platform::Button>();
     Label(Centred(engine, close, "X", {0.0f, 0.0f}, {86.0f, 86.0f}), "X", 62.0f, platform::TextAlign::Center);

@@ -1,5 +1,7 @@
 #include "content/TemplateParts.h"
 
+#include <utility>
+
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Material.h"
@@ -36,6 +38,27 @@ platform::UiRect& Rect(platform::GameObject& object, const glm::vec2& size, cons
     rect.pivot = anchor;
     rect.anchoredPosition = position;
     return rect;
+}
+
+platform::GameObject& UiElement(platform::Engine& engine, platform::GameObject& parent, std::string name,
+                                glm::vec2 anchor, glm::vec2 pivot, glm::vec2 position, glm::vec2 size) {
+    platform::GameObject& object = engine.CreateObject(std::move(name), &parent.transform());
+    auto& rect = platform::UiRect::Of(object);
+    rect.anchor = anchor;
+    rect.pivot = pivot;
+    rect.anchoredPosition = position;
+    rect.size = size;
+    return object;
+}
+
+platform::Text& Label(platform::GameObject& object, std::string words, float size, platform::TextAlign align,
+                      const glm::vec4& colour) {
+    auto& text = object.AddComponent<platform::Text>();
+    text.text = std::move(words);
+    text.fontSize = size;
+    text.alignment = align;
+    text.color = colour;
+    return text;
 }
 
 }  // namespace content

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -12,6 +13,8 @@ namespace platform {
 class Engine;
 class GameObject;
 struct Material;
+class Text;
+enum class TextAlign;
 class UiRect;
 }  // namespace platform
 
@@ -38,5 +41,13 @@ platform::GameObject& Child(platform::GameObject& parent, const char* name, cons
 // A UI rectangle pivoted on its own anchor.
 platform::UiRect& Rect(platform::GameObject& object, const glm::vec2& size, const glm::vec2& anchor,
                        const glm::vec2& position);
+
+// An overlay element under `parent`: a UI rectangle of `size` placed by its own `pivot` at `position`
+// from the parent's `anchor`.
+platform::GameObject& UiElement(platform::Engine& engine, platform::GameObject& parent, std::string name,
+                                glm::vec2 anchor, glm::vec2 pivot, glm::vec2 position, glm::vec2 size);
+
+platform::Text& Label(platform::GameObject& object, std::string words, float size, platform::TextAlign align,
+                      const glm::vec4& colour = glm::vec4(1.0f));
 
 }  // namespace content

@@ -92,27 +92,6 @@ const glm::vec4 kRowColour{0.18f, 0.23f, 0.29f, 1.0f};
 const glm::vec4 kBuyColour{0.13f, 0.45f, 0.22f, 1.0f};
 const glm::vec4 kAccent{1.0f, 0.84f, 0.3f, 1.0f};
 
-GameObject& Element(Engine& engine, GameObject& parent, std::string name, glm::vec2 anchor, glm::vec2 pivot,
-                    glm::vec2 position, glm::vec2 size) {
-    GameObject& object = engine.CreateObject(std::move(name), &parent.transform());
-    auto& rect = platform::UiRect::Of(object);
-    rect.anchor = anchor;
-    rect.pivot = pivot;
-    rect.anchoredPosition = position;
-    rect.size = size;
-    return object;
-}
-
-platform::Text& Label(GameObject& object, std::string words, float size, platform::TextAlign align,
-                      const glm::vec4& colour = glm::vec4(1.0f)) {
-    auto& text = object.AddComponent<platform::Text>();
-    text.text = std::move(words);
-    text.fontSize = size;
-    text.alignment = align;
-    text.color = colour;
-    return text;
-}
-
 struct RowLook {
     std::string_view upgrade;
     std::string title;
@@ -122,46 +101,47 @@ struct RowLook {
 Production::UpgradeItem& BuildRow(Engine& engine, GameObject& list, const RowLook& look, float top) {
     platform::Assets& assets = engine.assets();
     constexpr glm::vec2 kRowSize{800.0f, 180.0f};
-    GameObject& row = Element(engine, list, UpgradeRowName(look.upgrade), {0.5f, 0.0f}, {0.5f, 0.0f},
-                              {0.0f, top}, kRowSize);
+    GameObject& row = UiElement(engine, list, UpgradeRowName(look.upgrade), {0.5f, 0.0f}, {0.5f, 0.0f},
+                                {0.0f, top}, kRowSize);
     row.AddComponent<platform::Image>().color = kRowColour;
 
     GameObject& title =
-        Element(engine, row, "Title", {0.0f, 0.0f}, {0.0f, 0.0f}, {32.0f, 16.0f}, {430.0f, 64.0f});
+        UiElement(engine, row, "Title", {0.0f, 0.0f}, {0.0f, 0.0f}, {32.0f, 16.0f}, {430.0f, 64.0f});
     Label(title, look.title, 50.0f, platform::TextAlign::Left);
     GameObject& effect =
-        Element(engine, row, "Effect", {0.0f, 0.0f}, {0.0f, 0.0f}, {32.0f, 80.0f}, {430.0f, 40.0f});
+        UiElement(engine, row, "Effect", {0.0f, 0.0f}, {0.0f, 0.0f}, {32.0f, 80.0f}, {430.0f, 40.0f});
     Label(effect, look.effect, 32.0f, platform::TextAlign::Left, {0.75f, 0.85f, 0.95f, 1.0f});
     GameObject& level =
-        Element(engine, row, "Level", {0.0f, 1.0f}, {0.0f, 1.0f}, {32.0f, -10.0f}, {260.0f, 48.0f});
+        UiElement(engine, row, "Level", {0.0f, 1.0f}, {0.0f, 1.0f}, {32.0f, -10.0f}, {260.0f, 48.0f});
     platform::Text& levelText = Label(level, "LEVEL 1", 36.0f, platform::TextAlign::Left, kAccent);
 
-    GameObject& buy = Element(engine, row, UpgradeBuyButtonName(look.upgrade), {1.0f, 0.5f}, {1.0f, 0.5f},
-                              {-28.0f, 0.0f}, {270.0f, 124.0f});
+    GameObject& buy = UiElement(engine, row, UpgradeBuyButtonName(look.upgrade), {1.0f, 0.5f}, {1.0f, 0.5f},
+                                {-28.0f, 0.0f}, {270.0f, 124.0f});
     buy.AddComponent<platform::Image>().color = kBuyColour;
     auto& button = buy.AddComponent<platform::Button>();
 
     GameObject& price =
-        Element(engine, buy, "Price", {0.5f, 0.5f}, {0.5f, 0.5f}, {-40.0f, 0.0f}, {170.0f, 90.0f});
+        UiElement(engine, buy, "Price", {0.5f, 0.5f}, {0.5f, 0.5f}, {-40.0f, 0.0f}, {170.0f, 90.0f});
     platform::Text& priceText = Label(price, "", 58.0f, platform::TextAlign::Right);
     GameObject& coin =
-        Element(engine, price, "Coin", {1.0f, 0.5f}, {0.0f, 0.5f}, {12.0f, 0.0f}, {56.0f, 56.0f});
+        UiElement(engine, price, "Coin", {1.0f, 0.5f}, {0.0f, 0.5f}, {12.0f, 0.0f}, {56.0f, 56.0f});
     auto& coinImage = coin.AddComponent<platform::Image>();
     coinImage.sprite = "Icons/Gold";
     coinImage.color = {1.0f, 0.84f, 0.05f, 1.0f};
 
     GameObject& free =
-        Element(engine, buy, "Free", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {250.0f, 90.0f});
+        UiElement(engine, buy, "Free", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {250.0f, 90.0f});
     Label(free, "FREE", 58.0f, platform::TextAlign::Center);
-    GameObject& max = Element(engine, buy, "Max", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {250.0f, 90.0f});
+    GameObject& max =
+        UiElement(engine, buy, "Max", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {250.0f, 90.0f});
     Label(max, "MAX", 58.0f, platform::TextAlign::Center, kAccent);
 
     // Over the buy button: while a battle runs nothing can be bought.
     GameObject& lock =
-        Element(engine, row, "Lock", {1.0f, 0.5f}, {1.0f, 0.5f}, {-28.0f, 0.0f}, {270.0f, 124.0f});
+        UiElement(engine, row, "Lock", {1.0f, 0.5f}, {1.0f, 0.5f}, {-28.0f, 0.0f}, {270.0f, 124.0f});
     lock.AddComponent<platform::Image>().color = {0.05f, 0.05f, 0.07f, 0.96f};
     GameObject& lockText =
-        Element(engine, lock, "LockText", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {250.0f, 90.0f});
+        UiElement(engine, lock, "LockText", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {250.0f, 90.0f});
     Label(lockText, "LOCKED", 46.0f, platform::TextAlign::Center, {0.85f, 0.85f, 0.85f, 1.0f});
 
     auto& item = row.AddComponent<Production::UpgradeItem>();
@@ -295,10 +275,10 @@ void AddPlayerUpgrades(GameObject& player, StackController& bag) {
     canvas.worldOffset = kBagFullSignBeside;
     canvas.referenceSize = {112.0f, 48.0f};
     GameObject& plate =
-        Element(engine, signObject, "Plate", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {112.0f, 48.0f});
+        UiElement(engine, signObject, "Plate", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {112.0f, 48.0f});
     plate.AddComponent<platform::Image>().color = {0.85f, 0.12f, 0.1f, 0.92f};
     GameObject& words =
-        Element(engine, signObject, "Text", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {104.0f, 44.0f});
+        UiElement(engine, signObject, "Text", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {104.0f, 44.0f});
     Label(words, "MAX", 34.0f, platform::TextAlign::Center);
 
     auto& sign = bag.gameObject().AddComponent<MaxSign>();
@@ -337,27 +317,28 @@ void BuildUpgradePanelInGame(Engine& engine) {
         battleMode.Changed.Subscribe([&canUpgrade](bool battle) { canUpgrade.SetValue(!battle); }));
 
     // Under the gold counter at the right edge, clear of where a thumb steers.
-    GameObject& opener = Element(engine, screen, std::string(kUpgradePanelButton), {1.0f, 0.0f}, {1.0f, 0.0f},
-                                 {-40.0f, 60.0f}, {300.0f, 110.0f});
+    GameObject& opener = UiElement(engine, screen, std::string(kUpgradePanelButton), {1.0f, 0.0f},
+                                   {1.0f, 0.0f}, {-40.0f, 60.0f}, {300.0f, 110.0f});
     opener.AddComponent<platform::Image>().color = {0.96f, 0.62f, 0.18f, 1.0f};
     auto& openButton = opener.AddComponent<platform::Button>();
     GameObject& openLabel =
-        Element(engine, opener, "Label", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {280.0f, 90.0f});
+        UiElement(engine, opener, "Label", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {280.0f, 90.0f});
     Label(openLabel, "UPGRADES", 52.0f, platform::TextAlign::Center);
 
     // Below the gold counter, so the gold to spend stays in sight.
     constexpr glm::vec2 kPanelSize{860.0f, 815.0f};
-    GameObject& panel = Element(engine, screen, std::string(kUpgradePanel), {0.5f, 0.0f}, {0.5f, 0.0f},
-                                {0.0f, 190.0f}, kPanelSize);
+    GameObject& panel = UiElement(engine, screen, std::string(kUpgradePanel), {0.5f, 0.0f}, {0.5f, 0.0f},
+                                  {0.0f, 190.0f}, kPanelSize);
     panel.AddComponent<platform::Image>().color = kPanelColour;
     GameObject& heading =
-        Element(engine, panel, "Heading", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 28.0f}, {600.0f, 90.0f});
+        UiElement(engine, panel, "Heading", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 28.0f}, {600.0f, 90.0f});
     Label(heading, "UPGRADES", 72.0f, platform::TextAlign::Center, kAccent);
-    GameObject& close = Element(engine, panel, std::string(kUpgradePanelClose), {1.0f, 0.0f}, {1.0f, 0.0f},
-                                {-24.0f, 24.0f}, {100.0f, 100.0f});
+    GameObject& close = UiElement(engine, panel, std::string(kUpgradePanelClose), {1.0f, 0.0f}, {1.0f, 0.0f},
+                                  {-24.0f, 24.0f}, {100.0f, 100.0f});
     close.AddComponent<platform::Image>().color = {0.8f, 0.22f, 0.2f, 1.0f};
     auto& closeButton = close.AddComponent<platform::Button>();
-    GameObject& cross = Element(engine, close, "X", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {90.0f, 90.0f});
+    GameObject& cross =
+        UiElement(engine, close, "X", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {90.0f, 90.0f});
     Label(cross, "X", 64.0f, platform::TextAlign::Center);
 
     const RowLook looks[] = {

@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "app/CameraView.h"
-#include "app/UiLayout.h"
+#include "LayoutWorld.h"
 #include "battle/BattleMapController.h"
 #include "battle/BattleUIHandler.h"
 #include "battle/EnemyInfoHandler.h"
@@ -13,41 +12,22 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/UiElements.h"
-#include "support/GameWorld.h"
 
 namespace {
 
 using app::UiItem;
-using app::UiLayout;
-
-constexpr glm::vec2 kWindow{1280.0f, 720.0f};
+using layout_testing::kWindow;
 
 // The battle map as the window lays it out: every island on screen with its danger and reward,
 // the tap on an open island reaching it, the tap on a beaten one starting nothing.
-class BattleMapLayoutTest : public testing_support::GameWorld {
+class BattleMapLayoutTest : public layout_testing::LayoutWorld {
 protected:
-    UiLayout layout;
-    app::CameraView camera{platform::CameraPose{}, kWindow};
     BattleMapController* map = nullptr;
 
     void SetUp() override {
-        GameWorld::SetUp();
+        LayoutWorld::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(engine.LoadScene("Game"));
         map = engine.Find(content::kBattleMap)->GetComponent<BattleMapController>();
-        RunFrames(1);
-    }
-    const UiItem* ItemOf(const platform::GameObject* object) {
-        for (const UiItem& item : layout.items()) {
-            if (item.object == object) return &item;
-        }
-        return nullptr;
-    }
-    void ExpectOnScreen(const UiItem& item) {
-        EXPECT_GE(item.rect.min.x, 0.0f);
-        EXPECT_GE(item.rect.min.y, 0.0f);
-        EXPECT_LE(item.rect.max().x, kWindow.x);
-        EXPECT_LE(item.rect.max().y, kWindow.y);
     }
 };
 

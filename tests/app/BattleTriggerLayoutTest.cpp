@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "app/CameraView.h"
-#include "app/UiLayout.h"
+#include "LayoutWorld.h"
 #include "battle/BattleTrigger.h"
 #include "battle/SoldierController.h"
 #include "characters/OwnerController.h"
@@ -18,27 +17,20 @@
 #include "platform/GameObject.h"
 #include "platform/Transform.h"
 #include "platform/UiElements.h"
-#include "support/GameWorld.h"
 
 namespace {
 
 using app::UiItem;
-using app::UiLayout;
-
-constexpr glm::vec2 kWindow{1280.0f, 720.0f};
+using layout_testing::kWindow;
 
 // The battle trigger's panel as the window lays it out while the player stands in the zone.
-class BattleTriggerLayoutTest : public testing_support::GameWorld {
+class BattleTriggerLayoutTest : public layout_testing::LayoutWorld {
 protected:
-    UiLayout layout;
-    app::CameraView camera{platform::CameraPose{}, kWindow};
     BattleTrigger* trigger = nullptr;
 
     void SetUp() override {
-        GameWorld::SetUp();
+        LayoutWorld::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(engine.LoadScene(content::kGameScene));
-        RunFrames(1);
         auto* creation = engine.assets().Find<DataManagement::Handlers::DataCreationHandler>(
             content::kDataCreationHandlerAsset);
         ASSERT_TRUE(creation->CreateData("BattleTrigger", 13));
@@ -52,19 +44,6 @@ protected:
         player->transform().SetPosition(trigger->transform().TransformPoint(zone->center()));
         RunSeconds(0.5);
         layout.Build(engine, camera, kWindow);
-    }
-    const UiItem* ItemOf(std::string_view name) {
-        const platform::GameObject* object = engine.Find(name);
-        for (const UiItem& item : layout.items()) {
-            if (object != nullptr && item.object == object) return &item;
-        }
-        return nullptr;
-    }
-    void ExpectOnScreen(const UiItem& item) {
-        EXPECT_GE(item.rect.min.x, 0.0f);
-        EXPECT_GE(item.rect.min.y, 0.0f);
-        EXPECT_LE(item.rect.max().x, kWindow.x);
-        EXPECT_LE(item.rect.max().y, kWindow.y);
     }
 };
 

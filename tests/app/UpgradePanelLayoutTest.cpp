@@ -2,48 +2,20 @@
 
 #include <string>
 
-#include "app/CameraView.h"
-#include "app/UiLayout.h"
+#include "LayoutWorld.h"
 #include "content/UpgradePanel.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/UiElements.h"
-#include "support/GameWorld.h"
 
 namespace {
 
 using app::UiItem;
-using app::UiLayout;
-
-constexpr glm::vec2 kWindow{1280.0f, 720.0f};
+using layout_testing::kWindow;
 
 // The upgrade panel as the window lays it out: on screen, pressable, and in the way of the stick
 // only where it is drawn.
-class UpgradePanelLayoutTest : public testing_support::GameWorld {
-protected:
-    UiLayout layout;
-    app::CameraView camera{platform::CameraPose{}, kWindow};
-
-    void SetUp() override {
-        GameWorld::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(engine.LoadScene("Game"));
-        RunFrames(1);
-    }
-    const UiItem* ItemOf(const std::string& name) {
-        const platform::GameObject* object = engine.Find(name);
-        for (const UiItem& item : layout.items()) {
-            if (object != nullptr && item.object == object) return &item;
-        }
-        return nullptr;
-    }
-    void ExpectOnScreen(const UiItem& item) {
-        EXPECT_GE(item.rect.min.x, 0.0f);
-        EXPECT_GE(item.rect.min.y, 0.0f);
-        EXPECT_LE(item.rect.max().x, kWindow.x);
-        EXPECT_LE(item.rect.max().y, kWindow.y);
-    }
-};
+class UpgradePanelLayoutTest : public layout_testing::LayoutWorld {};
 
 TEST_F(UpgradePanelLayoutTest, TheButtonOpensAPanelWhoseButtonsTakeTheirClicks) {
     layout.Build(engine, camera, kWindow);

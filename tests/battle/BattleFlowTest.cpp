@@ -242,6 +242,18 @@ TEST_F(BattleFlowTest, ASecondChoiceDuringABattleAndAPathWithoutAnIslandStartNot
     EXPECT_EQ(battle->EnemyIsland, first);
     EXPECT_EQ(startedCount, 1);
     EXPECT_EQ(battle->enemyIslandSpawnPoint->childCount(), 1);
+
+    // Nor in the second after the battle stops, while its island is still there: that battle's
+    // end would take the new one's island with it.
+    playerHealth->SetValue(0);
+    RunSeconds(BattleManager::kAfterLossDelay + 0.05);
+    EXPECT_EQ(endedCount, 1);
+    EXPECT_FALSE(battle->isTargetSelected);
+    battle->OnBattleStarted(chapters[0].islands[1]);
+    EXPECT_FALSE(battle->isTargetSelected);
+    RunSeconds(BattleManager::kRemoveIslandDelay + 0.1);
+    EXPECT_EQ(battle->EnemyIsland, nullptr);
+    EXPECT_EQ(startedCount, 1);
 }
 
 }  // namespace

@@ -302,4 +302,15 @@ TEST_F(BattleMapTest, PastTheLastChapterTheLastOneIsShownAgain) {
     EXPECT_TRUE(island(2).button->interactable);
 }
 
+// A game that ended between the win over a chapter's last island and the battle's end saved four
+// beaten islands: with nothing left to tap, the next start must move the chapter on.
+TEST_F(BattleMapTest, AStartWithEveryIslandBeatenMovesTheChapterOn) {
+    StartGame([this] { flags() = {true, true, true, true}; });
+    EXPECT_EQ(chapters->chapterStatus.chapterNumber, 2);
+    EXPECT_EQ(flags(), std::vector<bool>(4, false));
+    EXPECT_EQ(shipLevel(), 1);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(crossOf(i)->activeSelf()) << i;
+}
+
 }  // namespace

@@ -14,11 +14,18 @@
 #include "characters/CharacterHealth.h"
 #include "support/TestWorld.h"
 
-// Every allocation of this test binary is counted, so a scan can be shown to make none.
+// Every allocation of this test binary is counted, so a scan can be shown to make none. Not
+// under AddressSanitizer: it brings its own allocator, which must see every new and delete.
+#if defined(__SANITIZE_ADDRESS__)
+#define ISLEFORGE_COUNTS_ALLOCATIONS 0
+#else
+#define ISLEFORGE_COUNTS_ALLOCATIONS 1
+#endif
 namespace {
 std::atomic<long> allocations{0};
 }
 
+#if ISLEFORGE_COUNTS_ALLOCATIONS
 void* operator new(std::size_t size) {
     ++allocations;
     if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
@@ -30,6 +37,7 @@ void operator delete(void* memory) noexcept {
 void operator delete(void* memory, std::size_t) noexcept {
     std::free(memory);
 }
+#endif
 
 namespace {
 
@@ -38,6 +46,7 @@ using ScanAllocationTest = testing_support::TestWorld;
 // Every unit scans its whole list every frame: that must cost no allocation, or a big battle
 // would churn the heap each frame.
 TEST_F(ScanAllocationTest, ChoosingATargetAllocatesNothing) {
+    if (!ISLEFORGE_COUNTS_ALLOCATIONS) GTEST_SKIP() << "the sanitizer's allocator is not counted";
     platform::Variable<bool> battleMode("battleMode", true);
     platform::Channel<> battleStarted;
     engine.BeginBuild();
