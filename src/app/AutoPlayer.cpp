@@ -1285,9 +1285,9 @@ void AutoPlayer::SteerInBattle() {
 
     // The middle of the living army; the formation's place while there is none.
     glm::vec3 army = manager->formation != nullptr ? manager->formation->position() : position_;
+    int count = 0;
     if (manager->armyController != nullptr) {
         glm::vec3 sum(0.0f);
-        int count = 0;
         for (const auto& soldier : manager->armyController->soldiers) {
             if (soldier == nullptr || !soldier->View) continue;
             sum += soldier->View->transform().position();
@@ -1304,6 +1304,12 @@ void AutoPlayer::SteerInBattle() {
             nearestDistance = distance;
             nearest = enemy;
         }
+    }
+    // With the army gone there is nobody to stand behind, and no way home but the battle's end:
+    // enemies beyond their sight would wait for ever, so it goes to them.
+    if (count == 0 && nearest != nullptr) {
+        SteerStraight(nearest->transform().position(), 1.0f);
+        return;
     }
     const int full = std::max(1, player->baseHealth.value());
     const bool hurt = player->health.value() < kHurtShare * full;
