@@ -7,10 +7,20 @@
 
 #include "app/CameraView.h"
 #include "app/UiLayout.h"
+#include "battle/ArmyController.h"
+#include "battle/BattleManager.h"
+#include "battle/BattleMapController.h"
+#include "battle/BattleTrigger.h"
+#include "battle/BattleUIHandler.h"
+#include "battle/EnemyInfoHandler.h"
+#include "battle/EnemyIslandController.h"
+#include "battle/EnemySoldierController.h"
 #include "characters/CrewController.h"
 #include "characters/OwnerController.h"
+#include "content/BattleMap.h"
 #include "content/UpgradePanel.h"
 #include "core/ArmyDataHandler.h"
+#include "core/ChapterDataHandler.h"
 #include "economy/ClientController.h"
 #include "economy/OrderItemView.h"
 #include "economy/ResourceGenerator.h"
@@ -97,6 +107,11 @@ constexpr int kBoxesFedAhead = 3;
 constexpr std::string_view kBoxType = "WeaponBox";
 // The upgrade panel is looked at now and then; each press is one frame's touch.
 constexpr double kPanelInterval = 0.5;
+// On the enemy island: this far from the army's middle it walks back to it; below this share of
+// its health it keeps the army between itself and the nearest enemy, this far behind the middle.
+constexpr float kNearArmy = 2.5f;
+constexpr double kHurtShare = 0.5;
+constexpr float kBehindArmy = 3.0f;
 // The window the screen's buttons are pressed on.
 constexpr glm::vec2 kScreen{1280.0f, 720.0f};
 
@@ -132,6 +147,12 @@ std::string_view AutoPlayer::TaskName(Task task) {
             return "levelUp";
         case Task::Recruit:
             return "recruit";
+        case Task::Battle:
+            return "battle";
+        case Task::Fight:
+            return "fight";
+        case Task::Treasure:
+            return "treasure";
     }
     return "idle";
 }
@@ -192,7 +213,16 @@ void AutoPlayer::Frame() {
         Look(*player);
         Decide();
         nextDecision_ = now + kDecisionInterval;
-        if (now >= nextPanelLook_ - 1e-9) {
+        if (goal_.task == Task::Battle) {
+            UseBattleMap();
+        } else if (battle_.chosen) {
+            // Nothing on the island's screens is worth a touch during a battle.
+        } else if (battle_.mapOpen) {
+            // A map it no longer means to use would take every touch meant for the island.
+            if (platform::GameObject* close = engine_.Find(content::kBattleMapClose)) {
+                if (auto* button = close->GetComponent<platform::Button>()) Press(*button);
+            }
+        } else if (now >= nextPanelLook_ - 1e-9) {
             UseUpgradePanel();
             nextPanelLook_ = now + kPanelInterval;
         }
@@ -200,6 +230,10 @@ void AutoPlayer::Frame() {
     // One finger: while it presses a button the stick is let go.
     if (pendingClick_) {
         Release();
+        return;
+    }
+    if (goal_.task == Task::Fight || goal_.task == Task::Treasure) {
+        SteerInBattle();
         return;
     }
     Steer();
@@ -216,6 +250,8 @@ void AutoPlayer::Forget() {
     hires_.clear();
     recruits_.clear();
     generators_.clear();
+    battle_ = BattleSight{};
+    fightingAt_.clear();
     pendingClick_.reset();
     nextPanelLook_ = 0.0;
     goal_ = Goal{};
@@ -308,6 +344,77 @@ void AutoPlayer::Look(OwnerController& player) {
 
     LookAtProduction();
     LookAtFields();
+    LookAtBattle();
+}
+
+int AutoPlayer::SoldiersNeeded(int enemyCount, int lostWith, int armyPlaces) {
+    const int needed = std::max(enemyCount, lostWith) + 1;
+    return armyPlaces > 0 ? std::min(needed, armyPlaces) : needed;
+}
+
+void AutoPlayer::LookAtBattle() {
+    const BattleManager* manager = BattleManager::Instance;
+    battle_.chosen = manager != nullptr && manager->isTargetSelected;
+    armyPlaces_ = manager != nullptr && manager->armyController != nullptr
+                      ? static_cast<int>(manager->armyController->standPositions.size())
+                      : 0;
+
+    // The end of a battle it was in: a loss makes it come back stronger.
+    if (const EnemyIslandController* island = manager != nullptr ? manager->EnemyIsland : nullptr;
+        island != nullptr && battle_.chosen) {
+        if (fightingAt_.empty()) {
+            fightingAt_ = island->Info.path;
+            fightSoldiers_ = soldiers_;
+        }
+        fightWon_ = island->isDefeated;
+    } else if (!battle_.chosen && !fightingAt_.empty()) {
+        if (!fightWon_) {
+            auto known = std::find_if(lostWith_.begin(), lostWith_.end(),
+                                      [&](const auto& entry) { return entry.first == fightingAt_; });
+            if (known == lostWith_.end())
+                lostWith_.emplace_back(fightingAt_, fightSoldiers_);
+            else
+                known->second = std::max(known->second, fightSoldiers_);
+        }
+        fightingAt_.clear();
+        fightWon_ = false;
+    }
+
+    battle_.hasTrigger = false;
+    battle_.battleButton.reset();
+    for (BattleTrigger* trigger : engine_.FindObjectsOfType<BattleTrigger>()) {
+        if (!trigger->isActiveAndEnabled() || !ZoneOf(*trigger, battle_.trigger)) continue;
+        battle_.hasTrigger = true;
+        battle_.battleButton = trigger->battleButton;
+        break;
+    }
+
+    battle_.easiest.reset();
+    battle_.soldiersNeeded = 0;
+    battle_.mapOpen = false;
+    const platform::GameObject* mapObject = engine_.Find(content::kBattleMap);
+    const BattleMapController* map =
+        mapObject != nullptr ? mapObject->GetComponent<BattleMapController>() : nullptr;
+    if (map == nullptr) return;
+    if (const auto* overlay = mapObject->GetComponent<BattleUIHandler>()) battle_.mapOpen = overlay->IsOpen();
+    const ChapterInfo* chapter = map->CurrentChapter();
+    if (chapter == nullptr) return;
+    int fewest = std::numeric_limits<int>::max();
+    for (EnemyInfoHandler* place : map->dummyEnemies()) {
+        if (place == nullptr || place->index < 0 || place->IsDefeated() ||
+            static_cast<std::size_t>(place->index) >= chapter->islands.size())
+            continue;
+        const IslandInfo& info = chapter->islands[static_cast<std::size_t>(place->index)];
+        if (info.enemyCount < fewest) {
+            fewest = info.enemyCount;
+            battle_.easiest = place;
+            int lost = 0;
+            for (const auto& [path, soldiers] : lostWith_) {
+                if (path == info.path) lost = soldiers;
+            }
+            battle_.soldiersNeeded = SoldiersNeeded(info.enemyCount, lost, armyPlaces_);
+        }
+    }
 }
 
 bool AutoPlayer::ZoneOf(const platform::Component& station, ZoneSight& zone) const {
@@ -547,6 +654,14 @@ AutoPlayer::Goal AutoPlayer::Choose() const {
         return goal_.task == task && goal_.object == object;
     };
 
+    // In a battle the island's tasks wait; where to stand is worked out frame by frame.
+    if (battle_.chosen) {
+        goal.task = Task::Fight;
+        goal.target = position_;
+        goal.arriveRadius = std::numeric_limits<float>::max();
+        return goal;
+    }
+
     // Coins lying about are free.
     const PileSight* loose = nullptr;
     for (const PileSight& pile : piles_) {
@@ -574,8 +689,16 @@ AutoPlayer::Goal AutoPlayer::Choose() const {
                           NearestInside(recruit.zone.centre, recruit.zone.half, 0.6f));
     }
 
-    // A pad it can pay opens the island further: nothing else comes first.
+    // An army strong enough for the easiest open island sails out, unless it is paying a pad.
     const int spendable = gold_ + coinsComing_;
+    const bool payingPad = goal_.task == Task::PayPad && spendable > 0;
+    if (battle_.hasTrigger && battle_.easiest && soldiers_ > 0 && soldiers_ >= battle_.soldiersNeeded &&
+        !payingPad) {
+        return atZone(Task::Battle, battle_.trigger,
+                      NearestInside(battle_.trigger.centre, battle_.trigger.half, 0.6f));
+    }
+
+    // A pad it can pay opens the island further: nothing else comes first.
     const PadSight* pad = nullptr;
     int smallestNeed = std::numeric_limits<int>::max();
     for (const PadSight& candidate : pads_) {
@@ -1115,6 +1238,104 @@ void AutoPlayer::UseUpgradePanel() {
     } else if (panel->IsOpen()) {
         if (platform::Button* close = button(content::kUpgradePanelClose)) Press(*close);
     }
+}
+
+void AutoPlayer::UseBattleMap() {
+    if (pendingClick_ || battle_.chosen) return;
+    if (battle_.mapOpen) {
+        if (const EnemyInfoHandler* island = battle_.easiest.get();
+            island != nullptr && island->button != nullptr)
+            Press(*island->button);
+        return;
+    }
+    // The upgrade panel over the screen would take the touch meant for the battle button.
+    if (const auto* panel = engine_.FindObjectOfType<Production::UpgradePanelController>();
+        panel != nullptr && panel->IsOpen()) {
+        if (platform::GameObject* close = engine_.Find(content::kUpgradePanelClose)) {
+            if (auto* button = close->GetComponent<platform::Button>()) Press(*button);
+        }
+        return;
+    }
+    // The panel opens once it stands in the zone.
+    if (platform::Button* button = battle_.battleButton.get();
+        button != nullptr && button->gameObject().activeInHierarchy())
+        Press(*button);
+}
+
+void AutoPlayer::SteerInBattle() {
+    const BattleManager* manager = BattleManager::Instance;
+    const OwnerController* player = player_.get();
+    const EnemyIslandController* island = manager != nullptr ? manager->EnemyIsland : nullptr;
+    if (player == nullptr || island == nullptr || player->health.value() <= 0) {
+        Release();
+        return;
+    }
+    // The treasure's pickup zone opens when the last enemy falls.
+    if (island->isDefeated) {
+        goal_.task = Task::Treasure;
+        const StackController* treasure = island->treasureStack;
+        if (treasure == nullptr || treasure->data->itemData.empty() || island->treasureCollider == nullptr) {
+            Release();
+            return;
+        }
+        const platform::Collider& zone = *island->treasureCollider;
+        SteerStraight(zone.transform().TransformPoint(zone.center()), 0.3f);
+        return;
+    }
+
+    // The middle of the living army; the formation's place while there is none.
+    glm::vec3 army = manager->formation != nullptr ? manager->formation->position() : position_;
+    int count = 0;
+    if (manager->armyController != nullptr) {
+        glm::vec3 sum(0.0f);
+        for (const auto& soldier : manager->armyController->soldiers) {
+            if (soldier == nullptr || !soldier->View) continue;
+            sum += soldier->View->transform().position();
+            ++count;
+        }
+        if (count > 0) army = sum / static_cast<float>(count);
+    }
+    const EnemySoldierController* nearest = nullptr;
+    float nearestDistance = std::numeric_limits<float>::max();
+    for (const EnemySoldierController* enemy : island->Enemies) {
+        if (enemy == nullptr || enemy->health.value() <= 0) continue;
+        const float distance = DistanceTo(enemy->transform().position());
+        if (distance < nearestDistance) {
+            nearestDistance = distance;
+            nearest = enemy;
+        }
+    }
+    // With the army gone there is nobody to stand behind, and no way home but the battle's end:
+    // enemies beyond their sight would wait for ever, so it goes to them.
+    if (count == 0 && nearest != nullptr) {
+        SteerStraight(nearest->transform().position(), 1.0f);
+        return;
+    }
+    const int full = std::max(1, player->baseHealth.value());
+    const bool hurt = player->health.value() < kHurtShare * full;
+    if (hurt && nearest != nullptr) {
+        glm::vec3 away = army - nearest->transform().position();
+        away.y = 0.0f;
+        const float length = glm::length(away);
+        const glm::vec3 back = length > 1e-3f ? away / length : glm::vec3(0.0f, 0.0f, -1.0f);
+        SteerStraight(army + back * kBehindArmy, 0.5f);
+        return;
+    }
+    if (DistanceTo(army) > kNearArmy) {
+        SteerStraight(army, kNearArmy * 0.5f);
+        return;
+    }
+    Release();
+}
+
+void AutoPlayer::SteerStraight(const glm::vec3& target, float arriveRadius) {
+    const float remaining = DistanceTo(target);
+    if (remaining <= arriveRadius) {
+        Release();
+        return;
+    }
+    const glm::vec2 direction = glm::vec2(target.x - position_.x, target.z - position_.z) / remaining;
+    Hold(direction * std::clamp(remaining / kEaseDistance, kSlowestStick, 1.0f));
 }
 
 bool AutoPlayer::Press(platform::Button& button) {

@@ -21,6 +21,7 @@ namespace ResourceSource {
 class ResourceSourceController;
 }
 class OwnerController;
+class EnemyInfoHandler;
 
 namespace app {
 
@@ -49,8 +50,11 @@ public:
         CollectBoxes,  // weapon boxes on the generator's output pile that clients want
         LevelUp,       // the generator's upgrade pad
         Recruit,       // a soldier generator whose recruit waits, with gold for it
+        Battle,        // the battle trigger, then its battle button and the easiest open island
+        Fight,         // beside the army on the enemy island
+        Treasure,      // the beaten island's treasure pile
     };
-    static constexpr std::size_t kTaskCount = 12;
+    static constexpr std::size_t kTaskCount = 15;
     static std::string_view TaskName(Task task);
 
     explicit AutoPlayer(platform::Engine& engine);
@@ -64,6 +68,10 @@ public:
     int sidesteps() const { return sidesteps_; }
     // Screen buttons it pressed.
     int clicks() const { return clicks_; }
+
+    // Soldiers it waits for before sailing to an island of `enemyCount` enemies: one more than
+    // the island has, or one more than it last lost with there, never beyond the army's places.
+    static int SoldiersNeeded(int enemyCount, int lostWith, int armyPlaces);
 
 private:
     // Item types and how many of each; a handful at most.
@@ -162,6 +170,14 @@ private:
     // times the open pad's price, and beyond the front candidate's price when `afterCrew`.
     bool CanSpend(int price, double reserve, bool afterCrew) const;
     void LookAtProduction();
+    void LookAtBattle();
+    // On the enemy island: beside the army, away from the nearest enemy when hurt, over the
+    // treasure once the island is beaten.
+    void SteerInBattle();
+    // The trigger's battle button, then the easiest open island on the map.
+    void UseBattleMap();
+    // Straight at the point: the enemy island has no way of the home island's surface.
+    void SteerStraight(const glm::vec3& target, float arriveRadius);
     bool ZoneOf(const platform::Component& station, ZoneSight& zone) const;
     // The upgrade panel: opens it, buys the row worth buying, closes it again.
     void UseUpgradePanel();
@@ -209,6 +225,26 @@ private:
     // The clients' order tables at this client level ask for weapon boxes.
     bool boxesOrdered_ = false;
     int boxesAround_ = 0;  // on the output piles and in the bag
+
+    // The battle trigger and the map, as the battle manager and the map's islands show them.
+    struct BattleSight {
+        bool hasTrigger = false;
+        ZoneSight trigger;
+        platform::Handle<platform::Button> battleButton;
+        bool mapOpen = false;
+        // The open island of the current chapter with the fewest enemies, and what it takes.
+        platform::Handle<EnemyInfoHandler> easiest;
+        int soldiersNeeded = 0;
+        bool chosen = false;  // an island is chosen, or its battle runs
+    };
+    BattleSight battle_;
+    int armyPlaces_ = 0;
+    // The soldiers it lost with, by island template: it comes back with more.
+    std::vector<std::pair<std::string, int>> lostWith_;
+    // The battle it is in: the island's template, and whether the island fell.
+    std::string fightingAt_;
+    bool fightWon_ = false;
+    int fightSoldiers_ = 0;
 
     Goal goal_;
     // When the store it delivers to was last seen with a client: the next one follows at once.

@@ -8,10 +8,14 @@
 #include <fstream>
 #include <system_error>
 
+#include "battle/BattleManager.h"
+#include "battle/BattleMapController.h"
+#include "battle/EnemyIslandController.h"
 #include "content/DataHandlers.h"
 #include "content/UnlockPointTemplate.h"
 #include "content/UpgradePanel.h"
 #include "core/ArmyDataHandler.h"
+#include "core/ChapterDataHandler.h"
 #include "core/CrewDataHandler.h"
 #include "core/DataManager.h"
 #include "core/IslandInformation.h"
@@ -119,6 +123,10 @@ std::string_view PlayReport::KindName(ProductionEvent::Kind kind) {
             return "upgrade";
         case ProductionEvent::Kind::Recruit:
             return "recruit";
+        case ProductionEvent::Kind::Battle:
+            return "battle";
+        case ProductionEvent::Kind::Chapter:
+            return "chapter";
     }
     return "hire";
 }
@@ -143,6 +151,7 @@ void PlayReport::Frame() {
     const double now = engine_.time().time;
     WatchRecruits();
     WatchProduction(now);
+    WatchBattles(now);
     while (now >= nextSample_ - 1e-6) {
         samples_.push_back({nextSample_, ValueOf(engine_, "goldAmount"), ValueOf(engine_, "clientLevel"),
                             ValueOf(engine_, "level")});
@@ -201,7 +210,7 @@ void PlayReport::WatchProduction(double now) {
             }
             if (record->level > pile->level) {
                 productionEvents_.push_back(
-                    {now, Kind::GeneratorLevel, std::to_string(record->slotID), record->level});
+                    {now, Kind::GeneratorLevel, std::to_string(record->slotID), record->level, {}, 0.0, 0});
             }
             pile->level = record->level;
             bool same = items.size() == pile->items.size();
@@ -222,7 +231,7 @@ void PlayReport::WatchProduction(double now) {
     const int hires = crew != nullptr ? static_cast<int>(crew->container.list.size()) : 0;
     if (lastHires_ >= 0) {
         for (int count = lastHires_ + 1; count <= hires; ++count)
-            productionEvents_.push_back({now, Kind::Hire, "", count});
+            productionEvents_.push_back({now, Kind::Hire, "", count, {}, 0.0, 0});
     }
     lastHires_ = hires;
 
@@ -233,9 +242,66 @@ void PlayReport::WatchProduction(double now) {
         const platform::Variable<int>* variable = engine_.assets().FindVar<int>(names[i]);
         const int index = variable != nullptr ? variable->value() : 0;
         if (!first && index > lastUpgrades_[i])
-            productionEvents_.push_back({now, Kind::Upgrade, names[i], index});
+            productionEvents_.push_back({now, Kind::Upgrade, names[i], index, {}, 0.0, 0});
         lastUpgrades_[i] = index;
     }
+}
+
+void PlayReport::WatchBattles(double now) {
+    using DataManagement::Handlers::ChapterDataHandler;
+    const auto* army = HandlerOf<DataManagement::Handlers::ArmyDataHandler>(engine_);
+    const int soldiers = army != nullptr ? static_cast<int>(army->container.list.size()) : 0;
+    const ChapterDataHandler* chapters = HandlerOf<ChapterDataHandler>(engine_);
+    const BattleManager* manager = BattleManager::Instance;
+    const EnemyIslandController* island = manager != nullptr ? manager->EnemyIsland : nullptr;
+
+    if (!battle_ && island != nullptr && manager->isTargetSelected) {
+        Battle fight;
+        fight.start = now;
+        fight.soldiers = soldiers;
+        fight.treasure = island->Info.goldCount;
+        const int chapter = chapters != nullptr ? chapters->chapterStatus.chapterNumber : 1;
+        int place = 0;
+        if (const BattleMapController* map = manager->battleMapController) {
+            if (const ChapterInfo* shown = map->CurrentChapter()) {
+                for (std::size_t i = 0; i < shown->islands.size() && place == 0; ++i) {
+                    if (shown->islands[i].path == island->Info.path) place = static_cast<int>(i) + 1;
+                }
+            }
+        }
+        fight.island = std::to_string(chapter) + "-" + std::to_string(place);
+        battle_ = std::move(fight);
+    }
+    if (battle_) {
+        if (island != nullptr) battle_->won = battle_->won || island->isDefeated;
+        // The battle is over once nobody is chosen any more, or the scene is gone with it.
+        if (manager == nullptr || !manager->isTargetSelected) {
+            ProductionEvent event;
+            event.seconds = now;
+            event.kind = ProductionEvent::Kind::Battle;
+            event.what = battle_->island;
+            event.result = manager == nullptr ? "left" : battle_->won ? "won" : "lost";
+            event.value = battle_->won ? battle_->treasure : 0;
+            event.duration = now - battle_->start;
+            event.losses = std::max(0, battle_->soldiers - soldiers);
+            productionEvents_.push_back(std::move(event));
+            battle_.reset();
+        }
+    }
+
+    // The chapter moves on at the end of the battle that beat its last island.
+    const int chapter = chapters != nullptr ? chapters->chapterStatus.chapterNumber : 0;
+    if (lastChapter_ > 0) {
+        for (int completed = lastChapter_; completed < chapter; ++completed) {
+            ProductionEvent event;
+            event.seconds = now;
+            event.kind = ProductionEvent::Kind::Chapter;
+            event.what = std::to_string(completed);
+            event.value = completed;
+            productionEvents_.push_back(std::move(event));
+        }
+    }
+    if (chapter > 0) lastChapter_ = chapter;
 }
 
 void PlayReport::WatchRecruits() {
@@ -248,8 +314,13 @@ void PlayReport::WatchRecruits() {
         // Called while the station still holds the recruit's price; it raises it for the next one
         // only afterwards.
         station->onGenerateItem.Add([this, station] {
-            productionEvents_.push_back({engine_.time().time, ProductionEvent::Kind::Recruit,
-                                         station->_itemType, station->_goldNeed});
+            productionEvents_.push_back({engine_.time().time,
+                                         ProductionEvent::Kind::Recruit,
+                                         station->_itemType,
+                                         station->_goldNeed,
+                                         {},
+                                         0.0,
+                                         0});
         });
     }
 }
@@ -397,10 +468,16 @@ platform::Json PlayReport::ToJson() const {
     production["samples"] = std::move(productionSamples);
     Json events = Json::array();
     for (const ProductionEvent& event : productionEvents_) {
-        events.push_back({{"seconds", event.seconds},
-                          {"kind", KindName(event.kind)},
-                          {"what", event.what},
-                          {"value", event.value}});
+        Json entry = {{"seconds", event.seconds},
+                      {"kind", KindName(event.kind)},
+                      {"what", event.what},
+                      {"value", event.value}};
+        if (event.kind == ProductionEvent::Kind::Battle) {
+            entry["result"] = event.result;
+            entry["duration"] = event.duration;
+            entry["losses"] = event.losses;
+        }
+        events.push_back(std::move(entry));
     }
     production["events"] = std::move(events);
     report["production"] = std::move(production);
@@ -620,11 +697,15 @@ void PlayReport::DrawProduction(std::string& svg, double top, double left, doubl
     }
     // The moments themselves, on the base line: a hire, a level-up, an upgrade, a recruit.
     static constexpr const char* kRecruitColour = "#c0392b";
+    static constexpr const char* kBattleColour = "#2c3e50";
     for (const ProductionEvent& event : productionEvents_) {
-        const char* colour = event.kind == ProductionEvent::Kind::Hire             ? kSeries[0].colour
-                             : event.kind == ProductionEvent::Kind::GeneratorLevel ? kSeries[1].colour
-                             : event.kind == ProductionEvent::Kind::Recruit        ? kRecruitColour
-                                                                                   : kSeries[2].colour;
+        const char* colour =
+            event.kind == ProductionEvent::Kind::Hire             ? kSeries[0].colour
+            : event.kind == ProductionEvent::Kind::GeneratorLevel ? kSeries[1].colour
+            : event.kind == ProductionEvent::Kind::Recruit        ? kRecruitColour
+            : event.kind == ProductionEvent::Kind::Battle || event.kind == ProductionEvent::Kind::Chapter
+                ? kBattleColour
+                : kSeries[2].colour;
         std::string title = std::string(KindName(event.kind)) + (event.what.empty() ? "" : " " + event.what) +
                             " " + std::to_string(event.value) + " at " + Number(event.seconds, 0) + " s";
         svg += "<circle cx=\"" + Number(x(event.seconds)) + "\" cy=\"" + Number(top + plotHeight - 4) +

@@ -83,13 +83,22 @@ public:
         std::vector<Upgrade> upgrades;                // in the order of upgradeVariables
     };
     // A moment worth a marker: a bot hired, a generator levelled up, an upgrade bought, a
-    // soldier recruited.
+    // soldier recruited, a battle fought (noted at its end), a chapter completed.
     struct ProductionEvent {
-        enum class Kind { Hire, GeneratorLevel, Upgrade, Recruit };
+        enum class Kind { Hire, GeneratorLevel, Upgrade, Recruit, Battle, Chapter };
         double seconds = 0.0;
         Kind kind = Kind::Hire;
-        std::string what;  // the upgrade's name, the generator's slot or the soldier's type
-        int value = 0;     // the bot count, the level, the upgrade step reached or the recruit's price
+        // The upgrade's name, the generator's slot, the soldier's type, the battle's island as
+        // "chapter-place" (both from 1) or the chapter's number.
+        std::string what;
+        // The bot count, the level, the upgrade step reached, the recruit's price, the treasure
+        // a battle brought home or the chapter's number.
+        int value = 0;
+        // A battle's own: "won", "lost", or "left" when the scene ended during it; its game
+        // seconds from the island's arrival to the way home; the soldiers it cost.
+        std::string result;
+        double duration = 0.0;
+        int losses = 0;
     };
     static std::string_view KindName(ProductionEvent::Kind kind);
 
@@ -139,6 +148,8 @@ private:
     // Counts the boxes that came onto the generators' output piles since the last frame, and
     // notes hires, level-ups and upgrades as they happen.
     void WatchProduction(double now);
+    // Notes each battle at its end and each chapter completed.
+    void WatchBattles(double now);
     // Notes every soldier a soldier generator in the scene makes from now on, with its price.
     void WatchRecruits();
     void DrawProduction(std::string& svg, double top, double left, double plotWidth, double plotHeight,
@@ -167,6 +178,17 @@ private:
     std::vector<int> lastUpgrades_;
     std::vector<ProductionSample> productionSamples_;
     std::vector<ProductionEvent> productionEvents_;
+    // The battle being fought: since when, where, with how many soldiers, and whether its island
+    // has fallen.
+    struct Battle {
+        double start = 0.0;
+        std::string island;
+        int soldiers = 0;
+        int treasure = 0;
+        bool won = false;
+    };
+    std::optional<Battle> battle_;
+    int lastChapter_ = 0;
     // The soldier generators already told to note their recruits.
     std::vector<platform::Handle<Production::SoldierGenerator>> recruitStations_;
 };

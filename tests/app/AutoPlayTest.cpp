@@ -14,13 +14,19 @@
 #include "ScratchFolderTest.h"
 #include "app/AutoPlayer.h"
 #include "app/PlayReport.h"
+#include "battle/BattleManager.h"
+#include "battle/BattleMapController.h"
+#include "battle/EnemyInfoHandler.h"
+#include "battle/EnemyIslandController.h"
 #include "characters/BotCrewController.h"
 #include "characters/CrewController.h"
 #include "characters/OwnerController.h"
+#include "content/BattleMap.h"
 #include "content/Content.h"
 #include "content/DataHandlers.h"
 #include "content/Progression.h"
 #include "core/BattleTriggerDataHandler.h"
+#include "core/ChapterDataHandler.h"
 #include "core/CrewDataHandler.h"
 #include "core/GeneratorDataHandler.h"
 #include "core/HRDataHandler.h"
@@ -35,6 +41,7 @@
 #include "platform/Json.h"
 #include "platform/MemoryKeyValueStore.h"
 #include "platform/NavGeometry.h"
+#include "platform/UiElements.h"
 #include "platform/WalkableSurface.h"
 #include "progression/UnlockPoint.h"
 #include "progression/UnlockStep.h"
@@ -55,6 +62,9 @@ constexpr double kEveryStationWithin = 2100.0;
 constexpr double kProductionWithin = 2400.0;
 // From paying the hiring station's pad to the last bot the island holds.
 constexpr double kFullCrewWithin = 1800.0;
+// The first battle won, from a new game; a battle, from the island's arrival to the way home.
+constexpr double kFirstBattleWonWithin = 2700.0;
+constexpr double kBattleWithin = 120.0;
 
 // The template a station key is built from (the data handlers' resource paths).
 std::string StationTemplate(const std::string& key) {
@@ -149,6 +159,22 @@ protected:
     }
 
     OwnerController* Player() { return engine.FindObjectOfType<OwnerController>(); }
+
+    // The game ends (and saves) as it does on leaving it; a copy of its store, for a new app.
+    std::unique_ptr<platform::MemoryKeyValueStore> LeaveAndKeepTheSave() {
+        EXPECT_TRUE(engine.LoadSceneAsync("Empty"));
+        engine.Tick(kFrame);
+        auto saved = std::make_unique<platform::MemoryKeyValueStore>();
+        for (const platform::StoredEntry& entry : engine.store().Entries()) {
+            if (const auto value = engine.store().Get(entry.key)) {
+                if (value->kind == platform::StoredKind::String)
+                    saved->SetString(entry.key, value->stringValue);
+                else
+                    saved->SetInt(entry.key, value->intValue);
+            }
+        }
+        return saved;
+    }
 };
 
 TEST_F(AutoPlayTest, FromANewGameItOpensEveryStationTheGameHasInTime) {
@@ -316,6 +342,62 @@ TEST_F(AutoPlayTest, FromTheSaveWhereHiringIsOfferedItHiresAsManyBotsAsTheIsland
     for (const auto& bot : crew.container.list)
         EXPECT_TRUE(points.insert(bot->botSpawnID).second) << "two bots on spawn point " << bot->botSpawnID;
     EXPECT_EQ(static_cast<int>(later.FindObjectsOfType<BotCrewController>().size()), limit);
+}
+
+TEST_F(AutoPlayTest, ItRecruitsAnArmyWinsTheFirstIslandBringsTheTreasureHomeAndTheSaveKeepsIt) {
+    using DataManagement::Handlers::ChapterDataHandler;
+    auto& gold = engine.assets().Var<int>("goldAmount");
+    const EnemyIslandController* island = nullptr;
+    auto won = [&] {
+        island = BattleManager::Instance != nullptr ? BattleManager::Instance->EnemyIsland : nullptr;
+        return island != nullptr && island->isDefeated;
+    };
+    ASSERT_TRUE(RunUntil(won, kFirstBattleWonWithin));
+    // The easiest island of the first chapter, tapped on the map through the battle button.
+    EXPECT_EQ(island->Info.path, "EnemyIslands/1-1");
+    const int treasure = island->Info.goldCount;
+    ASSERT_GT(treasure, 0);
+    const int goldAtVictory = gold.value();
+    const double wonAt = engine.time().time;
+    auto home = [&] {
+        return BattleManager::Instance != nullptr && !BattleManager::Instance->isTargetSelected;
+    };
+    ASSERT_TRUE(RunUntil(home, kBattleWithin));
+    // Every coin of the treasure was walked over and counted.
+    EXPECT_EQ(gold.value(), goldAtVictory + treasure);
+    const auto* chapters = engine.assets().Find<ChapterDataHandler>("ChapterDataHandler");
+    ASSERT_NE(chapters, nullptr);
+    ASSERT_FALSE(chapters->chapterStatus.enemyDefeatStatuses.empty());
+    EXPECT_TRUE(chapters->chapterStatus.enemyDefeatStatuses[0]);
+
+    const auto& events = report->productionEvents();
+    const auto battle = std::find_if(events.begin(), events.end(), [](const PlayReport::ProductionEvent& e) {
+        return e.kind == PlayReport::ProductionEvent::Kind::Battle;
+    });
+    ASSERT_NE(battle, events.end());
+    EXPECT_EQ(battle->what, "1-1");
+    EXPECT_EQ(battle->result, "won");
+    EXPECT_EQ(battle->value, treasure);
+    EXPECT_GE(battle->seconds, wonAt);
+    EXPECT_GT(battle->duration, battle->seconds - wonAt);
+
+    // A restart keeps the island beaten: the map shows it crossed and not tappable.
+    platform::Services services = platform::Services::Headless(1);
+    services.store = LeaveAndKeepTheSave();
+    platform::Engine later(std::move(services));
+    content::ContentError error;
+    ASSERT_TRUE(content::Register(later, error)) << error.Describe();
+    ASSERT_TRUE(later.LoadScene("Game"));
+    later.Tick(kFrame);
+    const auto* restored = later.assets().Find<ChapterDataHandler>("ChapterDataHandler");
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->chapterStatus.chapterNumber, 1);
+    ASSERT_FALSE(restored->chapterStatus.enemyDefeatStatuses.empty());
+    EXPECT_TRUE(restored->chapterStatus.enemyDefeatStatuses[0]);
+    const auto* map = later.Find(content::kBattleMap)->GetComponent<BattleMapController>();
+    ASSERT_FALSE(map->dummyEnemies().empty());
+    EXPECT_TRUE(map->dummyEnemies()[0]->IsDefeated());
+    EXPECT_FALSE(map->dummyEnemies()[0]->button->IsClickable());
 }
 
 // --- The command line --------------------------------------------------------------------------
