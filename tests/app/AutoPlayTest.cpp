@@ -304,17 +304,7 @@ TEST_F(AutoPlayTest, FromTheSaveWhereHiringIsOfferedItHiresAsManyBotsAsTheIsland
     };
     ASSERT_TRUE(RunUntil(hiringOffered, kEveryStationWithin));
     // The game ends (and saves) as it does on leaving it; its save starts a new app.
-    ASSERT_TRUE(engine.LoadSceneAsync("Empty"));
-    engine.Tick(kFrame);
-    auto saved = std::make_unique<platform::MemoryKeyValueStore>();
-    for (const platform::StoredEntry& entry : engine.store().Entries()) {
-        if (const auto value = engine.store().Get(entry.key)) {
-            if (value->kind == platform::StoredKind::String)
-                saved->SetString(entry.key, value->stringValue);
-            else
-                saved->SetInt(entry.key, value->intValue);
-        }
-    }
+    auto saved = LeaveAndKeepTheSave();
     platform::Services services = platform::Services::Headless(1);
     services.store = std::move(saved);
     platform::Engine later(std::move(services));
