@@ -63,6 +63,10 @@ public:
         ChangedWithHistory.Raise(now, before);
     }
 
+    // Replaces the value without telling anyone: loading stored values into a record that
+    // screens already hold is not a change they should react to.
+    void SetSilently(T v) { value_ = std::move(v); }
+
     // Edits the value in place (a field of a record) and notifies as SetValue would.
     template <std::invocable<T&> Edit>
     void Modify(Edit&& edit, bool force = false) {

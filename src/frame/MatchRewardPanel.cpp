@@ -1,0 +1,3 @@
+#include "frame/MatchRewardPanel.h"
+
+void MatchRewardPanel::Show(MatchResultType) {}
