@@ -8,6 +8,7 @@
 #include "content/CombatParts.h"
 #include "content/CrewTemplates.h"
 #include "content/DataHandlers.h"
+#include "content/Frame.h"
 #include "content/GameScene.h"
 #include "content/GeneratorTemplates.h"
 #include "content/HiringTemplates.h"
@@ -82,6 +83,7 @@ bool Register(platform::Engine& engine, ContentError& error) {
     if (!RegisterSoldierGenerators(engine, error)) return false;
     RegisterBattleMap(engine);  // after the data handlers: the map islands read their records
     RegisterBattleTrigger(engine);  // after the handlers: its panel reads the army's roster
+    if (!RegisterFrame(engine, error)) return false;
 
     const auto island = ReadAssetFile(kIslandFile, error);
     if (!island) return false;

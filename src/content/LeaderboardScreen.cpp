@@ -1,0 +1,7 @@
+#include "content/Frame.h"
+
+namespace content {
+
+void BuildLeaderboardPanel(platform::Engine&) {}
+
+}  // namespace content

@@ -1,0 +1,7 @@
+#include "content/Frame.h"
+
+namespace content {
+
+void BuildMatchRewardPanel(platform::Engine&) {}
+
+}  // namespace content
