@@ -11,6 +11,7 @@
 
 #include "content/ArenaScene.h"
 #include "content/Chapters.h"
+#include "content/CombatFeedback.h"
 #include "content/CombatParts.h"
 #include "content/Content.h"
 #include "content/CrewTemplates.h"
@@ -186,6 +187,11 @@ const std::unordered_map<std::string_view, Loader>& Loaders() {
              // The islands are made of the shipped enemy soldiers.
              if (!content::RegisterCombat(engine, error)) Fail(error);
              return content::RegisterChapters(engine, json, content::kChaptersFile, error);
+         }},
+        {content::kFeedbackFile,
+         [](platform::Engine&, const Json& json, ContentError& error) {
+             content::FeedbackSettings settings;
+             return content::ReadFeedbackSettings(json, content::kFeedbackFile, settings, error);
          }},
         {content::kPhysicsFile,
          [](platform::Engine& engine, const Json& json, ContentError& error) {

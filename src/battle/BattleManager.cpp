@@ -9,6 +9,7 @@
 #include "battle/SoldierController.h"
 #include "characters/OwnerController.h"
 #include "core/ChapterDataHandler.h"
+#include "core/GameManager.h"
 #include "core/PlayerDataHandler.h"
 #include "platform/Analytics.h"
 #include "platform/Engine.h"
@@ -49,6 +50,38 @@ void BattleManager::OnBattleStarted(const IslandInfo& islandInfo) {
     StartRoutine(PrepareBattleRoutine(islandInfo));
 }
 
+glm::vec3 BattleManager::FormationSlotPosition(int index) const {
+    if (formation == nullptr) return glm::vec3(0.0f);
+    const int slots = formation->childCount();
+    if (slots == 0 || index < 0) return formation->position();
+    if (index < slots) return formation->GetChild(index)->position();
+    // The block's depth along the formation's forward, and the nearest neighbour of the first
+    // slot as the spacing between rows.
+    const glm::vec3 first = formation->GetChild(0)->localPosition();
+    float front = first.z;
+    float back = first.z;
+    float spacing = 0.0f;
+    for (int i = 1; i < slots; ++i) {
+        const glm::vec3 at = formation->GetChild(i)->localPosition();
+        front = std::max(front, at.z);
+        back = std::min(back, at.z);
+        const float apart = glm::distance(at, first);
+        if (apart > 1e-4f && (spacing == 0.0f || apart < spacing)) spacing = apart;
+    }
+    if (spacing == 0.0f) spacing = kLoneSlotSpacing;
+    const int repeat = index / slots;
+    const glm::vec3 local = formation->GetChild(index % slots)->localPosition() -
+                            glm::vec3(0.0f, 0.0f, static_cast<float>(repeat) * (front - back + spacing));
+    return formation->TransformPoint(local);
+}
+
+glm::quat BattleManager::FormationSlotRotation(int index) const {
+    if (formation == nullptr) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    const int slots = formation->childCount();
+    if (slots == 0 || index < 0) return formation->rotation();
+    return formation->GetChild(index % slots)->rotation();
+}
+
 void BattleManager::SendDesignEvent(const char* kind, int chapter, int island) {
     char name[64];
     std::snprintf(name, sizeof name, "%s_chapter%d_%d", kind, chapter, island);
@@ -71,6 +104,20 @@ int BattleManager::IslandNumber(int chapter, const IslandInfo& info) const {
 
 void BattleManager::ForgetTreasure() {
     if (playerDataHandler != nullptr) playerDataHandler->treasureToCollect.reset();
+}
+
+void BattleManager::RecordVictory(EnemyIslandController& island, int number) {
+    if (chapterDataHandler != nullptr && number >= 0) {
+        auto& flags = chapterDataHandler->chapterStatus.enemyDefeatStatuses;
+        if (number < static_cast<int>(flags.size())) flags[static_cast<std::size_t>(number)] = true;
+    }
+    // Until the last coin is picked up, every save counts the pile as the player's gold: the
+    // island is beaten in that save, so the treasure must be in it too, and only once.
+    if (playerDataHandler != nullptr && island.treasureStack != nullptr)
+        playerDataHandler->treasureToCollect = island.treasureRecord();
+    // A game that dies now (killed, the power gone) must not lose the win. The records know
+    // nothing of where anybody stands, so a restart from here has everybody home.
+    if (GameManager::Instance != nullptr) GameManager::Instance->Save();
 }
 
 platform::Routine BattleManager::PrepareBattleRoutine(IslandInfo islandInfo) {
@@ -109,14 +156,11 @@ platform::Routine BattleManager::PrepareBattleRoutine(IslandInfo islandInfo) {
     if (armyController != nullptr && formation != nullptr) {
         // A copy: a soldier that dies as it lands leaves the roster at once.
         const auto soldiers = armyController->soldiers;
-        const int slots = formation->childCount();
         for (std::size_t i = 0; i < soldiers.size(); ++i) {
             if (soldiers[i] == nullptr || !soldiers[i]->View) continue;
             auto* soldier = soldiers[i]->View->GetComponent<SoldierController>();
             if (soldier == nullptr) continue;
-            const int slot = std::min(static_cast<int>(i), slots - 1);
-            if (slot < 0) continue;
-            soldier->OnBattleStarted(formation->GetChild(slot)->position());
+            soldier->OnBattleStarted(FormationSlotPosition(static_cast<int>(i)));
         }
     }
     const int chapter =
@@ -134,6 +178,8 @@ platform::Routine BattleManager::PrepareBattleRoutine(IslandInfo islandInfo) {
             break;
         }
         if (island->isDefeated) {
+            // Decided: nothing undoes the win now, and the coins can be picked up from here on.
+            RecordVictory(*island, number);
             co_await platform::WaitSeconds(kVictoryDelay);
             won = true;
             break;
@@ -143,13 +189,8 @@ platform::Routine BattleManager::PrepareBattleRoutine(IslandInfo islandInfo) {
 
     if (won) {
         if (victoryEvent != nullptr) victoryEvent->Raise();
-        if (chapterDataHandler != nullptr && number >= 0) {
-            auto& flags = chapterDataHandler->chapterStatus.enemyDefeatStatuses;
-            if (number < static_cast<int>(flags.size())) flags[static_cast<std::size_t>(number)] = true;
-        }
         SendDesignEvent("win", chapter, number);
         if (StackController* treasure = island->treasureStack) {
-            if (playerDataHandler != nullptr) playerDataHandler->treasureToCollect = island->treasureRecord();
             co_await platform::WaitUntil([treasure] { return treasure->data->itemData.empty(); });
             ForgetTreasure();
         }

@@ -68,6 +68,15 @@ public:
     // that a chapter completed by this battle finds the next one there. Unset: the list is fixed.
     std::function<void(int chapterNumber)> ensureChapter;
 
+    // Where soldier `index` stands in the battle formation: on child `index`, and beyond the last
+    // child the block of slots again, behind the last row by the slots' own spacing, as often as it
+    // takes, so that no two soldiers share a place. The slots face the formation's forward; spare
+    // rows go the other way. A formation without slots puts everybody on its own position.
+    glm::vec3 FormationSlotPosition(int index) const;
+    glm::quat FormationSlotRotation(int index) const;
+    // Between spare rows behind a formation of a single slot, which has no spacing of its own.
+    static constexpr float kLoneSlotSpacing = 1.5f;
+
     // Starts a battle on that island (the battle map calls it when an island is tapped). Ignored
     // while a battle is chosen or running: there is one at a time.
     void OnBattleStarted(const IslandInfo& islandInfo);
@@ -84,6 +93,9 @@ private:
     // The island's place in the chapter's list, or -1.
     int IslandNumber(int chapter, const IslandInfo& info) const;
     void ForgetTreasure();
+    // The island beaten in the chapter record, its treasure held for the player, and the game
+    // saved: the moment the fight is decided.
+    void RecordVictory(EnemyIslandController& island, int number);
 
     std::pair<glm::vec3, glm::quat> formationHome_{glm::vec3(0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f)};
     bool formationAway_ = false;

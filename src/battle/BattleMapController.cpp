@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "battle/BattleManager.h"
 #include "battle/EnemyInfoHandler.h"
+#include "core/ArmyDataHandler.h"
 #include "core/ChapterDataHandler.h"
 #include "core/GameManager.h"
 #include "platform/Engine.h"
@@ -85,28 +87,40 @@ void BattleMapController::SetMapActive(bool isActive) {
 }
 
 void BattleMapController::OnBattleEnd() {
-    CheckIfChapterCompleted();
+    // One save covers both the battle and a chapter it completed.
+    MoveOnIfChapterCompleted();
     SetEnemyInfos();
     Save();
 }
 
 void BattleMapController::CheckIfChapterCompleted() {
-    if (chapterDataHandler == nullptr) return;
+    if (MoveOnIfChapterCompleted()) Save();
+}
+
+bool BattleMapController::MoveOnIfChapterCompleted() {
+    if (chapterDataHandler == nullptr) return false;
     ChapterStatus& status = chapterDataHandler->chapterStatus;
     for (int i = 0; i < ChapterDataHandler::EnemyCount; ++i) {
         if (static_cast<std::size_t>(i) >= status.enemyDefeatStatuses.size() ||
             !status.enemyDefeatStatuses[static_cast<std::size_t>(i)])
-            return;
+            return false;
     }
     const int completed = status.chapterNumber;
-    status.chapterNumber += 1;
+    // The last chapter there is starts again with every island open.
+    if (lastChapter <= 0 || status.chapterNumber < lastChapter) status.chapterNumber += 1;
     _currentChapterIndex = status.chapterNumber - 1;
     chapterDataHandler->ClearDefeatStatus();
-    Save();
     if (completed == 1 && shipLevel != nullptr && shipLevel->value() < 1) {
         shipLevel->SetValue(1);
         if (startUpgradeSequenceEvent != nullptr) startUpgradeSequenceEvent->Raise();
     }
+    return true;
+}
+
+bool BattleMapController::CanOpen() const {
+    if (armyDataHandler != nullptr && armyDataHandler->container.list.empty()) return false;
+    const BattleManager* const battle = BattleManager::Instance;
+    return battle == nullptr || (!battle->isTargetSelected && !battle->BattleRunning());
 }
 
 void BattleMapController::Save() {

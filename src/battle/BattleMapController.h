@@ -13,8 +13,9 @@ namespace platform {
 class Transform;
 }
 namespace DataManagement::Handlers {
+class ArmyDataHandler;
 class ChapterDataHandler;
-}
+}  // namespace DataManagement::Handlers
 class EnemyInfoHandler;
 
 // The battle map: the islands of the current chapter on the map's places, and the chapter's
@@ -30,10 +31,15 @@ public:
     DataManagement::Handlers::ChapterDataHandler* chapterDataHandler = nullptr;
     std::vector<platform::Transform*> enemyUnitSpawnPoints;  // the map's places, in place order
     std::vector<ChapterInfo> chapterInfos;                   // chapter number n is chapterInfos[n - 1]
+    // The farthest chapter the counter goes to, the most a save may hold: completing it plays it
+    // again. 0: no end.
+    int lastChapter = 0;
     // The raft grows once the first chapter is done: the level goes from 0 to 1 and the upgrade
     // sequence is asked for.
     platform::Variable<int>* shipLevel = nullptr;
     platform::Channel<>* startUpgradeSequenceEvent = nullptr;
+    // The saved army: with nobody to sail with the map stays shut. None: no such check.
+    DataManagement::Handlers::ArmyDataHandler* armyDataHandler = nullptr;
 
     // Before the places take their spots: they follow the raft level, which comes from the
     // restored chapter record (the level is not saved of its own).
@@ -47,6 +53,9 @@ public:
     void SetMapActive(bool isActive);
     void OnBattleEnd();
     void CheckIfChapterCompleted();
+    // Whether the map may open now: soldiers to sail with, and no battle chosen or running.
+    // Asked wherever the map is opened from, so that no way round the battle button skips it.
+    bool CanOpen() const;
 
     // The chapter shown: past the last one there is, the last one again.
     const ChapterInfo* CurrentChapter() const;
@@ -55,6 +64,8 @@ public:
 
 private:
     void Save();
+    // The chapter moved on when every island of it is beaten; whether it was. Saves nothing.
+    bool MoveOnIfChapterCompleted();
 
     std::vector<EnemyInfoHandler*> _dummyEnemies;
     int _currentChapterIndex = 0;

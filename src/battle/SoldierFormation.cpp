@@ -18,15 +18,14 @@ void SoldierFormation::Update() {
     const BattleManager* const battle = BattleManager::Instance;
     if (battle == nullptr || battle->formation == nullptr) return;
     const int index = controller->data->index;
-    if (index < 0 || index >= battle->formation->childCount()) return;
-    const platform::Transform* const slot = battle->formation->GetChild(index);
+    if (index < 0) return;
 
-    controller->agent->SetDestination(slot->position());
+    controller->agent->SetDestination(battle->FormationSlotPosition(index));
     platform::Animator* const animator = controller->animator;
     const glm::vec3 wanted = controller->agent->desiredVelocity();
     if (glm::dot(wanted, wanted) < kStillSquared) {
         if (animator != nullptr) animator->SetFloat(SoldierController::SpeedAnimationKey, 0.0f);
-        transform().SetRotation(slot->rotation());
+        transform().SetRotation(battle->FormationSlotRotation(index));
     } else if (animator != nullptr) {
         animator->SetFloat(SoldierController::SpeedAnimationKey, 1.0f);
     }

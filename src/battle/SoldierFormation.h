@@ -8,8 +8,8 @@
 class SoldierController;
 
 // Keeps an idle soldier on its slot of the battle formation: while a battle runs and the soldier
-// lives with nothing to attack, it walks to child `index` of the battle manager's formation and,
-// once there, takes the slot's heading.
+// lives with nothing to attack, it walks to its place `index` in the battle manager's formation
+// (child `index`, or a spare row behind the slots) and, once there, takes the slot's heading.
 class SoldierFormation : public platform::Component {
 public:
     SoldierController* controller = nullptr;

@@ -262,10 +262,12 @@ void BuildBattleMapInGame(Engine& engine) {
     map.chapterDataHandler = chapters;
     map.shipLevel = &shipLevel;
     map.startUpgradeSequenceEvent = &assets.Chan<>(kStartUpgradeSequenceChannel);
+    map.armyDataHandler = assets.Find<DataManagement::Handlers::ArmyDataHandler>("ArmyDataHandler");
     if (auto* battle = engine.FindObjectOfType<BattleManager>()) battle->battleMapController = &map;
 
     auto& bindings = overlay.AddComponent<ChannelBindings>();
     bindings.subscriptions.push_back(open.Subscribe([&map, &ui, raft, &headingText, chapters] {
+        if (!map.CanOpen()) return;
         // The army may have grown since the last battle: the danger colours are judged afresh.
         map.SetEnemyInfos();
         map.SetMapActive(true);

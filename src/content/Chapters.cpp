@@ -332,7 +332,7 @@ ChapterInfo ChapterOf(Engine& engine, const ChapterBook& book, int number) {
 void FillChapters(Engine& engine, BattleMapController& map, int number) {
     const ChapterBook* book = engine.assets().Find<ChapterBook>(kChapterBookAsset);
     if (book == nullptr) return;
-    number = std::min(number, kMostChapters + 1);
+    number = std::min(number, kMostChapters);
     while (static_cast<int>(map.chapterInfos.size()) < number)
         map.chapterInfos.push_back(ChapterOf(engine, *book, static_cast<int>(map.chapterInfos.size()) + 1));
 }
@@ -383,6 +383,8 @@ void BuildBattleInGame(Engine& engine) {
     if (battle->battleMapController == nullptr)
         battle->battleMapController = &engine.CreateObject("BattleMap").AddComponent<BattleMapController>();
     BattleMapController& map = *battle->battleMapController;
+    // The counter stops where the save's limit does: the last chapter is played again.
+    map.lastChapter = kMostChapters;
 
     battle->enemyIslandSpawnPoint = &spawn.transform();
     battle->armyController = engine.FindObjectOfType<ArmyController>();

@@ -43,7 +43,7 @@ inline constexpr float kEnemySpacing = 1.5f;
 inline constexpr int kMostEnemiesOnAnIsland = 60;
 inline constexpr int kMostTreasure = 5000;
 // A thousand hours of play and more; a save past it is damaged (the map lays out every chapter
-// up to the saved one).
+// up to the saved one). Completing this chapter plays it again.
 inline constexpr int kMostChapters = 1000;
 
 struct EnemyGroup {

@@ -5,6 +5,9 @@
 
 #include <glm/glm.hpp>
 
+#include "content/AssetFiles.h"
+#include "platform/Json.h"
+
 namespace platform {
 class Engine;
 class GameObject;
@@ -26,14 +29,38 @@ inline constexpr std::string_view kDamageNumbers = "DamageNumbers";
 inline constexpr std::string_view kHurtFlash = "HurtFlash";
 inline constexpr std::string_view kDeathGrading = "DeathGrading";
 
-// The designer's tuning of the feedback.
-inline constexpr float kHealthBarHeight = 2.3f;  // metres over the unit's feet
-inline constexpr glm::vec3 kDamageNumberOffset{0.0f, 1.9f, 0.0f};
-inline constexpr float kDamageNumberRise = 1.0f;
-inline constexpr float kDamageNumberSeconds = 1.0f;
-inline constexpr float kHitShakeIntensity = 2.0f;
-inline constexpr float kHitShakeSeconds = 0.2f;
-inline constexpr double kDeathGradingBlendIn = 1.0;
+// The designer's tuning of the feedback, from feedback.json. The defaults are the shipped
+// file's, for worlds built without it.
+inline constexpr std::string_view kFeedbackFile = "feedback.json";
+inline constexpr std::string_view kFeedbackSettingsAsset = "FeedbackSettings";
+// The largest height, offset and rise a designer may give, in metres, and the longest time, in
+// seconds: beyond them the feedback is off the unit or outlasts the fight.
+inline constexpr float kFarthestFeedback = 10.0f;
+inline constexpr float kLongestFeedback = 10.0f;
+
+struct FeedbackSettings {
+    float healthBarHeight = 2.3f;  // metres over the unit's feet
+    // The floating numbers: where they start against the hit, how high they rise, how long they stay.
+    glm::vec3 damageNumberOffset{0.0f, 1.9f, 0.0f};
+    float damageNumberRise = 1.0f;
+    float damageNumberSeconds = 1.0f;
+    // The shake of the player's view at its own hits: strength and length.
+    float hitShakeIntensity = 2.0f;
+    float hitShakeSeconds = 0.2f;
+    // How much of the world's colour the death grading takes (0 none, 1 all), and how long it
+    // takes to come and to go (0: at once).
+    float deathGradingStrength = 0.88f;
+    float deathGradingBlendInSeconds = 1.0f;
+    float deathGradingBlendOutSeconds = 0.0f;
+};
+
+// Checks feedback.json (already parsed); every problem with file, field and reason.
+bool ReadFeedbackSettings(const platform::Json& json, std::string_view file, FeedbackSettings& settings,
+                          ContentError& error);
+// Reads feedback.json into the engine's assets, where the feedback's builders find it.
+bool RegisterFeedback(platform::Engine& engine, ContentError& error);
+// The registered settings (the defaults before RegisterFeedback).
+const FeedbackSettings& FeedbackSettingsOf(platform::Engine& engine);
 
 // The number templates; RegisterCombat calls it.
 void RegisterDamageNumbers(platform::Engine& engine);
@@ -46,7 +73,8 @@ void BuildDamageNumbers(platform::Engine& engine);
 // death grading.
 void AddPlayerFeedback(platform::Engine& engine, platform::GameObject& player,
                        platform::GameObject& followCamera);
-// The death effect's lookup table: the world drained of colour, a little darker and colder.
-std::shared_ptr<const platform::ColorLookupTable> DeathLookupTable();
+// The death effect's lookup table: the world drained of `strength` of its colour, a little
+// darker and colder.
+std::shared_ptr<const platform::ColorLookupTable> DeathLookupTable(float strength);
 
 }  // namespace content

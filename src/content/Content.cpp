@@ -5,6 +5,7 @@
 #include "content/BattleMap.h"
 #include "content/BattleTriggerTemplate.h"
 #include "content/Chapters.h"
+#include "content/CombatFeedback.h"
 #include "content/CombatParts.h"
 #include "content/CrewTemplates.h"
 #include "content/DataHandlers.h"
@@ -67,6 +68,7 @@ bool Register(platform::Engine& engine, ContentError& error) {
     if (!RegisterResourceSources(engine, error)) return false;
     if (!RegisterStores(engine, error)) return false;
     if (!RegisterCombat(engine, error)) return false;  // the player's template takes its combat parts
+    if (!RegisterFeedback(engine, error)) return false;
     if (!RegisterPlayer(engine, error)) return false;
     if (!RegisterCrew(engine, error)) return false;
     RegisterSoldiers(engine);
@@ -81,7 +83,7 @@ bool Register(platform::Engine& engine, ContentError& error) {
     if (!RegisterProgression(engine, error)) return false;
     if (!RegisterHiring(engine, error)) return false;
     if (!RegisterSoldierGenerators(engine, error)) return false;
-    RegisterBattleMap(engine);  // after the data handlers: the map islands read their records
+    RegisterBattleMap(engine);      // after the data handlers: the map islands read their records
     RegisterBattleTrigger(engine);  // after the handlers: its panel reads the army's roster
     if (!RegisterFrame(engine, error)) return false;
 

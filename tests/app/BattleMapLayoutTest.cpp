@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "LayoutWorld.h"
@@ -8,6 +9,7 @@
 #include "battle/EnemyInfoHandler.h"
 #include "battle/InfoPanel.h"
 #include "content/BattleMap.h"
+#include "core/ArmyDataHandler.h"
 #include "core/ChapterDataHandler.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -35,6 +37,10 @@ TEST_F(BattleMapLayoutTest, OpenItShowsEveryIslandAndTakesTheTapsOfTheOpenOnesOn
     auto* chapters = engine.assets().Find<DataManagement::Handlers::ChapterDataHandler>("ChapterDataHandler");
     chapters->chapterStatus.enemyDefeatStatuses[2] = true;
     map->SetEnemyInfos();
+    // The map opens for an army only.
+    engine.assets()
+        .Find<DataManagement::Handlers::ArmyDataHandler>("ArmyDataHandler")
+        ->container.list.push_back(std::make_shared<SoldierData>());
     engine.assets().Chan<>(content::kOpenBattleMapChannel).Raise();
     RunSeconds(BattleUIHandler::FadeDuration);
     layout.Build(engine, camera, kWindow);

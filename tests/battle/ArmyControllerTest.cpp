@@ -387,4 +387,44 @@ TEST_F(ArmyControllerTest, InBattleAnIdleSoldierKeepsToItsFormationSlot) {
     battleMode.SetValue(false);
 }
 
+// More soldiers than slots: the spare ones stand in the block of slots again, behind its last
+// row by the slots' spacing, and each keeps to a place of its own.
+TEST_F(ArmyControllerTest, SoldiersBeyondTheSlotsStandInRowsBehindTheLast) {
+    GameObject& battleObject = engine.CreateObject("BattleManager");
+    auto& battle = battleObject.AddComponent<BattleManager>();
+    GameObject& formation = engine.CreateObject("Formation", &battleObject.transform());
+    formation.transform().SetPosition({10.0f, 0.0f, -10.0f});
+    formation.transform().SetRotation(platform::EulerDegrees({0.0f, 90.0f, 0.0f}));
+    battle.formation = &formation.transform();
+    // A row of two and one behind it: 2 m deep, 2 m apart.
+    for (const glm::vec3& at : {glm::vec3(0.0f), glm::vec3(2.0f, 0.0f, 0.0f), glm::vec3(0.0f, 0.0f, -2.0f)}) {
+        GameObject& slot = engine.CreateObject("Slot", &formation.transform());
+        slot.transform().SetLocalPosition(at);
+    }
+    // Index by index, in the formation's own frame; the block repeats 4 m further back each time.
+    const glm::vec3 places[] = {{0.0f, 0.0f, 0.0f},  {2.0f, 0.0f, 0.0f},  {0.0f, 0.0f, -2.0f},
+                                {0.0f, 0.0f, -4.0f}, {2.0f, 0.0f, -4.0f}, {0.0f, 0.0f, -6.0f},
+                                {0.0f, 0.0f, -8.0f}, {2.0f, 0.0f, -8.0f}};
+    const auto place = [&](int index) {
+        return formation.transform().TransformPoint(places[static_cast<std::size_t>(index)]);
+    };
+    for (int i = 0; i < static_cast<int>(std::size(places)); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LT(glm::distance(battle.FormationSlotPosition(i), place(i)), 1e-4f);
+        EXPECT_LT(YawApart(platform::ToEulerDegrees(battle.FormationSlotRotation(i)).y, 90.0f), 1e-3f);
+    }
+
+    for (int i = 0; i < kCapacity; ++i)
+        Recruit("Warrior");
+    RunSeconds(10.0);
+    platform::Variable<bool>& battleMode = engine.assets().Var<bool>(content::kBattleModeVariable);
+    battleMode.SetValue(true);
+    RunSeconds(10.0);
+    for (int i = 0; i < kCapacity; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LT(Planar(Soldier(i).transform().position(), place(i)), 0.3f);
+    }
+    battleMode.SetValue(false);
+}
+
 }  // namespace

@@ -83,6 +83,15 @@ protected:
         ASSERT_TRUE(engine.LoadSceneAsync(content::kGameScene));
         RunFrames(1);
     }
+    // The game killed outright: no save at the end, the next start finds what `saved` held.
+    void RestartAfterAKill(const std::string& saved) {
+        ASSERT_TRUE(engine.LoadSceneAsync("Empty"));
+        RunFrames(1);
+        engine.store().SetString("SnapShot", saved);
+        ASSERT_TRUE(engine.store().Flush());
+        ASSERT_TRUE(engine.LoadSceneAsync(content::kGameScene));
+        RunFrames(1);
+    }
 };
 
 TEST_F(BattleGameTest, TheSceneHasTheChaptersAndAnIslandSpawnPointInTheSea) {
@@ -159,6 +168,39 @@ TEST_F(BattleGameTest, AFirstSquadWinsTheFirstIslandCollectsItsTreasureAndComesH
     EXPECT_TRUE(chapters().chapterStatus.enemyDefeatStatuses[0]);
     EXPECT_EQ(gold().value(), goldBefore + first.goldCount);
     EXPECT_EQ(army().soldiers.size(), survivors);
+}
+
+// The win is saved the moment the last enemy falls: a game killed while the treasure still lies
+// there (no save at its end) starts beaten on that island, with the treasure paid in full once,
+// the army as it stood and everybody home.
+TEST_F(BattleGameTest, AGameKilledAfterTheVictoryKeepsTheWinAndThePileOnce) {
+    Recruit(4);
+    const int goldBefore = gold().value();
+    const IslandInfo first = Island(0, 0);
+    battle().OnBattleStarted(first);
+    ASSERT_TRUE(
+        RunUntil([&] { return battle().EnemyIsland != nullptr && battle().EnemyIsland->isDefeated; }, 120.0));
+    RunFrames(1);
+    const std::string atTheWin = engine.store().GetString("SnapShot");
+    const std::multiset<std::string> survivors = SavedArmy();
+    // The pickup has begun, which the save knows nothing of.
+    WalkToTreasure();
+    ASSERT_TRUE(RunUntil([&] { return gold().value() >= goldBefore + 3; }, 10.0));
+
+    RestartAfterAKill(atTheWin);
+    EXPECT_EQ(chapters().chapterStatus.enemyDefeatStatuses, (std::vector<bool>{true, false, false, false}));
+    EXPECT_EQ(gold().value(), goldBefore + first.goldCount);
+    EXPECT_EQ(SavedArmy(), survivors);
+    EXPECT_EQ(army().soldiers.size(), survivors.size());
+    EXPECT_FALSE(engine.assets().Var<bool>("battleMode").value());
+    EXPECT_EQ(battle().EnemyIsland, nullptr);
+    RunSeconds(25.0);
+    for (const auto& record : army().soldiers)
+        EXPECT_LT(Planar(record->View->transform().position(), army().GetStandPosition(record->index)), 0.5f);
+    EXPECT_LT(Planar(battle().owner->transform().position(), army().SpawnPoint()), 40.0f);
+    // Paid once: neither the next save nor the next start adds the pile again.
+    Restart();
+    EXPECT_EQ(gold().value(), goldBefore + first.goldCount);
 }
 
 // The player alone against the last island of the last designed chapter: lost, and the game goes

@@ -14,13 +14,16 @@
 #include "battle/InfoPanel.h"
 #include "battle/PlayerRaftInfoHandler.h"
 #include "content/BattleMap.h"
+#include "content/Chapters.h"
 #include "content/PlayerTemplate.h"
 #include "core/ArmyDataHandler.h"
 #include "core/ChapterDataHandler.h"
 #include "core/CrewDataHandler.h"
+#include "core/DataManager.h"
 #include "core/GameManager.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/MemoryKeyValueStore.h"
 #include "platform/UiElements.h"
 #include "support/GameWorld.h"
 
@@ -81,6 +84,12 @@ protected:
     std::vector<bool>& flags() { return chapters->chapterStatus.enemyDefeatStatuses; }
     EnemyInfoHandler& island(int i) { return *map->dummyEnemies()[static_cast<std::size_t>(i)]; }
     platform::GameObject* crossOf(int i) { return island(i).currentShip()->cross; }
+    // Soldiers in the saved army, without their objects: the map opens only for an army.
+    void Enlist(int soldiers) {
+        auto* army = engine.assets().Find<ArmyDataHandler>("ArmyDataHandler");
+        for (int i = 0; i < soldiers; ++i)
+            army->container.list.push_back(std::make_shared<SoldierData>());
+    }
     void OpenMap() {
         engine.assets().Chan<>(content::kOpenBattleMapChannel).Raise();
         RunSeconds(BattleUIHandler::FadeDuration);
@@ -94,6 +103,7 @@ protected:
         return at == std::string::npos ? "" : text.substr(at + key.size(), 1);
     }
     int shipLevel() { return engine.assets().Var<int>(content::kShipLevelVariable, 0).value(); }
+    int saves() { return dynamic_cast<platform::MemoryKeyValueStore&>(engine.store()).flushCount(); }
 };
 
 TEST_F(BattleMapTest, ANewGameShowsTheFirstChapterOnTheFourPlacesWithoutCrosses) {
@@ -112,11 +122,7 @@ TEST_F(BattleMapTest, ANewGameShowsTheFirstChapterOnTheFourPlacesWithoutCrosses)
 }
 
 TEST_F(BattleMapTest, TheDangerIsColouredAgainstTheArmyAndThePlayer) {
-    StartGame([this] {
-        auto* army = engine.assets().Find<ArmyDataHandler>("ArmyDataHandler");
-        for (int i = 0; i < 3; ++i)
-            army->container.list.push_back(std::make_shared<SoldierData>());
-    });
+    StartGame([this] { Enlist(3); });
     const struct {
         int enemies;
         glm::vec4 colour;
@@ -132,14 +138,14 @@ TEST_F(BattleMapTest, TheDangerIsColouredAgainstTheArmyAndThePlayer) {
         EXPECT_EQ(panel->dangerLevel->color, c.colour);
     }
     // Soldiers lost since the map was filled: opening it judges the danger afresh.
-    engine.assets().Find<ArmyDataHandler>("ArmyDataHandler")->container.list.clear();
+    engine.assets().Find<ArmyDataHandler>("ArmyDataHandler")->container.list.resize(1);
     OpenMap();
     EXPECT_EQ(dynamic_cast<InfoPanel*>(island(0).defaultInfoPanel)->dangerLevel->color,
               InfoPanel{}.dangerColor);
 }
 
 TEST_F(BattleMapTest, ABeatenIslandIsCrossedAndIgnoresTheTapWhileAnOpenOneStartsTheBattle) {
-    StartGame();
+    StartGame([this] { Enlist(1); });
     flags()[1] = true;
     EndBattle();  // a battle won on island 1
     OpenMap();
@@ -179,7 +185,10 @@ TEST_F(BattleMapTest, BeatingTheLastIslandMovesTheMapOnClearsTheCrossesAndSaves)
 
     flags()[3] = true;
     engine.store().SetString("SnapShot", "");
+    const int savesBefore = saves();
     EndBattle();
+    // The battle's save and the chapter's are one.
+    EXPECT_EQ(saves(), savesBefore + 1);
     EXPECT_EQ(chapters->chapterStatus.chapterNumber, 2);
     EXPECT_EQ(flags(), std::vector<bool>(4, false));
     EXPECT_EQ(map->currentChapterIndex(), 1);
@@ -189,6 +198,22 @@ TEST_F(BattleMapTest, BeatingTheLastIslandMovesTheMapOnClearsTheCrossesAndSaves)
         EXPECT_EQ(island(i).islandInfo().enemyCount, 20 + i);
     }
     EXPECT_EQ(SavedChapter(), "2");
+}
+
+// The counter stops at the farthest chapter a save may hold: completing it plays it again, and
+// the save made then loads as it is.
+TEST_F(BattleMapTest, CompletingTheLastChapterASaveMayHoldPlaysItAgain) {
+    StartGame([this] { chapters->chapterStatus.chapterNumber = content::kMostChapters; });
+    flags() = {true, true, true, true};
+    EndBattle();
+    EXPECT_EQ(chapters->chapterStatus.chapterNumber, content::kMostChapters);
+    EXPECT_EQ(flags(), std::vector<bool>(4, false));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(island(i).button->interactable) << i;
+
+    StartGame();
+    EXPECT_EQ(chapters->chapterStatus.chapterNumber, content::kMostChapters);
+    EXPECT_TRUE(GameManager::Instance->dataManager->DamagedCopyKeys().empty());
 }
 
 TEST_F(BattleMapTest, TheFirstChapterDoneRaisesTheRaftOnceAndARestartKeepsItsLevel) {
@@ -260,6 +285,7 @@ TEST_F(BattleMapTest, TheMapOpensOnItsChannelAndHidesItsPlacesHalfASecondAfterCl
     engine.assets()
         .Find<CrewDataHandler>("CrewDataHandler")
         ->container.list.push_back(std::make_shared<BotCrewData>());
+    Enlist(1);
     engine.assets().Chan<>(content::kOpenBattleMapChannel).Raise();
     EXPECT_TRUE(place.activeSelf());
     EXPECT_TRUE(ui->IsOpen());
@@ -283,6 +309,29 @@ TEST_F(BattleMapTest, TheMapOpensOnItsChannelAndHidesItsPlacesHalfASecondAfterCl
     RunSeconds(0.1);
     EXPECT_FALSE(place.activeSelf());
     EXPECT_EQ(ui->gameObject().GetComponent<platform::FadeGroup>()->alpha, 0.0f);
+}
+
+// Whoever raises the map's channel (the battle button, a debugging --raise), the map stays shut
+// with nobody to sail with and while a battle is chosen or on.
+TEST_F(BattleMapTest, TheMapStaysShutWithoutAnArmyAndDuringABattle) {
+    StartGame();
+    platform::Channel<>& open = engine.assets().Chan<>(content::kOpenBattleMapChannel);
+    platform::GameObject& place = map->enemyUnitSpawnPoints[0]->gameObject();
+    RunSeconds(BattleMapController::HideDelay);
+    open.Raise();
+    RunSeconds(BattleUIHandler::FadeDuration);
+    EXPECT_FALSE(ui->IsOpen());
+    EXPECT_FALSE(place.activeSelf());
+    EXPECT_EQ(ui->gameObject().GetComponent<platform::FadeGroup>()->alpha, 0.0f);
+
+    Enlist(1);
+    BattleManager::Instance->isTargetSelected = true;
+    open.Raise();
+    EXPECT_FALSE(ui->IsOpen());
+    BattleManager::Instance->isTargetSelected = false;
+    open.Raise();
+    EXPECT_TRUE(ui->IsOpen());
+    EXPECT_TRUE(place.activeSelf());
 }
 
 TEST_F(BattleMapTest, ADamagedListOfFlagsNeitherBreaksTheMapNorFinishesTheChapter) {

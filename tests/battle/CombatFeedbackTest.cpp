@@ -153,6 +153,7 @@ protected:
         return *engine.Find(content::kHurtFlash)->GetComponent<platform::FadeGroup>();
     }
     platform::ColorGrading& grading() { return *engine.FindObjectOfType<platform::ColorGrading>(); }
+    const content::FeedbackSettings& feedback() { return content::FeedbackSettingsOf(engine); }
     CameraShakeEffect& shake() { return *engine.FindObjectOfType<CameraShakeEffect>(); }
     void Hit(std::string_view channel, int damage, glm::vec3 at) {
         engine.assets().Chan<HitInfo>(channel).Raise(HitInfo{damage, at});
@@ -189,11 +190,11 @@ TEST_F(PlayerFeedbackTest, APlayerHitShakesTheFollowCameraAndASmallShakeReplaces
     const platform::Cameras& cameras = engine.System<platform::Cameras>();
 
     Hit(content::kPlayerHitChannel, 25, {});
-    EXPECT_EQ(noise->amplitudeGain, content::kHitShakeIntensity);
+    EXPECT_EQ(noise->amplitudeGain, feedback().hitShakeIntensity);
     RunFrames(3);
     EXPECT_NE(cameras.main().position, cameras.steadyPose().position) << "the view shakes";
-    RunSeconds(content::kHitShakeSeconds - 3.0 / 60.0 - 0.02);
-    EXPECT_EQ(noise->amplitudeGain, content::kHitShakeIntensity);
+    RunSeconds(feedback().hitShakeSeconds - 3.0 / 60.0 - 0.02);
+    EXPECT_EQ(noise->amplitudeGain, feedback().hitShakeIntensity);
     RunFrames(2);
     EXPECT_EQ(noise->amplitudeGain, 0.0f) << "over after its duration";
     RunFrames(1);
@@ -252,7 +253,7 @@ TEST_F(PlayerFeedbackTest, EveryHitPutsUpANumberThatRisesFadesInItsSecondHalfAnd
     EXPECT_EQ(numbers[1]->infoText->text, "-12");
     EXPECT_NE(numbers[1]->infoText->color, dealt.infoText->color) << "what our side takes reads differently";
     const platform::Transform& root = dealt.transform();
-    EXPECT_NEAR(glm::length(root.position() - (at + content::kDamageNumberOffset)), 0.0f, 1e-5f);
+    EXPECT_NEAR(glm::length(root.position() - (at + feedback().damageNumberOffset)), 0.0f, 1e-5f);
     const glm::vec3 tilt = platform::ToEulerDegrees(root.rotation());
     EXPECT_NEAR(tilt.x, 50.0f, 1e-3f);
     EXPECT_NEAR(tilt.y, 0.0f, 1e-3f);
@@ -268,9 +269,57 @@ TEST_F(PlayerFeedbackTest, EveryHitPutsUpANumberThatRisesFadesInItsSecondHalfAnd
     RunSeconds(0.25);
     EXPECT_GT(dealt.canvasGroup->alpha, 0.0f);
     EXPECT_LT(dealt.canvasGroup->alpha, 1.0f);
-    EXPECT_GT(text.localPosition().y, 0.5f * content::kDamageNumberRise);
+    EXPECT_GT(text.localPosition().y, 0.5f * feedback().damageNumberRise);
     RunSeconds(0.3);
     EXPECT_TRUE(Numbers().empty()) << "gone after its second";
+}
+
+// The tuning comes from the designer file: with other values there, every builder shows them.
+class FeedbackTuningTest : public testing_support::GameWorld {};
+
+TEST_F(FeedbackTuningTest, EveryPartOfTheFeedbackTakesItsValuesFromTheDesignerFile) {
+    content::FeedbackSettings& tuning =
+        engine.assets().Object<content::FeedbackSettings>(content::kFeedbackSettingsAsset);
+    tuning.healthBarHeight = 4.0f;
+    tuning.damageNumberOffset = {0.0f, 3.0f, 0.0f};
+    tuning.damageNumberRise = 2.5f;
+    tuning.damageNumberSeconds = 2.0f;
+    tuning.hitShakeIntensity = 3.5f;
+    tuning.hitShakeSeconds = 0.5f;
+    tuning.deathGradingStrength = 0.25f;
+    tuning.deathGradingBlendInSeconds = 0.25f;
+    tuning.deathGradingBlendOutSeconds = 0.75f;
+    GameObject* player = nullptr;
+    engine.RegisterScene("Feedback", [&player](platform::Engine& e) {
+        player = content::BuildPlayerInGame(e, {});
+        content::BuildDamageNumbers(e);
+    });
+    ASSERT_TRUE(engine.LoadScene("Feedback"));
+    ASSERT_NE(player, nullptr);
+    RunFrames(2);
+
+    const auto* bar = player->GetComponentInChildren<HealthBarController>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->transform().localPosition().y, 4.0f);
+    const CameraShakeEffect& shake = *engine.FindObjectOfType<CameraShakeEffect>();
+    EXPECT_EQ(shake.intensity, 3.5f);
+    EXPECT_EQ(shake.duration, 0.5f);
+    const platform::ColorGrading& grading = *engine.FindObjectOfType<platform::ColorGrading>();
+    EXPECT_EQ(grading.blendInSeconds, 0.25);
+    EXPECT_EQ(grading.blendOutSeconds, 0.75);
+    // A quarter of the colour taken leaves a red far redder than the shipped grading does.
+    const glm::vec3 red = grading.lookupTable->Apply({1.0f, 0.0f, 0.0f});
+    const glm::vec3 shipped = content::DeathLookupTable(0.88f)->Apply({1.0f, 0.0f, 0.0f});
+    EXPECT_GT(red.r - red.g, shipped.r - shipped.g + 0.3f);
+
+    const glm::vec3 at{2.0f, 0.0f, 1.0f};
+    engine.assets().Chan<HitInfo>(content::kSoldierHitChannel).Raise(HitInfo{10, at});
+    const std::vector<DamageInfo*> numbers = engine.FindObjectsOfType<DamageInfo>();
+    ASSERT_EQ(numbers.size(), 1u);
+    EXPECT_NEAR(glm::distance(numbers[0]->transform().position(), at + glm::vec3(0.0f, 3.0f, 0.0f)), 0.0f,
+                1e-5f);
+    EXPECT_EQ(numbers[0]->targetY, 2.5f);
+    EXPECT_EQ(numbers[0]->effectDuration, 2.0f);
 }
 
 // The arena's fight, watched: bars up over every unit, numbers at the hits, the bars of the

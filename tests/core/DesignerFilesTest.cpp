@@ -7,6 +7,7 @@
 #include "content/ArenaScene.h"
 #include "content/AssetReader.h"
 #include "content/Chapters.h"
+#include "content/CombatFeedback.h"
 #include "content/CombatParts.h"
 #include "content/Content.h"
 #include "content/CrewTemplates.h"
@@ -140,6 +141,11 @@ protected:
              [](const Json& j, ContentError& error) {
                  ChapterBook out;
                  return ReadChapters(j, kChaptersFile, out, error);
+             }},
+            {kFeedbackFile,
+             [](const Json& j, ContentError& error) {
+                 FeedbackSettings out;
+                 return ReadFeedbackSettings(j, kFeedbackFile, out, error);
              }},
         };
     }
@@ -323,6 +329,19 @@ TEST_F(DesignerFilesTest, EveryProblemOfAFileIsToldAtOnceEachOnce) {
           "up to "
           "15",
           "enemy[1].kind: must be Warrior or Archer"}},
+        {content::kFeedbackFile,
+         [](Json& j) {
+             j["healthBar"]["height"] = -1;
+             j["damageNumbers"]["offset"] = Json::array({0, 20, 0});
+             j["damageNumbers"]["seconds"] = 0;
+             j["hitShake"].erase("seconds");
+             j["deathGrading"]["strength"] = 1.5;
+             j["deathGrading"]["blendOutSeconds"] = 3600;
+         },
+         {"healthBar.height: must be between 0 and 10",
+          "damageNumbers.offset: must lie within 10 m of the hit", "damageNumbers.seconds: must be above 0",
+          "hitShake.seconds: missing", "deathGrading.strength: must be between 0 and 1",
+          "deathGrading.blendOutSeconds: must be between 0 and 10"}},
     };
     const std::vector<File> files = Files();
     for (const Case& c : cases) {
