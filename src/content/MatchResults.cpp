@@ -41,7 +41,7 @@ platform::Button& PanelButton(Engine& engine, GameObject& card, std::string_view
     object.AddComponent<platform::Image>().color = colour;
     GameObject& text =
         UiElement(engine, object, "Text", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {340.0f, 124.0f});
-    Label(text, words, 50.0f, TextAlign::Center);
+    Label(text, words, 46.0f, TextAlign::Center);
     return object.AddComponent<platform::Button>();
 }
 
@@ -99,9 +99,9 @@ void BuildMatchRewardPanel(Engine& engine) {
     reward.expPercentText = &Label(percent, "0/ 100", 44.0f, TextAlign::Center);
 
     MatchRewardPanel* const bound = &reward;
-    PanelButton(engine, card, kRewardAgainButton, "PLAY AGAIN", -190.0f, {0.13f, 0.55f, 0.25f, 1.0f})
+    PanelButton(engine, card, kRewardAgainButton, "PLAY AGAIN", -195.0f, {0.13f, 0.55f, 0.25f, 1.0f})
         .onClick.Add([bound] { bound->ButtonAgain(); });
-    PanelButton(engine, card, kRewardLeaderboardButton, "LEADERBOARD", 190.0f, {0.18f, 0.38f, 0.72f, 1.0f})
+    PanelButton(engine, card, kRewardLeaderboardButton, "LEADERBOARD", 195.0f, {0.18f, 0.38f, 0.72f, 1.0f})
         .onClick.Add([bound] { bound->ButtonBack(); });
     // What the buttons open is bound where those screens are built: the matchmaking page to
     // reward.showMatchmaking, the leaderboard (shown at once) to reward.showLeaderboard.

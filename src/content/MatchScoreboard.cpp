@@ -24,25 +24,28 @@ using platform::GameObject;
 using platform::Json;
 using platform::TextAlign;
 
-constexpr glm::vec2 kSideSize{560.0f, 170.0f};
+// Both sides flank the gold counter at the top middle (320 wide), clear of the upgrade button in
+// the top right corner.
+constexpr glm::vec2 kSideSize{400.0f, 130.0f};
+constexpr float kSideGap = 200.0f;
 constexpr glm::vec4 kBlue{0.15f, 0.36f, 0.78f, 0.88f};
 constexpr glm::vec4 kRed{0.78f, 0.18f, 0.16f, 0.88f};
 constexpr glm::vec4 kPointsColour{1.0f, 0.88f, 0.25f, 1.0f};
 
 ScoreBoardUser& BuildSide(Engine& engine, GameObject& board, std::string_view name, bool left,
                           const glm::vec4& colour) {
+    // The outer edge carries the name and the score, away from the counter between them.
     const glm::vec2 corner{left ? 0.0f : 1.0f, 0.0f};
-    GameObject& side = UiElement(engine, board, std::string(name), corner, corner,
-                                 {left ? 40.0f : -40.0f, 40.0f}, kSideSize);
+    GameObject& side = UiElement(engine, board, std::string(name), {0.5f, 0.0f}, {left ? 1.0f : 0.0f, 0.0f},
+                                 {left ? -kSideGap : kSideGap, 50.0f}, kSideSize);
     side.AddComponent<platform::Image>().color = colour;
     const TextAlign align = left ? TextAlign::Left : TextAlign::Right;
-    GameObject& playerName =
-        UiElement(engine, side, "Name", corner, corner, {left ? 28.0f : -28.0f, 14.0f}, {504.0f, 60.0f});
-    GameObject& score =
-        UiElement(engine, side, "Score", corner, corner, {left ? 28.0f : -28.0f, 74.0f}, {504.0f, 86.0f});
+    const float inset = left ? 24.0f : -24.0f;
+    GameObject& playerName = UiElement(engine, side, "Name", corner, corner, {inset, 10.0f}, {352.0f, 50.0f});
+    GameObject& score = UiElement(engine, side, "Score", corner, corner, {inset, 58.0f}, {352.0f, 66.0f});
     auto& user = side.AddComponent<ScoreBoardUser>();
-    user.playerNameText = &Label(playerName, "", 44.0f, align, {0.92f, 0.95f, 1.0f, 1.0f});
-    user.playerScoreText = &Label(score, "0", 76.0f, align);
+    user.playerNameText = &Label(playerName, "", 38.0f, align, {0.92f, 0.95f, 1.0f, 1.0f});
+    user.playerScoreText = &Label(score, "0", 62.0f, align);
     return user;
 }
 
