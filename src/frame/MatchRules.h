@@ -7,8 +7,8 @@ struct MatchRules {
     int pointsPerCoin = 1;
     // The opponent's strength for one match, drawn from this range: it aims at this share of the
     // user's score.
-    float strengthMin = 0.9f;
-    float strengthMax = 1.2f;
+    float strengthMin = 0.85f;
+    float strengthMax = 1.15f;
     // Points a second that the opponent makes even while the user earns less (an idle user loses).
     float leastPace = 0.3f;
     // Seconds between the opponent's scores, drawn anew each time.

@@ -84,6 +84,15 @@ TEST_F(MatchDriverTest, TheFirstTouchBeginsTheMatchAndEveryLandedCoinScoresAPoin
     EXPECT_EQ(board.redUser->Data.Score, 0) << "an opponent scoring at once would not be close";
 }
 
+TEST_F(MatchDriverTest, WithoutAMatchTheIslandHasNoScoreboard) {
+    ASSERT_TRUE(engine.LoadScene("Game"));
+    Touch();
+    RunSeconds(1.0);
+    EXPECT_EQ(engine.FindObjectOfType<ScoreboardManager>(), nullptr);
+    EXPECT_EQ(engine.FindObjectOfType<MatchDriver>(), nullptr);
+    EXPECT_FALSE(MatchDriver::HasUnfinishedMatch(engine.store()));
+}
+
 TEST_F(MatchDriverTest, TheEndOfTheTimeEndsTheMatchAndTheLobbyGrantsTheResult) {
     Match& played = PlayMatch(20);
     const platform::Handle<Match> alive(&played);
