@@ -12,7 +12,7 @@
 #include "platform/UiElements.h"
 #include "platform/UiTweens.h"
 
-void MatchRewardPanel::Awake() {
+void MatchRewardPanel::Start() {
     // A match the game was closed in the middle of is a lost one, shown like any other result.
     if (Match::Instance != nullptr || engine().FindObjectOfType<UserManager>() == nullptr) return;
     if (MatchDriver::TakeUnfinishedMatch(engine().store())) Show(MatchResultType::Lose);

@@ -50,10 +50,9 @@ public:
     platform::CallbackList<> showMatchmaking;
     platform::CallbackList<> showLeaderboard;
 
-    // Before the lobby page, so a match left unfinished is counted before the lobby reads the
-    // match count.
-    int ExecutionOrder() const override { return -10; }
-    void Awake() override;
+    // Counts a match the game was closed in the middle of. On the first frame, not when created:
+    // a profile made with the same scene must have loaded before anything is granted to it.
+    void Start() override;
 
     void Show(MatchResultType result);
     void ShowExpProgress(int oldLevel, int oldExp, int nextLevel, int nextExp);

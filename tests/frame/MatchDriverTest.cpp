@@ -141,6 +141,7 @@ TEST_F(MatchDriverTest, AMatchLeftAfterItBeganCountsAsLostAtTheNextLobby) {
     const int cups = Cups();
     const int count = MatchCount().value();
     ASSERT_TRUE(engine.LoadScene("Lobby"));
+    RunFrames(1);
     MatchRewardPanel* panel = Panel();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->loseTitle->activeSelf());
@@ -150,6 +151,7 @@ TEST_F(MatchDriverTest, AMatchLeftAfterItBeganCountsAsLostAtTheNextLobby) {
     EXPECT_FALSE(MatchDriver::HasUnfinishedMatch(engine.store()));
     RunSeconds(0.2);
     EXPECT_FLOAT_EQ(panel->_canvasGroup->alpha, 1.0f);
+    EXPECT_EQ(engine.store().GetInt("match_count", 0), count + 1) << "saved at once";
 
     ASSERT_TRUE(engine.LoadScene("Lobby"));
     RunSeconds(0.5);

@@ -3,9 +3,11 @@
 #include <string>
 
 #include "MatchWorld.h"
+#include "frame/MatchDriver.h"
 #include "frame/MatchRewardPanel.h"
 #include "frame/UserManager.h"
 #include "platform/Assets.h"
+#include "platform/KeyValueStore.h"
 #include "platform/Transform.h"
 #include "platform/UiElements.h"
 
@@ -141,6 +143,34 @@ TEST_F(MatchRewardPanelTest, TheButtonsHideThePanelAndOpenTheirScreens) {
     EXPECT_TRUE(ButtonNamed(content::kRewardLeaderboardButton).Click());
     EXPECT_EQ(leaderboard, 1);
     EXPECT_EQ(matchmaking, 1);
+}
+
+// A start that goes straight to the lobby makes the profile in the lobby's own build: the loss of a
+// match left unfinished is granted on top of the stored profile, not on the defaults before it
+// has loaded.
+TEST_F(MatchRewardPanelTest, AMatchLeftUnfinishedIsGrantedOnTopOfTheStoredProfile) {
+    platform::KeyValueStore& store = engine.store();
+    store.SetInt("match_count", 3);
+    store.SetInt("model_version", UserManager::ModelVersion);
+    store.SetString("user", R"({"id":"device","name":"Captain"})");
+    store.SetString("league", R"({"cups":40})");
+    store.SetString("experience", R"({"level":2,"exp":195})");
+    store.SetInt(MatchDriver::kUnfinishedMatchKey, 1);
+    engine.RegisterScene("LobbyFirst", [](platform::Engine& e) {
+        content::BuildMatchRewardPanel(e);
+        content::EnsureUserManager(e);
+    });
+    ASSERT_TRUE(engine.LoadScene("LobbyFirst"));
+    RunFrames(1);
+    EXPECT_EQ(League().value().cups, 42);
+    EXPECT_EQ(Experience().value(), (ExperienceModel{3, 5}));
+    EXPECT_EQ(store.GetInt("match_count", 0), 4);
+    EXPECT_EQ(store.GetString("user"), R"({"id":"device","name":"Captain"})");
+    EXPECT_FALSE(MatchDriver::HasUnfinishedMatch(store));
+    panel = engine.FindObjectOfType<MatchRewardPanel>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->loseTitle->activeSelf());
+    EXPECT_EQ(panel->currentCupCountText->text, "2");
 }
 
 }  // namespace
