@@ -20,6 +20,7 @@
 #include "content/HiringTemplates.h"
 #include "content/IslandLayout.h"
 #include "content/ItemTemplates.h"
+#include "content/MatchScoreboard.h"
 #include "content/PhysicsSettings.h"
 #include "content/PlayerTemplate.h"
 #include "content/Progression.h"
@@ -109,6 +110,11 @@ const std::unordered_map<std::string_view, Loader>& Loaders() {
          [](platform::Engine&, const Json& json, ContentError& error) {
              GameSettings settings;
              return content::ReadGameSettings(json, content::kSettingsFile, settings, error);
+         }},
+        {content::kMatchFile,
+         [](platform::Engine&, const Json& json, ContentError& error) {
+             MatchRules rules;
+             return content::ReadMatchRules(json, content::kMatchFile, rules, error);
          }},
         {content::kPlayerFile,
          [](platform::Engine& engine, const Json& json, ContentError& error) {

@@ -12,6 +12,7 @@
 #include "battle/BattleMapController.h"
 #include "battle/EnemyIslandController.h"
 #include "content/DataHandlers.h"
+#include "content/Frame.h"
 #include "content/UnlockPointTemplate.h"
 #include "content/UpgradePanel.h"
 #include "core/ArmyDataHandler.h"
@@ -21,6 +22,11 @@
 #include "core/IslandInformation.h"
 #include "core/UnlockPointData.h"
 #include "core/WeaponGeneratorDataHandler.h"
+#include "frame/ExperienceModel.h"
+#include "frame/LeagueModel.h"
+#include "frame/Match.h"
+#include "frame/ScoreBoardUser.h"
+#include "frame/ScoreboardManager.h"
 #include "platform/Engine.h"
 #include "platform/Transform.h"
 #include "production/SoldierGenerator.h"
@@ -152,6 +158,7 @@ void PlayReport::Frame() {
     WatchRecruits();
     WatchProduction(now);
     WatchBattles(now);
+    WatchMatches(now);
     while (now >= nextSample_ - 1e-6) {
         samples_.push_back({nextSample_, ValueOf(engine_, "goldAmount"), ValueOf(engine_, "clientLevel"),
                             ValueOf(engine_, "level")});
@@ -245,6 +252,42 @@ void PlayReport::WatchProduction(double now) {
             productionEvents_.push_back({now, Kind::Upgrade, names[i], index, {}, 0.0, 0});
         lastUpgrades_[i] = index;
     }
+}
+
+void PlayReport::WatchMatches(double now) {
+    Match* match = Match::Instance;
+    const ScoreboardManager* board = engine_.FindObjectOfType<ScoreboardManager>();
+    if (match != nullptr && watchedMatch_.get() != match && match->State == MatchState::Begin) {
+        watchedMatch_ = match;
+        MatchPlayed played;
+        played.seconds = now;
+        if (match->Data.players.size() > 1) played.opponent = match->Data.players[1].Name;
+        matches_.push_back(std::move(played));
+        matchOpen_ = true;
+    }
+    if (!matchOpen_) return;
+    MatchPlayed& played = matches_.back();
+    const bool current = match != nullptr && watchedMatch_.get() == match;
+    if (played.result == "playing") {
+        if (current && board != nullptr && board->blueUser != nullptr && board->redUser != nullptr) {
+            played.score = board->blueUser->Data.Score;
+            played.opponentScore = board->redUser->Data.Score;
+        }
+        if (!current || match->State == MatchState::End) {
+            played.endSeconds = now;
+            if (current) {
+                played.result = played.score > played.opponentScore   ? "won"
+                                : played.score < played.opponentScore ? "lost"
+                                                                      : "draw";
+            } else {
+                played.result = "left";
+            }
+        }
+    }
+    // The lobby grants the result when it has loaded, and then the match is gone.
+    played.cups = engine_.assets().Var<LeagueModel>(content::kLeagueModelVariable).value().cups;
+    played.level = engine_.assets().Var<ExperienceModel>(content::kExperienceModelVariable).value().level;
+    if (!current) matchOpen_ = false;
 }
 
 void PlayReport::WatchBattles(double now) {
@@ -421,6 +464,18 @@ platform::Json PlayReport::ToJson() const {
                            {"level", sample.level}});
     }
     report["samples"] = std::move(samples);
+    Json matches = Json::array();
+    for (const MatchPlayed& played : matches_) {
+        matches.push_back({{"seconds", played.seconds},
+                           {"endSeconds", played.endSeconds},
+                           {"opponent", played.opponent},
+                           {"score", played.score},
+                           {"opponentScore", played.opponentScore},
+                           {"result", played.result},
+                           {"cups", played.cups},
+                           {"level", played.level}});
+    }
+    report["matches"] = std::move(matches);
     Json stations = Json::array();
     for (const Station& station : StandingStations())
         stations.push_back({{"slot", station.slot}, {"key", station.key}});

@@ -17,6 +17,7 @@ class Engine;
 namespace Production {
 class SoldierGenerator;
 }
+class Match;
 
 namespace app {
 
@@ -102,6 +103,22 @@ public:
     };
     static std::string_view KindName(ProductionEvent::Kind kind);
 
+    // One match against a generated opponent: when it began and ended (game seconds), the two
+    // scores, the result from the user's side ("won", "lost", "draw"; "playing" while it runs,
+    // "left" when the game scene ended without the match ending), and the profile's cups and
+    // level once the lobby has granted the result.
+    struct MatchPlayed {
+        double seconds = 0.0;
+        double endSeconds = 0.0;
+        std::string opponent;
+        int score = 0;
+        int opponentScore = 0;
+        std::string result = "playing";
+        int cups = 0;
+        int level = 0;
+    };
+    const std::vector<MatchPlayed>& matches() const { return matches_; }
+
     // The shared int variables, one per row of the upgrade panel, whose steps count as upgrades
     // bought; the game's own by default. Names the game does not have are skipped.
     static std::vector<std::string> GameUpgradeVariables();
@@ -150,6 +167,8 @@ private:
     void WatchProduction(double now);
     // Notes each battle at its end and each chapter completed.
     void WatchBattles(double now);
+    // Follows the match being played, and the cups and level it brings.
+    void WatchMatches(double now);
     // Notes every soldier a soldier generator in the scene makes from now on, with its price.
     void WatchRecruits();
     void DrawProduction(std::string& svg, double top, double left, double plotWidth, double plotHeight,
@@ -189,6 +208,10 @@ private:
     };
     std::optional<Battle> battle_;
     int lastChapter_ = 0;
+    std::vector<MatchPlayed> matches_;
+    // The last of matches_ is still being played or waits for its reward.
+    bool matchOpen_ = false;
+    platform::Handle<Match> watchedMatch_;
     // The soldier generators already told to note their recruits.
     std::vector<platform::Handle<Production::SoldierGenerator>> recruitStations_;
 };

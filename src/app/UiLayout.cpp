@@ -61,18 +61,21 @@ void UiLayout::Build(platform::Engine& engine, const CameraView& camera, glm::ve
     labels_.clear();
     for (const Canvas* canvas : engine.FindObjectsOfType<Canvas>()) {
         if (!canvas->visible()) continue;
-        // A canvas inside another canvas's subtree is drawn by that walk.
+        // A canvas inside another canvas's subtree is drawn by that walk, but for a world canvas
+        // inside a screen one (points flying from the world into a score on the screen).
         bool nested = false;
         for (const platform::Transform* t = canvas->transform().parent(); t && !nested; t = t->parent()) {
             const Canvas* above = t->gameObject().GetComponent<Canvas>();
-            nested = above != nullptr && above->visible();
+            nested = above != nullptr && above->visible() &&
+                     !(canvas->space == Canvas::Space::World && above->space == Canvas::Space::Screen);
         }
         if (nested) continue;
         if (canvas->space == Canvas::Space::World) {
             const auto point = camera.WorldToScreen(canvas->WorldAnchor());
             if (!point) continue;
-            // Far ones first: sorted by a key that puts world canvases below every screen canvas.
-            canvases_.emplace_back(-1e9f - point->distance, canvas);
+            // Far ones first: sorted by a key that puts world canvases below every screen canvas,
+            // and those flying into a screen element above them all.
+            canvases_.emplace_back((canvas->flyTo ? 1e9f : -1e9f) - point->distance, canvas);
         } else {
             canvases_.emplace_back(static_cast<float>(canvas->sortOrder), canvas);
         }
@@ -97,6 +100,10 @@ void UiLayout::Build(platform::Engine& engine, const CameraView& camera, glm::ve
         }
         const std::size_t begin = items_.size();
         Walk(root, area, mapping, alpha, canvas->space == Canvas::Space::World, true);
+        if (canvas->flyTo && canvas->space == Canvas::Space::World) {
+            Fly(begin, *canvas, mapping.offset + area.center() * mapping.scale);
+            continue;
+        }
         if (canvas->space == Canvas::Space::World && items_.size() > begin) {
             bool rides = false;
             for (const platform::Transform* t = &root.transform(); t && character && !rides; t = t->parent())
@@ -181,11 +188,25 @@ void UiLayout::KeepLabelsClear(glm::vec2 windowPixels, const std::optional<Scree
     }
 }
 
+void UiLayout::Fly(std::size_t begin, const Canvas& canvas, glm::vec2 anchorPixels) {
+    // The target was laid out already: flying canvases come after every screen canvas.
+    const GameObject* target = canvas.flyTo.get();
+    for (std::size_t i = 0; i < begin; ++i) {
+        if (items_[i].object != target) continue;
+        const glm::vec2 by = Clamp01(canvas.flight) * (items_[i].rect.center() - anchorPixels);
+        for (std::size_t j = begin; j < items_.size(); ++j)
+            items_[j].rect.min += by;
+        return;
+    }
+}
+
 void UiLayout::Walk(const GameObject& object, const ScreenRect& parentArea, Mapping mapping, float alpha,
                     bool worldSpace, bool isRoot) {
     if (!object.activeInHierarchy() || object.destroying()) return;
     if (!isRoot) {
-        if (const Canvas* canvas = object.GetComponent<Canvas>(); canvas && !canvas->enabled()) return;
+        if (const Canvas* canvas = object.GetComponent<Canvas>();
+            canvas && (!canvas->enabled() || (canvas->space == Canvas::Space::World && !worldSpace)))
+            return;  // a world canvas inside a screen one is laid out on its own
         if (const auto* group = object.GetComponent<platform::FadeGroup>(); group && group->enabled()) {
             alpha *= Clamp01(group->alpha);
         }

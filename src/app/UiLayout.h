@@ -74,6 +74,8 @@ private:
     };
     void Walk(const platform::GameObject& object, const platform::ScreenRect& parentArea, Mapping mapping,
               float alpha, bool worldSpace, bool isRoot);
+    // Moves the items from `begin` on (a flying world canvas) toward the middle of its target.
+    void Fly(std::size_t begin, const platform::Canvas& canvas, glm::vec2 anchorPixels);
     void KeepLabelsClear(glm::vec2 windowPixels, const std::optional<platform::ScreenRect>& character);
 
     struct WorldLabel {

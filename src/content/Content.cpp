@@ -15,6 +15,7 @@
 #include "content/HiringTemplates.h"
 #include "content/IslandLayout.h"
 #include "content/ItemTemplates.h"
+#include "content/MatchScoreboard.h"
 #include "content/PhysicsSettings.h"
 #include "content/PlayerTemplate.h"
 #include "content/Progression.h"
@@ -86,6 +87,7 @@ bool Register(platform::Engine& engine, ContentError& error) {
     RegisterBattleMap(engine);      // after the data handlers: the map islands read their records
     RegisterBattleTrigger(engine);  // after the handlers: its panel reads the army's roster
     if (!RegisterFrame(engine, error)) return false;
+    if (!RegisterMatch(engine, error)) return false;
 
     const auto island = ReadAssetFile(kIslandFile, error);
     if (!island) return false;

@@ -8,6 +8,7 @@
 #include "content/CombatFeedback.h"
 #include "content/DataHandlers.h"
 #include "content/IslandRecovery.h"
+#include "content/MatchScoreboard.h"
 #include "content/PileSetup.h"
 #include "content/PlayerTemplate.h"
 #include "content/Progression.h"
@@ -136,6 +137,7 @@ void BuildGame(Engine& engine, const IslandLayout& layout) {
     BuildUnlockPointsInGame(engine);
     BuildProgressionInGame(engine);
     BuildStoreBarriersInGame(engine, island.transform());
+    BuildScoreboardInGame(engine);  // only in a scene a match loaded
 
     GameObject& surface = engine.CreateObject("WalkableSurface");
     surface.AddComponent<WalkableSurfaceController>().surface = &engine.System<platform::WalkableSurface>();

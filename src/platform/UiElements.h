@@ -23,6 +23,7 @@
 #include "platform/CallbackList.h"
 #include "platform/Channel.h"
 #include "platform/Component.h"
+#include "platform/Handle.h"
 
 namespace platform {
 
@@ -71,6 +72,11 @@ public:
     glm::vec3 worldOffset{0.0f};  // world canvases: added to the object's world position
     int sortOrder = 0;            // higher draws on top and takes clicks first
     glm::vec2 referenceSize{1080.0f, 1920.0f};
+    // World canvases that fly into a screen element (points flying from a coin into a score):
+    // drawn `flight` of the way (0..1) from the projected anchor to the middle of `flyTo`'s
+    // rectangle, over the screen canvases. One inside a screen canvas is still drawn on its own.
+    Handle<GameObject> flyTo;
+    float flight = 0.0f;
 
     // Shown while its object is active and the component is enabled ("enable the canvas").
     bool visible() const { return isActiveAndEnabled(); }

@@ -6,9 +6,16 @@
 
 #include "app/PlayReport.h"
 #include "content/Content.h"
+#include "content/Frame.h"
+#include "content/MatchScoreboard.h"
 #include "core/CrewDataHandler.h"
 #include "core/WeaponGeneratorDataHandler.h"
+#include "frame/Match.h"
+#include "frame/MatchRewardPanel.h"
+#include "frame/ScoreBoardUser.h"
+#include "frame/ScoreboardManager.h"
 #include "platform/Engine.h"
+#include "platform/GameObject.h"
 #include "platform/Json.h"
 #include "production/SoldierGenerator.h"
 
@@ -196,6 +203,70 @@ TEST_F(PlayReportProductionTest, TheIslandReadBackFromItsSaveCountsNothingAgain)
     EXPECT_NE(svg.find("Crew and crafting"), std::string::npos);
     EXPECT_NE(svg.find("weapon boxes crafted"), std::string::npos);
     EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+}
+
+// Matches made by hand over a scene holding only the scoreboard: the report takes the opponent
+// and the scores from the board, the result at the end, and the profile once the lobby granted it.
+class PlayReportMatchTest : public PlayReportProductionTest {
+protected:
+    void SetUp() override {
+        PlayReportProductionTest::SetUp();
+        if (HasFatalFailure()) return;
+        engine.RegisterScene("Board", [](platform::Engine& e) { content::BuildScoreboardInGame(e); });
+        engine.RegisterScene("Lobby", [](platform::Engine& e) { content::BuildMatchRewardPanel(e); });
+        content::EnsureUserManager(engine);
+    }
+    void TearDown() override { Match::Instance = nullptr; }
+
+    Match& StartMatch(const char* opponent, int matchTime) {
+        platform::GameObject& object = engine.CreateObject("MatchController");
+        engine.DontDestroyOnLoad(object);
+        Match& match = object.AddComponent<Match>();
+        Match::Instance = &match;
+        match.Data.players = {{"me", "Player1234", false}, {"Bot", opponent, true}};
+        match.Settings.MatchTime = matchTime;
+        EXPECT_TRUE(engine.LoadScene("Board"));
+        Frames(1);
+        match.Begin();
+        return match;
+    }
+    ScoreboardManager& Board() { return *engine.FindObjectOfType<ScoreboardManager>(); }
+};
+
+TEST_F(PlayReportMatchTest, EveryMatchWithItsScoresResultAndTheCupsAndLevelItLeft) {
+    StartMatch("SaltyKraken", 10);
+    Board().IncrementScore(Team::Blue, 30, glm::vec3(0.0f));
+    Frames(60 * 5);
+    ASSERT_EQ(report->matches().size(), 1u);
+    EXPECT_EQ(report->matches()[0].result, "playing");
+    Frames(60 * 6);
+    ASSERT_EQ(engine.activeScene(), "Lobby");
+    Frames(1);
+
+    Match& left = StartMatch("Barnacle", 60);
+    Frames(60);
+    engine.Destroy(&left.gameObject());  // the game closing in the middle of it
+    Frames(2);
+
+    const platform::Json matches = report->ToJson()["matches"];
+    ASSERT_EQ(matches.size(), 2u) << matches.dump();
+    const platform::Json& first = matches[0];
+    EXPECT_EQ(first["opponent"], "SaltyKraken");
+    EXPECT_EQ(first["score"], 30);
+    const int red = first["opponentScore"].get<int>();
+    EXPECT_GT(red, 0);
+    const MatchResultType result = red < 30   ? MatchResultType::Win
+                                   : red > 30 ? MatchResultType::Lose
+                                              : MatchResultType::Draw;
+    EXPECT_EQ(first["result"], result == MatchResultType::Win    ? "won"
+                               : result == MatchResultType::Lose ? "lost"
+                                                                 : "draw");
+    EXPECT_EQ(first["cups"], MatchRewardPanel::RewardCups(result)) << "after the lobby's reward";
+    EXPECT_EQ(first["level"], 1);
+    EXPECT_NEAR(first["endSeconds"].get<double>() - first["seconds"].get<double>(), 10.0, 0.05);
+
+    EXPECT_EQ(matches[1]["opponent"], "Barnacle");
+    EXPECT_EQ(matches[1]["result"], "left");
 }
 
 }  // namespace

@@ -277,3 +277,45 @@ TEST_F(UiLayoutTest, ALabelOnTheCharacterStepsAsideOfAPanelAtItsOwnHeight) {
 }
 
 }  // namespace
+
+namespace {
+
+glm::vec2 Centre(const UiItem& item) {
+    return item.rect.center();
+}
+
+TEST_F(UiLayoutTest, AFlyingWorldLabelTravelsFromItsAnchorIntoItsScreenTargetOverTheScreen) {
+    GameObject& hud = ScreenCanvas("Hud", 5);
+    GameObject& score = Element("Score", hud, {300, 90}, {0, 0}, {0, 0}, {30, 30});
+    score.AddComponent<platform::Text>().text = "0";
+    // Inside the screen canvas, as the scoreboard makes it, and still drawn as a world label.
+    GameObject& points = engine.CreateObject("Points", &score.transform());
+    points.transform().SetPosition({0, 0, 20});
+    auto& canvas = points.AddComponent<platform::Canvas>();
+    canvas.space = platform::Canvas::Space::World;
+    canvas.referenceSize = {200, 100};
+    canvas.flyTo = &score;
+    points.AddComponent<platform::Text>().text = "+1";
+
+    const glm::vec2 target{120.0f, 50.0f};  // (30, 30) + (150, 45) units at 2/3 of a pixel each
+    const struct {
+        float flight;
+        glm::vec2 centre;
+    } cases[] = {
+        {0.0f, {640.0f, 360.0f}}, {0.5f, (glm::vec2(640.0f, 360.0f) + target) * 0.5f}, {1.0f, target}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flight);
+        canvas.flight = c.flight;
+        Build();
+        ASSERT_EQ(layout.items().size(), 2u);
+        const UiItem& label = layout.items().back();
+        EXPECT_EQ(label.object, &points) << "over the screen canvases";
+        EXPECT_TRUE(label.worldSpace);
+        EXPECT_NEAR(Centre(label).x, c.centre.x, 1e-2f);
+        EXPECT_NEAR(Centre(label).y, c.centre.y, 1e-2f);
+        ASSERT_NE(Find(score), nullptr);
+        EXPECT_NEAR(Centre(*Find(score)).x, target.x, 1e-2f);
+    }
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include "content/HiringTemplates.h"
 #include "content/IslandLayout.h"
 #include "content/ItemTemplates.h"
+#include "content/MatchScoreboard.h"
 #include "content/PlayerTemplate.h"
 #include "content/Progression.h"
 #include "content/ResourceTemplates.h"
@@ -81,6 +82,11 @@ protected:
              [](const Json& j, ContentError& error) {
                  GameSettings out;
                  return ReadGameSettings(j, kSettingsFile, out, error);
+             }},
+            {kMatchFile,
+             [](const Json& j, ContentError& error) {
+                 MatchRules out;
+                 return ReadMatchRules(j, kMatchFile, out, error);
              }},
             {kPlayerFile,
              [](const Json& j, ContentError& error) {
@@ -269,6 +275,15 @@ TEST_F(DesignerFilesTest, EveryProblemOfAFileIsToldAtOnceEachOnce) {
          },
          {"MatchTme: unknown field", "playerSpeed: is beyond what a float holds",
           "MatchTime: must be from 1 to 3600"}},
+        {content::kMatchFile,
+         [](Json& j) {
+             j["pointsPerCoin"] = 0;
+             j["strengthMin"] = 1.3;  // stronger than the strongest
+             j["scoreGapMin"] = 0;
+             j["scoreGapMax"] = 1e5;
+         },
+         {"pointsPerCoin: must be from 1 to 100", "strengthMax: must not be below strengthMin",
+          "scoreGapMin: must be above 0", "scoreGapMax: must be at most 3600 seconds"}},
         {content::kUnlockPadFile,
          [](Json& j) {
              j["itemDeliveryDelay"] = 1e5;
