@@ -30,10 +30,13 @@ public:
     DataManagement::Handlers::ChapterDataHandler* chapterDataHandler = nullptr;
     std::vector<platform::Transform*> enemyUnitSpawnPoints;  // the map's places, in place order
     std::vector<ChapterInfo> chapterInfos;                   // chapter number n is chapterInfos[n - 1]
-    // The raft grows once the first chapter is done: the level goes from 0 to 1 and the upgrade
-    // sequence is asked for.
+    // The raft grows once the first chapter is done: at a battle's end the upgrade sequence is
+    // asked for, which raises the level from 0 to 1 where the player sees it; a chapter found done
+    // as the scene starts raises it at once.
     platform::Variable<int>* shipLevel = nullptr;
     platform::Channel<>* startUpgradeSequenceEvent = nullptr;
+    // Raised with the number of the chapter just completed.
+    platform::Channel<int>* chapterCompletedEvent = nullptr;
 
     // Before the places take their spots: they follow the raft level, which comes from the
     // restored chapter record (the level is not saved of its own).
@@ -58,6 +61,7 @@ private:
 
     std::vector<EnemyInfoHandler*> _dummyEnemies;
     int _currentChapterIndex = 0;
+    bool started_ = false;  // past Start: a chapter completed from here on was seen being won
     platform::Subscription battleEndSubscription_;
     std::vector<platform::DelayedCall> pendingHides_;
 };
