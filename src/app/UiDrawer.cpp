@@ -176,6 +176,16 @@ bool DrawItemIcon(ImDrawList& draw, std::string_view name, glm::vec2 o, float s,
                      std::max(1.0f, 0.04f * s));
         const ImVec2 head[] = {P(0.96f, 0.5f), P(0.84f, 0.42f), P(0.84f, 0.58f)};
         draw.AddConvexPolyFilled(head, 3, Colour({0.75f, 0.78f, 0.82f, colour.a}, alpha));
+    } else if (name == "ArrowDown") {
+        // A fat arrow pointing down at what it marks, with a dark rim to stand out on sand.
+        const ImVec2 shaft[] = {P(0.34f, 0.04f), P(0.66f, 0.04f), P(0.66f, 0.5f), P(0.34f, 0.5f)};
+        const ImVec2 head[] = {P(0.1f, 0.46f), P(0.9f, 0.46f), P(0.5f, 0.96f)};
+        draw.AddConvexPolyFilled(shaft, 4, base);
+        draw.AddConvexPolyFilled(head, 3, base);
+        const ImVec2 rim[] = {P(0.34f, 0.04f), P(0.66f, 0.04f), P(0.66f, 0.46f), P(0.9f, 0.46f),
+                              P(0.5f, 0.96f),  P(0.1f, 0.46f),  P(0.34f, 0.46f)};
+        draw.AddPolyline(rim, 7, Colour({0.25f, 0.16f, 0.0f, 0.9f * colour.a}, alpha), ImDrawFlags_Closed,
+                         std::max(1.5f, 0.04f * s));
     } else if (Contains(name, "done") || Contains(name, "check") || Contains(name, "tick")) {
         draw.AddCircleFilled(P(0.5f, 0.5f), 0.45f * s, Colour({0.2f, 0.72f, 0.3f, colour.a}, alpha), 24);
         const ImVec2 mark[] = {P(0.28f, 0.52f), P(0.44f, 0.68f), P(0.74f, 0.34f)};

@@ -174,6 +174,7 @@ platform::Routine BattleManager::PrepareBattleRoutine(IslandInfo islandInfo) {
         // Before the island's state: a player down in the frame the last enemy fell has lost.
         if (owner != nullptr && owner->health.value() <= 0) {
             SendDesignEvent("lose", chapter, number);
+            if (defeatEvent != nullptr) defeatEvent->Raise();
             co_await platform::WaitSeconds(kAfterLossDelay);
             break;
         }

@@ -8,6 +8,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "battle/ChapterInfo.h"
+#include "battle/CloudController.h"
 #include "platform/Channel.h"
 #include "platform/Component.h"
 #include "platform/Handle.h"
@@ -36,8 +37,9 @@ public:
 
     // After the island is made, after the battle starts, after a won fight; then the treasure and
     // the pause after it; from a lost fight to the way home; from the battle's end to the
-    // island's removal.
-    static constexpr double kStartDelay = 0.5;
+    // island's removal. The way out is taken once the clouds raised with the battle's start have
+    // met, the way home comes as late after its end (the soldiers' and the player's own waits).
+    static constexpr double kStartDelay = CloudController::kCloseSeconds;
     static constexpr double kVictoryDelay = 0.5;
     static constexpr double kAfterTreasureDelay = 2.0;
     static constexpr double kAfterLossDelay = 2.0;
@@ -64,6 +66,9 @@ public:
     platform::Channel<>* battleStartedEvent = nullptr;
     platform::Channel<>* battleEndedEvent = nullptr;
     platform::Channel<>* victoryEvent = nullptr;
+    // Raised when the player character has fallen and the battle is lost, for the message that
+    // tells so.
+    platform::Channel<>* defeatEvent = nullptr;
     // Asked before the battle ends for the chapters up to that number to be in chapterInfos, so
     // that a chapter completed by this battle finds the next one there. Unset: the list is fixed.
     std::function<void(int chapterNumber)> ensureChapter;

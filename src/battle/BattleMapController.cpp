@@ -26,6 +26,7 @@ void BattleMapController::Start() {
     // A game that ended between the victory over a chapter's last island and the battle's end
     // saved four beaten islands; with none left to tap, the chapter must move on here.
     CheckIfChapterCompleted();
+    started_ = true;
     SpawnNewSetOfEnemies();
     SetMapActive(false);
 }
@@ -110,9 +111,12 @@ bool BattleMapController::MoveOnIfChapterCompleted() {
     if (lastChapter <= 0 || status.chapterNumber < lastChapter) status.chapterNumber += 1;
     _currentChapterIndex = status.chapterNumber - 1;
     chapterDataHandler->ClearDefeatStatus();
+    if (started_ && chapterCompletedEvent != nullptr) chapterCompletedEvent->Raise(completed);
     if (completed == 1 && shipLevel != nullptr && shipLevel->value() < 1) {
-        shipLevel->SetValue(1);
-        if (startUpgradeSequenceEvent != nullptr) startUpgradeSequenceEvent->Raise();
+        if (started_ && startUpgradeSequenceEvent != nullptr)
+            startUpgradeSequenceEvent->Raise();
+        else
+            shipLevel->SetValue(1);
     }
     return true;
 }

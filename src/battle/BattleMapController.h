@@ -34,10 +34,13 @@ public:
     // The farthest chapter the counter goes to, the most a save may hold: completing it plays it
     // again. 0: no end.
     int lastChapter = 0;
-    // The raft grows once the first chapter is done: the level goes from 0 to 1 and the upgrade
-    // sequence is asked for.
+    // The raft grows once the first chapter is done: at a battle's end the upgrade sequence is
+    // asked for, which raises the level from 0 to 1 where the player sees it; a chapter found done
+    // as the scene starts raises it at once.
     platform::Variable<int>* shipLevel = nullptr;
     platform::Channel<>* startUpgradeSequenceEvent = nullptr;
+    // Raised with the number of the chapter just completed.
+    platform::Channel<int>* chapterCompletedEvent = nullptr;
     // The saved army: with nobody to sail with the map stays shut. None: no such check.
     DataManagement::Handlers::ArmyDataHandler* armyDataHandler = nullptr;
 
@@ -69,6 +72,7 @@ private:
 
     std::vector<EnemyInfoHandler*> _dummyEnemies;
     int _currentChapterIndex = 0;
+    bool started_ = false;  // past Start: a chapter completed from here on was seen being won
     platform::Subscription battleEndSubscription_;
     std::vector<platform::DelayedCall> pendingHides_;
 };

@@ -13,9 +13,19 @@ void CloudController::Start() {
     if (battleEndEvent != nullptr) endSubscription_ = battleEndEvent->Subscribe([this] { EndSequence(); });
 }
 
+void CloudController::OnDestroy() {
+    // The flag outlives the scene: the next one starts with its view clear.
+    SetShown(false);
+}
+
+void CloudController::SetShown(bool shown) {
+    if (cloudsShown != nullptr) cloudsShown->SetValue(shown);
+}
+
 void CloudController::Show(bool shown) {
     if (cloudCanvas != nullptr) cloudCanvas->SetEnabled(shown);
     if (animator != nullptr) animator->SetEnabled(shown);
+    SetShown(shown);
 }
 
 void CloudController::SetIslandCamera(bool on) {
@@ -46,7 +56,7 @@ platform::Routine CloudController::BattleStartClouds() {
     SetIslandCamera(false);
     Show(true);
     if (animator != nullptr) animator->SetTrigger(kCloseTrigger);
-    co_await platform::WaitSeconds(kCloseSeconds);
+    co_await platform::WaitSeconds(kCloseSeconds + kCoveredSeconds);
     if (animator != nullptr) animator->SetTrigger(kOpenTrigger);
     co_await platform::WaitSeconds(kOpenSeconds);
     Show(false);
@@ -54,12 +64,14 @@ platform::Routine CloudController::BattleStartClouds() {
 
 platform::Routine CloudController::BattleEndClouds() {
     if (cloudCanvas != nullptr) cloudCanvas->SetEnabled(true);
+    SetShown(true);
     SetIslandCamera(true);
     if (animator != nullptr) {
         animator->SetEnabled(true);
         animator->SetTrigger(kCloseTrigger);
     }
-    co_await platform::WaitSeconds(kCloseSeconds);
+    // Everybody is put back home once the clouds have met; the held view lets go only after.
+    co_await platform::WaitSeconds(kCloseSeconds + kCoveredSeconds);
     if (animator != nullptr) animator->SetTrigger(kOpenTrigger);
     SetIslandCamera(false);
     co_await platform::WaitSeconds(kOpenSeconds);

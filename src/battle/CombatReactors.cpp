@@ -58,11 +58,22 @@ void ArmorHandler::ShowArmor(bool shown) {
 }
 
 void ArmorHandler::Start() {
-    if (battleEndEvent != nullptr) subscription_ = battleEndEvent->Subscribe([this] { ShowArmor(false); });
+    if (battleEndEvent == nullptr) return;
+    subscription_ = battleEndEvent->Subscribe([this] {
+        pendingHide_.Cancel();
+        if (hideDelay <= 0.0) {
+            ShowArmor(false);
+            return;
+        }
+        pendingHide_ = engine().After(
+            hideDelay, [this] { ShowArmor(false); }, platform::Clock::Game, this);
+    });
 }
 
 void ArmorHandler::OnTriggerEnter(platform::Collider& other) {
-    if (other.gameObject().CompareTag(kBattleTriggerTag)) ShowArmor(true);
+    if (!other.gameObject().CompareTag(kBattleTriggerTag)) return;
+    pendingHide_.Cancel();
+    ShowArmor(true);
 }
 
 void ArmorHandler::OnTriggerExit(platform::Collider& other) {

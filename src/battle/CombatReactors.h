@@ -59,7 +59,8 @@ private:
     platform::DelayedCall pending_;
 };
 
-// The armour pieces go on at the battle trigger and come off when the battle is over.
+// The armour pieces go on at the battle trigger and come off when the battle is over:
+// hideDelay game seconds after its end, once the clouds cover the way home.
 class ArmorHandler : public platform::Component {
 public:
     static constexpr const char* kBattleTriggerTag = "BattleTrigger";
@@ -67,6 +68,7 @@ public:
     std::vector<platform::GameObject*> armor;
     platform::Channel<>* battleEndEvent = nullptr;
     platform::Variable<bool>* isBattleMode = nullptr;
+    double hideDelay = 0.0;
 
     void ShowArmor(bool shown);
 
@@ -76,4 +78,5 @@ public:
 
 private:
     platform::Subscription subscription_;
+    platform::DelayedCall pendingHide_;
 };

@@ -4,6 +4,7 @@
 
 #include <glm/glm.hpp>
 
+#include "battle/CloudController.h"
 #include "core/ArmyRoster.h"
 #include "core/PlayerRecords.h"
 #include "core/RecordOwner.h"
@@ -38,8 +39,9 @@ public:
     // The heading restored soldiers turn to once at their stand, and how long the turn takes.
     static constexpr float kStandYaw = -130.0f;
     static constexpr double kStandTurnSeconds = 1.0;
-    // From the battle's end to the return home, and from death to the object's end.
-    static constexpr double kReturnDelay = 1.0;
+    // From the battle's end to the return home (once the clouds cover the way), and from death to
+    // the object's end.
+    static constexpr double kReturnDelay = CloudController::kCloseSeconds;
     static constexpr double kDestroyDelay = 2.0;
 
     void Init(const std::shared_ptr<SoldierData>& soldierData) override { data = soldierData; }

@@ -2,6 +2,7 @@
 
 #include "characters/IInput.h"
 #include "platform/Collider.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "stack/StackController.h"
 
@@ -21,14 +22,29 @@ StackItem* CrewController::TakeItem(std::string_view type) {
     return bagStack != nullptr ? bagStack->TakeLastItem(type) : nullptr;
 }
 
-void CrewController::OnAttackStart() {
+void CrewController::SetBagShown(bool shown) {
     // A bag on the character's own object would take the character with it.
-    if (bagStack != nullptr && &bagStack->gameObject() != &gameObject())
-        bagStack->gameObject().SetActive(false);
+    if (bagStack == nullptr || (!shown && &bagStack->gameObject() == &gameObject())) return;
+    bagStack->gameObject().SetActive(shown);
+}
+
+void CrewController::ShowBag(bool shown) {
+    // The later event wins: a battle that ends before its start's swap came leaves the bag on.
+    bagSwap_.Cancel();
+    if (bagSwapDelay <= 0.0) {
+        SetBagShown(shown);
+        return;
+    }
+    bagSwap_ = engine().After(
+        bagSwapDelay, [this, shown] { SetBagShown(shown); }, platform::Clock::Game, this);
+}
+
+void CrewController::OnAttackStart() {
+    ShowBag(false);
 }
 
 void CrewController::OnBattleEnd() {
-    if (bagStack != nullptr) bagStack->gameObject().SetActive(true);
+    ShowBag(true);
 }
 
 void CrewController::Awake() {

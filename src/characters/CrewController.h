@@ -5,6 +5,7 @@
 #include "core/PlayerRecords.h"
 #include "platform/Channel.h"
 #include "platform/Component.h"
+#include "platform/DelayedCalls.h"
 
 namespace platform {
 class Collider;
@@ -31,9 +32,12 @@ public:
     StackController* bagStack = nullptr;
     // True while the character stands inside a trigger zone tagged "RaftSpace".
     bool IsOnRaft = false;
-    // The bag hides while a fight runs: hidden on attackStartEvent, shown on battleEndEvent.
+    // The bag hides while a fight runs: hidden on attackStartEvent, shown on battleEndEvent, each
+    // bagSwapDelay game seconds later (when the clouds over the way there and back cover the
+    // screen, so the bag never goes or comes back in view).
     platform::Channel<>* attackStartEvent = nullptr;
     platform::Channel<>* battleEndEvent = nullptr;
+    double bagSwapDelay = 0.0;
 
     // Binds the component to its record and rebuilds the bag from it. Called once: by
     // OwnerController at start for the player, by BotCrewController::Init for a bot.
@@ -50,6 +54,10 @@ public:
     void OnTriggerExit(platform::Collider& other) override;
 
 private:
+    void ShowBag(bool shown);
+    void SetBagShown(bool shown);
+
+    platform::DelayedCall bagSwap_;
     platform::Subscription attackStartSubscription_;
     platform::Subscription battleEndSubscription_;
 };

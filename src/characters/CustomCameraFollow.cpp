@@ -20,7 +20,11 @@ void CustomCameraFollow::LateUpdate() {
     const glm::vec3 at = body != nullptr ? body->interpolatedPosition() : target->transform().position();
     const float height = isSetYReset ? 0.0f : at.y + offset.y;
     const glm::vec3 aim(at.x + offset.x, height, at.z + offset.z);
-    const float t = std::clamp(static_cast<float>(engine().time().deltaTime) * Speed, 0.0f, 1.0f);
     const glm::vec3 position = transform().position();
+    if (glm::length(aim - position) > kCutDistance) {
+        transform().SetPosition(aim);
+        return;
+    }
+    const float t = std::clamp(static_cast<float>(engine().time().deltaTime) * Speed, 0.0f, 1.0f);
     transform().SetPosition(position + (aim - position) * t);
 }

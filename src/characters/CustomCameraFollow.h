@@ -16,6 +16,9 @@ public:
     glm::vec3 offset{0.0f};
     // Keeps the aim point at height 0 whatever the target's height and offset.y.
     bool isSetYReset = false;
+    // A target this far from where the view aims has been carried off (to an enemy island and
+    // back, under clouds): the view cuts to it instead of sweeping over the sea.
+    static constexpr float kCutDistance = 20.0f;
 
     // Designer-bound: the character to follow; null stops following.
     void SetTarget(CrewController* player);

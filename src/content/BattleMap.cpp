@@ -14,6 +14,7 @@
 #include "battle/EnemyShipSpawnPoint.h"
 #include "battle/InfoPanel.h"
 #include "battle/PlayerRaftInfoHandler.h"
+#include "content/BattleTriggerTemplate.h"
 #include "content/PlayerTemplate.h"
 #include "content/TemplateParts.h"
 #include "core/ArmyDataHandler.h"
@@ -263,6 +264,7 @@ void BuildBattleMapInGame(Engine& engine) {
     map.shipLevel = &shipLevel;
     map.startUpgradeSequenceEvent = &assets.Chan<>(kStartUpgradeSequenceChannel);
     map.armyDataHandler = assets.Find<DataManagement::Handlers::ArmyDataHandler>("ArmyDataHandler");
+    map.chapterCompletedEvent = &assets.Chan<int>(kChapterCompletedChannel);
     if (auto* battle = engine.FindObjectOfType<BattleManager>()) battle->battleMapController = &map;
 
     auto& bindings = overlay.AddComponent<ChannelBindings>();

@@ -5,14 +5,20 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "battle/BattleFraming.h"
+#include "battle/BattleMessage.h"
 #include "battle/BattleTrigger.h"
 #include "battle/CloudController.h"
 #include "battle/CombatReactors.h"
 #include "battle/DiedSequenceManager.h"
 #include "battle/ShipUpgradeSequence.h"
+#include "battle/TreasurePointer.h"
+#include "characters/CustomCameraFollow.h"
 #include "characters/OwnerController.h"
+#include "content/Chapters.h"
 #include "content/PlayerTemplate.h"
 #include "content/TemplateParts.h"
+#include "content/UpgradePanel.h"
 #include "core/ArmyDataHandler.h"
 #include "platform/Animator.h"
 #include "platform/AnimatorController.h"
@@ -107,6 +113,8 @@ constexpr glm::vec3 kLandingSize{2.2f, 0.25f, 3.8f};
 constexpr glm::vec3 kRaftPosition{2.6f, 0.05f, 5.4f};
 constexpr glm::vec3 kSignPosition{-2.9f, 0.0f, 0.6f};
 constexpr glm::vec3 kRaftViewOffset{4.5f, 5.5f, -6.5f};
+// The raft view looks at the middle of the mast, so the sails are in the middle of the screen.
+constexpr glm::vec3 kRaftViewAim{0.0f, 1.8f, 0.0f};
 
 constexpr glm::vec4 kAreaDefault{0.22f, 0.45f, 0.85f, 1.0f};
 constexpr glm::vec4 kAreaOnEnter{1.0f, 0.56f, 0.12f, 1.0f};
@@ -218,7 +226,7 @@ void BuildSign(Engine& engine, GameObject& root) {
 void BuildUpgradeView(Engine& engine, GameObject& root) {
     // Beside and above the raft, looking at it.
     GameObject& view = Child(root, std::string(kRaftCamera).c_str(), kRaftPosition + kRaftViewOffset);
-    view.transform().SetRotation(platform::LookRotation(-kRaftViewOffset));
+    view.transform().SetRotation(platform::LookRotation(kRaftViewAim - kRaftViewOffset));
     auto& camera = view.AddComponent<platform::VirtualCamera>();
     camera.priority = 30;
     camera.fieldOfView = 45.0f;
@@ -231,6 +239,11 @@ void BuildUpgradeView(Engine& engine, GameObject& root) {
     sequence.vCamera = &camera;
     sequence.cloudCanvas = clouds.canvas;
     sequence.animator = clouds.animator;
+    platform::Assets& assets = engine.assets();
+    sequence.shipLevel = &assets.Var<int>(kShipLevelVariable, 0);
+    sequence.upgradedLevel = 1;
+    sequence.isBattleMode = &assets.Var<bool>(kBattleModeVariable, false);
+    sequence.battleCloudsShown = &assets.Var<bool>(kBattleCloudsShownVariable, false);
 }
 
 void BuildBattleTrigger(GameObject& root) {
@@ -282,6 +295,54 @@ void BuildBattleTrigger(GameObject& root) {
         assets.Chan<>(kBattleStartedChannel).Subscribe([bound] { bound->OnBattleStart(); }));
     bindings.subscriptions.push_back(
         assets.Chan<>(kBattleEndedChannel).Subscribe([bound] { bound->OnBattleEnd(); }));
+}
+
+// --- Around a battle ---------------------------------------------------------------------------
+
+constexpr glm::vec4 kMarkerGold{1.0f, 0.84f, 0.2f, 1.0f};
+
+void BuildTreasurePointer(Engine& engine) {
+    GameObject& root = engine.CreateObject(std::string(kTreasurePointer));
+    // A sign in the world over the pile: the words, and an arrow pointing down at the coins.
+    GameObject& marker = engine.CreateObject("Marker", &root.transform());
+    auto& canvas = marker.AddComponent<platform::Canvas>();
+    canvas.space = platform::Canvas::Space::World;
+    canvas.referenceSize = {520.0f, 260.0f};
+    GameObject& plate = Element(engine, marker, "Plate", {0.5f, 0.0f}, {0.0f, 0.0f}, {520.0f, 96.0f});
+    plate.AddComponent<platform::Image>().color = {0.07f, 0.1f, 0.18f, 0.85f};
+    GameObject& words = Element(engine, plate, "Text", {0.5f, 0.5f}, {0.0f, 0.0f}, {500.0f, 84.0f});
+    Label(words, TreasurePointer::kText, 50.0f, kMarkerGold);
+    GameObject& arrow = Element(engine, marker, "Arrow", {0.5f, 0.0f}, {0.0f, 108.0f}, {150.0f, 150.0f});
+    arrow.AddComponent<platform::Image>().sprite = "UI/ArrowDown";
+    arrow.GetComponent<platform::Image>()->color = kMarkerGold;
+
+    auto& pointer = root.AddComponent<TreasurePointer>();
+    pointer.marker = &marker;
+    pointer.victoryEvent = &engine.assets().Chan<>(kVictoryChannel);
+}
+
+void BuildBattleMessage(Engine& engine) {
+    platform::Assets& assets = engine.assets();
+    GameObject& root = engine.CreateObject(std::string(kBattleMessage));
+    auto& canvas = root.AddComponent<platform::Canvas>();
+    canvas.sortOrder = 92;  // over the clouds, under the debug console
+    canvas.referenceSize = {1920.0f, 1080.0f};
+    // Above the middle, where the player character and the fight are.
+    GameObject& panel = Element(engine, root, "Message", {0.5f, 0.5f}, {0.0f, -250.0f}, {1000.0f, 150.0f});
+    panel.AddComponent<platform::Image>().color = {0.04f, 0.06f, 0.12f, 0.78f};
+    auto& group = panel.AddComponent<platform::FadeGroup>();
+    group.blocksInput = false;
+    group.interactable = false;
+    GameObject& words = Element(engine, panel, "Text", {0.5f, 0.5f}, {0.0f, 0.0f}, {960.0f, 130.0f});
+    platform::Text& text = Label(words, "", 96.0f, glm::vec4(1.0f));
+
+    auto& message = root.AddComponent<BattleMessage>();
+    message.text = &text;
+    message.group = &group;
+    message.defeatEvent = &assets.Chan<>(kDefeatChannel);
+    message.chapterCompletedEvent = &assets.Chan<int>(kChapterCompletedChannel);
+    message.isBattleMode = &assets.Var<bool>(kBattleModeVariable, false);
+    message.battleCloudsShown = &assets.Var<bool>(kBattleCloudsShownVariable, false);
 }
 
 }  // namespace
@@ -342,6 +403,8 @@ void BuildBattleOverlaysInGame(Engine& engine) {
     controller.enemyIslandCamera = &islandCamera;
     controller.battleStartEvent = &assets.Chan<>(kBattleStartedChannel);
     controller.battleEndEvent = &assets.Chan<>(kBattleEndedChannel);
+    controller.cloudsShown = &assets.Var<bool>(kBattleCloudsShownVariable, false);
+    controller.cloudsShown->SetValue(false);
 
     // A closer look down at the fallen character, the gold counter out of the way.
     GameObject& deathView = engine.CreateObject(std::string(kDeathCamera));
@@ -358,6 +421,15 @@ void BuildBattleOverlaysInGame(Engine& engine) {
     died.virtualCamera = &deathCamera;
     if (GameObject* counter = engine.Find(kGoldCounter))
         died.canvas = counter->GetComponent<platform::Canvas>();
+
+    if (auto* follow = engine.FindObjectOfType<CustomCameraFollow>()) {
+        auto& framing = follow->gameObject().AddComponent<BattleFraming>();
+        framing.follow = follow;
+        framing.player = engine.FindObjectOfType<OwnerController>();
+        framing.isBattleMode = &assets.Var<bool>(kBattleModeVariable, false);
+    }
+    BuildTreasurePointer(engine);
+    BuildBattleMessage(engine);
 }
 
 }  // namespace content

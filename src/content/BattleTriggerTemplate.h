@@ -45,6 +45,15 @@ inline constexpr std::string_view kNeedCrewInfo = "NeedCrewInfo";
 inline constexpr std::string_view kCloudOverlay = "CloudOverlay";
 inline constexpr std::string_view kEnemyIslandCamera = "EnemyIslandCamera";
 inline constexpr std::string_view kDeathCamera = "DeathCamera";
+inline constexpr std::string_view kBattleMessage = "BattleMessage";
+inline constexpr std::string_view kTreasurePointer = "TreasurePointer";
+
+// True while the clouds over a trip to the enemy island or back are up (CloudController).
+inline constexpr std::string_view kBattleCloudsShownVariable = "battleCloudsShown";
+// Raised by the battle manager as a battle is lost, and by the battle map with the number of a
+// chapter just completed; the battle message shows both.
+inline constexpr std::string_view kDefeatChannel = "defeatEvent";
+inline constexpr std::string_view kChapterCompletedChannel = "chapterCompletedEvent";
 
 // The clouds' animator controller: triggers "close" and "open"; states Clear (the default),
 // Close (1 s, then Covered) and Open (1 s, then Clear).
@@ -65,8 +74,10 @@ CloudOverlay BuildCloudOverlay(platform::Engine& engine, platform::GameObject* p
 void RegisterBattleTrigger(platform::Engine& engine);
 
 // Adds to the Game scene being built, after the player: the cloud overlay over the trips to the
-// enemy island and back (CloudController, with the view that holds on the island), and the death
-// view (DiedSequenceManager) that hides the gold counter while the player character lies dead.
+// enemy island and back (CloudController, with the view that holds on the island), the death
+// view (DiedSequenceManager) that hides the gold counter while the player character lies dead,
+// the battle framing of the follow view, the marker over a won treasure and the battle's
+// messages ("Defeat", "Chapter N complete!").
 void BuildBattleOverlaysInGame(platform::Engine& engine);
 
 }  // namespace content

@@ -12,6 +12,7 @@
 #include "battle/Warrior.h"
 #include "characters/CharacterHealth.h"
 #include "content/AssetReader.h"
+#include "content/BattleTriggerTemplate.h"
 #include "content/CombatParts.h"
 #include "content/PileSetup.h"
 #include "content/PlayerTemplate.h"
@@ -395,6 +396,7 @@ void BuildBattleInGame(Engine& engine) {
     battle->battleStartedEvent = &assets.Chan<>(kBattleStartedChannel);
     battle->battleEndedEvent = &assets.Chan<>(kBattleEndedChannel);
     battle->victoryEvent = &assets.Chan<>(kVictoryChannel);
+    battle->defeatEvent = &assets.Chan<>(kDefeatChannel);
     // Every designed chapter is on the map's list from the start; generated ones join as the
     // player gets near them.
     const int designed = static_cast<int>(book->chapters.size());

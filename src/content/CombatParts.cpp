@@ -8,6 +8,7 @@
 #include "battle/Archer.h"
 #include "battle/AttackController.h"
 #include "battle/AttackEventReceiver.h"
+#include "battle/CloudController.h"
 #include "battle/CombatReactors.h"
 #include "battle/EnemySoldierController.h"
 #include "battle/EnemyTargetDetector.h"
@@ -376,6 +377,7 @@ void AddArmor(GameObject& root, GameObject& model, const UnitStats& stats, const
     armor.armor = std::move(pieces);
     armor.battleEndEvent = wiring.battleEnded;
     armor.isBattleMode = wiring.battleMode;
+    armor.hideDelay = CloudController::kCloseSeconds;
     armor.ShowArmor(false);
 }
 

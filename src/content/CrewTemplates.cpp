@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "battle/CloudController.h"
 #include "characters/BotCrewController.h"
 #include "characters/CharacterHealth.h"
 #include "characters/CrewController.h"
@@ -139,6 +140,7 @@ void BuildBot(GameObject& root, const CrewSettings& settings,
     crew.bagStack = &bag;
     crew.attackStartEvent = &assets.Chan<>(kBattleStartedChannel);
     crew.battleEndEvent = &assets.Chan<>(kBattleEndedChannel);
+    crew.bagSwapDelay = CloudController::kCloseSeconds;
 
     GameObject& tools = Part(engine, root, kPlayerTools, kToolMount);
     AddHarvester(root, &crew, &tools.transform());

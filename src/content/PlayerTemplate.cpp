@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include "battle/CloudController.h"
 #include "characters/CharacterHealth.h"
 #include "characters/CrewController.h"
 #include "characters/CustomCameraFollow.h"
@@ -199,6 +200,7 @@ void BuildPlayer(GameObject& root, const PlayerSettings& settings,
     crew.bagStack = &bag;
     crew.attackStartEvent = &assets.Chan<>(kBattleStartedChannel);
     crew.battleEndEvent = &assets.Chan<>(kBattleEndedChannel);
+    crew.bagSwapDelay = CloudController::kCloseSeconds;
 
     auto& owner = root.AddComponent<OwnerController>();
     owner.gold = &assets.Var<int>(kGoldAmountVariable, 0);

@@ -1,3 +1,4 @@
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -5,11 +6,17 @@
 #include <glm/glm.hpp>
 
 #include "battle/ArmyController.h"
+#include "battle/BattleFraming.h"
 #include "battle/BattleManager.h"
 #include "battle/BattleMapController.h"
+#include "battle/CombatReactors.h"
 #include "battle/EnemyIslandController.h"
 #include "battle/SoldierController.h"
+#include "battle/TreasurePointer.h"
+#include "characters/CrewController.h"
+#include "characters/CustomCameraFollow.h"
 #include "characters/OwnerController.h"
+#include "content/BattleTriggerTemplate.h"
 #include "content/Chapters.h"
 #include "content/GameScene.h"
 #include "core/ArmyDataHandler.h"
@@ -17,7 +24,9 @@
 #include "core/GameManager.h"
 #include "core/PlayerDataHandler.h"
 #include "platform/Engine.h"
+#include "platform/GameObject.h"
 #include "platform/Transform.h"
+#include "platform/UiElements.h"
 #include "stack/StackController.h"
 #include "support/GameWorld.h"
 
@@ -92,7 +101,80 @@ protected:
         ASSERT_TRUE(engine.LoadSceneAsync(content::kGameScene));
         RunFrames(1);
     }
+    // Whether the clouds over the trips cover the whole screen in the frame just run: their wash
+    // is opaque only once the two banks have met.
+    bool Covered() {
+        platform::GameObject* clouds = engine.Find(content::kCloudOverlay);
+        if (clouds == nullptr || !clouds->GetComponent<platform::Canvas>()->visible()) return false;
+        const platform::Transform* wash = clouds->transform().Find("Wash");
+        return wash != nullptr && wash->gameObject().GetComponent<platform::Image>()->color.a >= 0.99f;
+    }
+    bool OnTheIsland(const platform::Transform& who) {
+        return Planar(who.position(), battle().enemyIslandSpawnPoint->position()) <
+               content::kEnemyIslandSize * 0.5f + 1.0f;
+    }
+    TreasurePointer& pointer() {
+        return *engine.Find(content::kTreasurePointer)->GetComponent<TreasurePointer>();
+    }
 };
+
+// What the player sees change around the trips out and home: the player and the soldiers moved,
+// the bag (with its MAX sign) put away and back, the armour taken off. Every one of those
+// changes comes in a frame in which the clouds cover the whole screen.
+TEST_F(BattleGameTest, EverythingThatChangesOnTheWayOutAndHomeChangesUnderFullCloudCover) {
+    Recruit(4);
+    OwnerController& player = *battle().owner;
+    auto* crew = player.GetComponent<CrewController>();
+    auto* armour = player.GetComponent<ArmorHandler>();
+    ASSERT_NE(crew, nullptr);
+    ASSERT_NE(armour, nullptr);
+    ASSERT_FALSE(armour->armor.empty());
+    armour->ShowArmor(true);  // as the trigger's zone puts it on
+    platform::Transform& soldier = army().soldiers.front()->View->transform();
+
+    struct Watched {
+        const char* what;
+        std::function<bool()> state;
+        int expectedChanges;  // out and home, or only home for the armour put on at the trigger
+        bool before = false;
+        int changes = 0;
+    };
+    std::vector<Watched> watched;
+    watched.push_back({"the player on the island", [&] { return OnTheIsland(player.transform()); }, 2});
+    watched.push_back({"a soldier on the island", [&] { return OnTheIsland(soldier); }, 2});
+    watched.push_back({"the bag shown", [&] { return crew->bagStack->gameObject().activeInHierarchy(); }, 2});
+    watched.push_back({"the armour on", [&] { return armour->armor.front()->activeSelf(); }, 1});
+    for (Watched& w : watched)
+        w.before = w.state();
+    ASSERT_TRUE(watched[2].before);
+
+    const auto step = [&] {
+        RunFrames(1);
+        for (Watched& w : watched) {
+            const bool now = w.state();
+            if (now == w.before) continue;
+            EXPECT_TRUE(Covered()) << w.what << " changed to " << now << " at " << engine.time().time;
+            w.before = now;
+            ++w.changes;
+        }
+    };
+    battle().OnBattleStarted(Island(0, 0));
+    for (int i = 0; i < 180; ++i)
+        step();
+    EXPECT_TRUE(watched[0].before && watched[1].before && !watched[2].before) << "all moved over";
+    // Home from a won battle, or from a lost one: the same way back.
+    ASSERT_TRUE(
+        RunUntil([&] { return battle().EnemyIsland->isDefeated || player.health.value() <= 0; }, 120.0));
+    if (battle().EnemyIsland->isDefeated) {
+        RunSeconds(1.0);
+        WalkToTreasure();
+    }
+    ASSERT_TRUE(RunUntil([&] { return !engine.assets().Var<bool>("battleMode").value(); }, 60.0));
+    for (int i = 0; i < 180; ++i)
+        step();
+    for (const Watched& w : watched)
+        EXPECT_EQ(w.changes, w.expectedChanges) << w.what;
+}
 
 TEST_F(BattleGameTest, TheSceneHasTheChaptersAndAnIslandSpawnPointInTheSea) {
     ASSERT_NE(battle().battleMapController, nullptr);
@@ -121,7 +203,7 @@ TEST_F(BattleGameTest, AGameInAGeneratedChapterHasItsIslandsAfterARestart) {
     EXPECT_GT(generated.goldCount, infos[static_cast<std::size_t>(designed - 1)].islands[0].goldCount);
     const glm::vec3 formationHome = battle().formation->position();
     battle().OnBattleStarted(generated);
-    RunSeconds(1.0);
+    RunSeconds(1.5);
     ASSERT_NE(battle().EnemyIsland, nullptr);
     EXPECT_EQ(battle().EnemyIsland->Info.path, generated.path);
     EXPECT_GT(glm::distance(battle().formation->position(), formationHome), 10.0f);
@@ -137,20 +219,34 @@ TEST_F(BattleGameTest, AFirstSquadWinsTheFirstIslandCollectsItsTreasureAndComesH
     const int goldBefore = gold().value();
     const IslandInfo first = Island(0, 0);
     battle().OnBattleStarted(first);
-    RunSeconds(1.0);
+    RunSeconds(1.5);
     ASSERT_NE(battle().EnemyIsland, nullptr);
     const glm::vec3 islandAt = battle().enemyIslandSpawnPoint->position();
     EXPECT_LT(Planar(battle().owner->transform().position(), islandAt), content::kEnemyIslandSize * 0.5f);
     for (const auto& record : army().soldiers)
         EXPECT_LT(Planar(record->View->transform().position(), islandAt), content::kEnemyIslandSize * 0.5f);
+    // The view aims ahead of the player, towards the enemies to the north, so the fight is in
+    // the middle of the screen.
+    const CustomCameraFollow& follow = *engine.FindObjectOfType<CustomCameraFollow>();
+    RunSeconds(2.0);
+    EXPECT_GT(follow.offset.z, 2.0f);
+    EXPECT_LE(glm::length(follow.offset), BattleFraming::kMostAhead + 1e-3f);
 
+    EXPECT_FALSE(pointer().IsShown());
     ASSERT_TRUE(RunUntil([&] { return battle().EnemyIsland->isDefeated; }, 120.0));
     EXPECT_GT(battle().owner->health.value(), 0);
     RunSeconds(1.0);
     EXPECT_TRUE(chapters().chapterStatus.enemyDefeatStatuses[0]);
+    // The battle waits for the treasure: a marker over the pile says so until the last coin.
+    ASSERT_TRUE(pointer().IsShown());
+    EXPECT_LT(Planar(pointer().marker->transform().position(),
+                     battle().EnemyIsland->treasureStack->transform().position()),
+              1e-3f);
     WalkToTreasure();
     ASSERT_TRUE(RunUntil([&] { return gold().value() == goldBefore + first.goldCount; }, 30.0))
         << gold().value();
+    RunFrames(1);
+    EXPECT_FALSE(pointer().IsShown());
     ASSERT_TRUE(RunUntil([&] { return BattleManager::Instance->EnemyIsland == nullptr; }, 10.0));
     EXPECT_FALSE(engine.assets().Var<bool>("battleMode").value());
     const std::size_t survivors = army().soldiers.size();
@@ -163,6 +259,7 @@ TEST_F(BattleGameTest, AFirstSquadWinsTheFirstIslandCollectsItsTreasureAndComesH
     }
     EXPECT_LT(Planar(battle().owner->transform().position(), home), 40.0f);
     EXPECT_EQ(gold().value(), goldBefore + first.goldCount);
+    EXPECT_LT(glm::length(follow.offset), 0.05f) << "the view is back over the player";
 
     Restart();
     EXPECT_TRUE(chapters().chapterStatus.enemyDefeatStatuses[0]);

@@ -216,13 +216,16 @@ TEST_F(BattleMapTest, CompletingTheLastChapterASaveMayHoldPlaysItAgain) {
     EXPECT_TRUE(GameManager::Instance->dataManager->DamagedCopyKeys().empty());
 }
 
+// At a battle's end the raft's growth is the upgrade's to show: the map asks for it, and the
+// level rises under the upgrade's clouds (there is no raft station in this scene to play it).
 TEST_F(BattleMapTest, TheFirstChapterDoneRaisesTheRaftOnceAndARestartKeepsItsLevel) {
     StartGame();
     EXPECT_EQ(shipLevel(), 0);
     flags() = {true, true, true, true};
     EndBattle();
-    EXPECT_EQ(shipLevel(), 1);
     EXPECT_EQ(upgradeSequences, 1);
+    EXPECT_EQ(shipLevel(), 0);
+    engine.assets().Var<int>(content::kShipLevelVariable, 0).SetValue(1);  // as the upgrade does
 
     flags() = {true, true, true, true};
     EndBattle();  // chapter 2 done: the raft is grown already

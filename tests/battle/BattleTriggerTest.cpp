@@ -6,8 +6,11 @@
 
 #include "battle/ArmyController.h"
 #include "battle/BattleManager.h"
+#include "battle/BattleMessage.h"
 #include "battle/BattleTrigger.h"
+#include "battle/CloudController.h"
 #include "battle/CombatReactors.h"
+#include "battle/ShipUpgradeSequence.h"
 #include "battle/SoldierController.h"
 #include "characters/OwnerController.h"
 #include "content/BattleTriggerTemplate.h"
@@ -223,17 +226,24 @@ TEST_F(BattleOverlaysTest, CloudsCoverTheTripOutAndTheTripHome) {
     auto* canvas = clouds.GetComponent<platform::Canvas>();
     auto* animator = clouds.GetComponent<platform::Animator>();
     auto* islandView = Named(content::kEnemyIslandCamera).GetComponent<platform::VirtualCamera>();
+    platform::Variable<bool>& shown = engine.assets().Var<bool>(content::kBattleCloudsShownVariable);
+    constexpr double kShut = CloudController::kCloseSeconds + CloudController::kCoveredSeconds;
     ASSERT_FALSE(canvas->visible());
+    ASSERT_FALSE(shown.value());
 
     engine.assets().Chan<>(content::kBattleStartedChannel).Raise();
     RunFrames(1);
     EXPECT_TRUE(canvas->visible());
+    EXPECT_TRUE(shown.value());
     EXPECT_TRUE(animator->IsInState("Close"));
-    RunSeconds(1.0);
+    RunSeconds(CloudController::kCloseSeconds);
+    EXPECT_TRUE(animator->IsInState("Covered")) << "shut while the trip is made";
+    RunSeconds(CloudController::kCoveredSeconds);
     EXPECT_TRUE(animator->IsInState("Open"));
     EXPECT_TRUE(canvas->visible());
-    RunSeconds(1.0);
+    RunSeconds(CloudController::kOpenSeconds);
     EXPECT_FALSE(canvas->visible());
+    EXPECT_FALSE(shown.value());
     EXPECT_FALSE(animator->enabled());
     EXPECT_NE(cameras().liveCamera(), islandView) << "the trip out needs no held view";
 
@@ -247,30 +257,129 @@ TEST_F(BattleOverlaysTest, CloudsCoverTheTripOutAndTheTripHome) {
     player->transform().SetPosition({0.0f, 0.0f, -20.0f});
     RunFrames(1);
     EXPECT_LT(glm::length(cameras().steadyPose().position - seenFrom), 1e-3f);
-    RunSeconds(1.0);
+    RunSeconds(kShut);
     EXPECT_TRUE(animator->IsInState("Open"));
     EXPECT_NE(cameras().liveCamera(), islandView);
-    RunSeconds(1.0);
+    EXPECT_TRUE(shown.value());
+    RunSeconds(CloudController::kOpenSeconds);
     EXPECT_FALSE(canvas->visible());
+    EXPECT_FALSE(shown.value());
 }
 
-TEST_F(BattleOverlaysTest, TheRaftIsShownWhileItsSailsChange) {
+// The raft's upgrade asked for at a battle's end plays once the clouds of the way home are gone:
+// the view goes to the raft with its old sails, clouds of its own close over it, the sails
+// change under them, and the raft stays in view with the new ones before the view comes back.
+TEST_F(BattleOverlaysTest, TheRaftUpgradeWaitsForTheWayHomeAndChangesTheSailsUnderItsOwnClouds) {
     platform::GameObject& station = trigger->transform().parent()->gameObject();
     auto* raftView =
         station.transform().Find(content::kRaftCamera)->gameObject().GetComponent<platform::VirtualCamera>();
     auto* clouds = station.transform().Find("UpgradeClouds")->gameObject().GetComponent<platform::Canvas>();
+    auto* islandView = Named(content::kEnemyIslandCamera).GetComponent<platform::VirtualCamera>();
+    auto* sequence = station.GetComponent<ShipUpgradeSequence>();
     ASSERT_NE(raftView, nullptr);
     ASSERT_NE(clouds, nullptr);
+    ASSERT_NE(sequence, nullptr);
     RunFrames(1);  // the station starts listening on its first frame
+    ASSERT_EQ(shipLevel().value(), 0);
+    const auto oldSails = [&] {
+        return trigger->level1Sail->activeSelf() && !trigger->level2Sail->activeSelf();
+    };
 
+    // As the battle map does at the end of the chapter's last battle.
+    engine.assets().Chan<>(content::kBattleEndedChannel).Raise();
     engine.assets().Chan<>(content::kStartUpgradeSequenceChannel).Raise();
-    EXPECT_EQ(cameras().liveCamera(), raftView);
-    EXPECT_TRUE(clouds->visible());
-    RunSeconds(1.0);
-    EXPECT_NE(cameras().liveCamera(), raftView);
-    EXPECT_TRUE(clouds->visible());
-    RunSeconds(2.0);
+    const double home =
+        CloudController::kCloseSeconds + CloudController::kCoveredSeconds + CloudController::kOpenSeconds;
+    RunSeconds(home - 0.05);
+    EXPECT_NE(cameras().liveCamera(), raftView) << "not under the clouds of the way home";
     EXPECT_FALSE(clouds->visible());
+    EXPECT_TRUE(oldSails());
+    RunSeconds(0.1);
+    ASSERT_EQ(cameras().liveCamera(), raftView);
+    const double start = engine.time().time;
+    const auto at = [&](double seconds) { RunSeconds(start + seconds - engine.time().time); };
+
+    // Even a view held on (the enemy island's) gives way to the raft.
+    islandView->SetEnabled(true);
+    EXPECT_EQ(cameras().liveCamera(), raftView);
+    islandView->SetEnabled(false);
+
+    // Checked in the middle of each part of the show.
+    double part = ShipUpgradeSequence::kBeforeSeconds;
+    at(part * 0.5);
+    EXPECT_FALSE(clouds->visible());
+    EXPECT_TRUE(oldSails()) << "the raft as it was";
+    at(part + ShipUpgradeSequence::kCloseSeconds * 0.5);
+    EXPECT_TRUE(clouds->visible());
+    EXPECT_TRUE(oldSails()) << "the clouds are still closing";
+    part += ShipUpgradeSequence::kCloseSeconds;
+    at(part + ShipUpgradeSequence::kCoveredSeconds * 0.5);
+    EXPECT_EQ(shipLevel().value(), 1);
+    EXPECT_FALSE(trigger->level1Sail->activeSelf());
+    EXPECT_TRUE(trigger->level2Sail->activeSelf());
+    part += ShipUpgradeSequence::kCoveredSeconds + ShipUpgradeSequence::kOpenSeconds;
+    at(part + ShipUpgradeSequence::kAfterSeconds * 0.5);
+    EXPECT_FALSE(clouds->visible());
+    EXPECT_EQ(cameras().liveCamera(), raftView) << "the new sails in view";
+    at(part + ShipUpgradeSequence::kAfterSeconds + 0.1);
+    EXPECT_NE(cameras().liveCamera(), raftView);
+    EXPECT_FALSE(sequence->IsPlaying());
+}
+
+// A battle that starts while the raft is in view takes the view at once; the raft keeps its new
+// sails.
+TEST_F(BattleOverlaysTest, ABattleStartingDuringTheRaftUpgradeEndsIt) {
+    platform::GameObject& station = trigger->transform().parent()->gameObject();
+    auto* raftView =
+        station.transform().Find(content::kRaftCamera)->gameObject().GetComponent<platform::VirtualCamera>();
+    RunFrames(1);
+    engine.assets().Chan<>(content::kStartUpgradeSequenceChannel).Raise();
+    RunSeconds(ShipUpgradeSequence::kBeforeSeconds + 0.1);
+    ASSERT_EQ(cameras().liveCamera(), raftView);
+    engine.assets().Chan<>(content::kBattleStartedChannel).Raise();
+    RunFrames(2);
+    EXPECT_NE(cameras().liveCamera(), raftView);
+    EXPECT_EQ(shipLevel().value(), 1);
+    EXPECT_TRUE(trigger->level2Sail->activeSelf());
+}
+
+// The messages of a battle's outcome: "Defeat" at once, a chapter's completion once everybody is
+// home and the view is clear; each fades in, stays and fades out.
+TEST_F(BattleOverlaysTest, DefeatAndAFinishedChapterPutUpAMessageThatFades) {
+    auto* message = Named(content::kBattleMessage).GetComponent<BattleMessage>();
+    ASSERT_NE(message, nullptr);
+    platform::GameObject& shown = message->group->gameObject();
+    RunFrames(1);
+    ASSERT_FALSE(shown.activeSelf());
+    constexpr double kWhole =
+        BattleMessage::kFadeInSeconds + BattleMessage::kHoldSeconds + BattleMessage::kFadeOutSeconds;
+
+    engine.assets().Chan<>(content::kDefeatChannel).Raise();
+    RunFrames(2);
+    EXPECT_TRUE(shown.activeSelf());
+    EXPECT_EQ(message->text->text, "Defeat");
+    EXPECT_GT(message->group->alpha, 0.0f);
+    EXPECT_LT(message->group->alpha, 1.0f) << "it fades in";
+    RunSeconds(BattleMessage::kFadeInSeconds + 0.1);
+    EXPECT_FLOAT_EQ(message->group->alpha, 1.0f);
+    RunSeconds(BattleMessage::kHoldSeconds);
+    EXPECT_LT(message->group->alpha, 1.0f) << "it fades out";
+    EXPECT_TRUE(shown.activeSelf());
+    RunSeconds(BattleMessage::kFadeOutSeconds);
+    EXPECT_FALSE(shown.activeSelf());
+
+    // The last island of chapter 1 beaten: the battle's end completes the chapter.
+    auto* chapters = engine.assets().Find<DataManagement::Handlers::ChapterDataHandler>("ChapterDataHandler");
+    chapters->chapterStatus.enemyDefeatStatuses = {true, true, true, true};
+    engine.assets().Chan<>(content::kBattleEndedChannel).Raise();
+    RunSeconds(CloudController::kCloseSeconds + CloudController::kCoveredSeconds +
+               CloudController::kOpenSeconds - 0.05);
+    EXPECT_FALSE(shown.activeSelf()) << "not under the clouds of the way home";
+    RunSeconds(0.1);
+    EXPECT_TRUE(shown.activeSelf());
+    EXPECT_EQ(message->text->text, "Chapter 1 complete!");
+    RunSeconds(kWhole);
+    EXPECT_FALSE(shown.activeSelf());
 }
 
 TEST_F(BattleOverlaysTest, TheDeathViewReplacesTheOverlayUntilThePlayerIsReborn) {

@@ -59,6 +59,36 @@ TEST_F(CameraFollowTest, EasesTowardTheTargetPlusOffsetByTheFrameShare) {
     }
 }
 
+// A character carried far in one frame (over the sea to an enemy island, under clouds) is cut
+// to, not swept to; a run, however fast, is still eased.
+TEST_F(CameraFollowTest, CutsToACarriedTargetAndEasesAfterARunningOne) {
+    const struct {
+        const char* name;
+        float moved;
+        float share;  // of the way covered in the frame
+    } cases[] = {
+        {"a step", 2.0f, 0.1f},
+        {"just within the cut", CustomCameraFollow::kCutDistance - 0.5f, 0.1f},
+        {"carried over the sea", 60.0f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject& character = engine.CreateObject("Character");
+        CrewController& crew = character.AddComponent<CrewController>();
+        GameObject& rig = engine.CreateObject("Rig");
+        CustomCameraFollow& follow = rig.AddComponent<CustomCameraFollow>();
+        follow.Speed = 6.0f;
+        follow.SetTarget(&crew);
+        RunFrames(1);
+        character.transform().SetPosition({0.0f, 0.0f, c.moved});
+        RunFrames(1);
+        EXPECT_NEAR(rig.transform().position().z, c.moved * c.share, 1e-4f);
+        engine.Destroy(&character);
+        engine.Destroy(&rig);
+        RunFrames(1);
+    }
+}
+
 // Frames of 1/60 s, physics steps of 0.02 s: a view eased towards where the last step left the
 // character would lurch on the one frame in six without a step. Eased towards where the character
 // is drawn, it moves as evenly as the character.

@@ -66,13 +66,29 @@ TEST_F(CrewControllerTest, InitBindsTheRecordAndRebuildsTheBag) {
     EXPECT_EQ(bot.TakeItem("wood"), nullptr) << "types compare exactly";
 }
 
+// Put away and back once the clouds over the trips have met, not in view at either end.
 TEST_F(CrewControllerTest, TheBagHidesDuringTheFight) {
     ASSERT_NO_FATAL_FAILURE(Build());
     GameObject& bag = crew->bagStack->gameObject();
+    const double delay = crew->bagSwapDelay;
+    ASSERT_GT(delay, 0.0);
     channel(content::kBattleStartedChannel).Raise();
+    RunSeconds(delay - 0.05);
+    EXPECT_TRUE(bag.activeSelf()) << "the clouds are still closing";
+    RunSeconds(0.1);
     EXPECT_FALSE(bag.activeSelf());
     EXPECT_TRUE(player->activeSelf()) << "only the bag";
     channel(content::kBattleEndedChannel).Raise();
+    RunSeconds(delay - 0.05);
+    EXPECT_FALSE(bag.activeSelf());
+    RunSeconds(0.1);
+    EXPECT_TRUE(bag.activeSelf());
+
+    // The later of the two wins: an end before the start's swap leaves the bag on.
+    channel(content::kBattleStartedChannel).Raise();
+    RunSeconds(delay * 0.5);
+    channel(content::kBattleEndedChannel).Raise();
+    RunSeconds(delay * 2.0);
     EXPECT_TRUE(bag.activeSelf());
 }
 
