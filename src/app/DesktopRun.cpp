@@ -13,6 +13,7 @@
 #include "app/SaveWatch.h"
 #include "app/Screenshot.h"
 #include "app/StopSignals.h"
+#include "battle/BattleManager.h"
 #include "characters/OwnerController.h"
 #include "content/DataHandlers.h"
 #include "core/DebugConsoleManager.h"
@@ -142,7 +143,11 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
         if (!minimised_) {
             DrawFrame(Seconds(start - opening));
             window_->Swap();
-            stats_.Add(Seconds(Clock::now() - start) * 1000.0);
+            const double milliseconds = Seconds(Clock::now() - start) * 1000.0;
+            stats_.Add(milliseconds);
+            // The fight is the heaviest picture the game draws: its frames get figures of their own.
+            if (BattleManager::Instance != nullptr && BattleManager::Instance->EnemyIsland != nullptr)
+                battleStats_.Add(milliseconds);
             if (first) {
                 if (options_.stats) {
                     char line[96];
@@ -186,6 +191,8 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
         std::snprintf(line, sizeof line, "%zu frames in %.1f s of game time", summary.frames,
                       engine.time().time);
         out_ << line << "\n" << FrameStats::Describe(summary) << "\n";
+        if (battleStats_.count() > 0)
+            out_ << "on an enemy island: " << FrameStats::Describe(battleStats_.Summarize()) << "\n";
     }
     // The scene ends here: the bootstrap saves.
     engine_.reset();

@@ -106,6 +106,7 @@ private:
     DrawList drawList_;
     UiLayout layout_;
     FrameStats stats_;
+    FrameStats battleStats_{1};  // the frames while the battle's enemy island stands
     std::unique_ptr<platform::Engine> engine_;
 
     std::vector<std::function<void()>> actions_;

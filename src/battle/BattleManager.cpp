@@ -192,7 +192,17 @@ platform::Routine BattleManager::PrepareBattleRoutine(IslandInfo islandInfo) {
         if (victoryEvent != nullptr) victoryEvent->Raise();
         SendDesignEvent("win", chapter, number);
         if (StackController* treasure = island->treasureStack) {
-            co_await platform::WaitUntil([treasure] { return treasure->data->itemData.empty(); });
+            // A player character felled after the last enemy (an arrow still in the air) can
+            // never pick the coins up: they count as picked up, as when the game ends here.
+            auto down = [this] { return owner != nullptr && owner->health.value() <= 0; };
+            co_await platform::WaitUntil(
+                [treasure, down] { return treasure->data->itemData.empty() || down(); });
+            if (const int left = static_cast<int>(treasure->data->itemData.size()); left > 0) {
+                while (StackItem* coin = treasure->TakeLastItem("Gold"))
+                    engine().Destroy(&coin->gameObject());
+                if (owner != nullptr && owner->gold != nullptr)
+                    owner->gold->SetValue(owner->gold->value() + left);
+            }
             ForgetTreasure();
         }
         co_await platform::WaitSeconds(kAfterTreasureDelay);

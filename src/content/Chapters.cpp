@@ -265,6 +265,10 @@ bool ReadChapters(const Json& json, std::string_view file, ChapterBook& book, Co
     return true;
 }
 
+void RegisterIslandTemplate(Engine& engine, const std::string& path, const IslandMakeup& makeup) {
+    engine.templates().Register(path, [makeup](GameObject& root) { BuildIsland(root, makeup); });
+}
+
 bool RegisterChapters(Engine& engine, ContentError& error) {
     const auto json = ReadAssetFile(kChaptersFile, error);
     if (!json) return false;
@@ -291,8 +295,7 @@ bool RegisterChapters(Engine& engine, const Json& content, std::string_view file
                     "names the template " + island.info.path + ", which is no island of this file"};
                 return false;
             }
-            templates.Register(island.info.path,
-                               [makeup = island.makeup](GameObject& root) { BuildIsland(root, makeup); });
+            RegisterIslandTemplate(engine, island.info.path, island.makeup);
             chapter.islands.push_back(island.info);
         }
         infos.push_back(std::move(chapter));
@@ -323,7 +326,7 @@ ChapterInfo ChapterOf(Engine& engine, const ChapterBook& book, int number) {
             IslandMakeup makeup = last[i].makeup;
             makeup.healthScale *= scale;
             makeup.damageScale *= scale;
-            engine.templates().Register(info.path, [makeup](GameObject& root) { BuildIsland(root, makeup); });
+            RegisterIslandTemplate(engine, info.path, makeup);
         }
         chapter.islands.push_back(std::move(info));
     }

@@ -82,6 +82,10 @@ bool RegisterChapters(platform::Engine& engine, ContentError& error);
 bool RegisterChapters(platform::Engine& engine, const platform::Json& content, std::string_view file,
                       ContentError& error);
 
+// An enemy island template at `path`, as the designed and generated islands are made; it checks
+// nothing, so the makeup must be one the chapters file would pass.
+void RegisterIslandTemplate(platform::Engine& engine, const std::string& path, const IslandMakeup& makeup);
+
 // Chapter `number` (from 1): a designed one, or the last designed one scaled up for every chapter
 // after it, with its island templates registered on first use.
 ChapterInfo ChapterOf(platform::Engine& engine, const ChapterBook& book, int number);

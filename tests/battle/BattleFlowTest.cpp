@@ -212,6 +212,44 @@ TEST_F(BattleFlowTest, ALossMarksNothingAndBeatsAVictoryInTheSameFrame) {
     }
 }
 
+// The player character felled after the last enemy (by an arrow still in the air, during the
+// victory's wait or beside the treasure) can pick no coin up: the battle stays won, the coins
+// left count as picked up, once, and the battle ends instead of waiting for ever.
+TEST_F(BattleFlowTest, APlayerFelledAfterTheVictoryGetsTheCoinsLeftAndTheBattleEnds) {
+    platform::Variable<int> gold{"goldAmount", 10};
+    owner->gold = &gold;
+    for (const bool duringTheWait : {true, false}) {
+        SCOPED_TRACE(duringTheWait ? "during the victory's wait" : "beside the treasure");
+        startedCount = endedCount = victoryCount = 0;
+        gold.SetValue(10);
+        playerHealth->SetValue(100);
+        chapterRecords.SetInitialValues();
+        StartOn(2, 2);
+        KillEnemies();
+        if (duringTheWait) {
+            RunSeconds(BattleManager::kVictoryDelay * 0.5);
+            playerHealth->SetValue(0);
+            RunSeconds(BattleManager::kVictoryDelay * 0.5 + 0.05);
+        } else {
+            RunSeconds(BattleManager::kVictoryDelay + 0.05);
+            TakeCoins(1);
+            gold.SetValue(gold.value() + 1);  // the coin taken, as the player's stack would count it
+            playerHealth->SetValue(0);
+            RunFrames(1);
+        }
+        EXPECT_EQ(victoryCount, 1);
+        EXPECT_EQ(chapterRecords.chapterStatus.enemyDefeatStatuses,
+                  (std::vector<bool>{false, false, true, false}));
+        EXPECT_EQ(gold.value(), 13);
+        RunSeconds(BattleManager::kAfterTreasureDelay + 0.1);
+        EXPECT_EQ(endedCount, 1);
+        EXPECT_FALSE(battle->isTargetSelected);
+        EXPECT_EQ(gold.value(), 13);
+        RunSeconds(BattleManager::kRemoveIslandDelay + 0.1);
+        EXPECT_EQ(battle->EnemyIsland, nullptr);
+    }
+}
+
 TEST_F(BattleFlowTest, AnEmptyTreasureEndsTheBattleTwoSecondsAfterTheVictory) {
     chapters[0].islands[1].goldCount = 0;
     battle->battleMapController->chapterInfos = chapters;
