@@ -1,5 +1,5 @@
 // One designer file of assets/, parsed and checked by the content loader as at start-up, with the
-// other files as shipped. The file is picked at build time (ISLEFORGE_FUZZ_FILE), so each keeps a
+// other files as shipped. The file is the target's subject (FuzzSubject.h), so each keeps a
 // corpus of its own.
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "FuzzSubject.h"
 #include "content/ArenaScene.h"
 #include "content/Chapters.h"
 #include "content/CombatFeedback.h"
@@ -212,9 +213,9 @@ const std::unordered_map<std::string_view, Loader>& Loaders() {
 
 const Loader& Target() {
     static const Loader* const loader = [] {
-        const auto at = Loaders().find(ISLEFORGE_FUZZ_FILE);
+        const auto at = Loaders().find(fuzzing::kSubject);
         if (at == Loaders().end()) {
-            std::fprintf(stderr, "fuzz: no loader for assets/%s\n", ISLEFORGE_FUZZ_FILE);
+            std::fprintf(stderr, "fuzz: no loader for assets/%s\n", fuzzing::kSubject);
             std::abort();
         }
         return &at->second;
@@ -228,7 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Loader& load = Target();
     ContentError error;
     const auto json = content::ParseAssetText(std::string_view(reinterpret_cast<const char*>(data), size),
-                                              ISLEFORGE_FUZZ_FILE, error);
+                                              fuzzing::kSubject, error);
     if (!json) return 0;
     platform::Engine engine;
     if (!load(engine, *json, error) && error.reason.empty()) {

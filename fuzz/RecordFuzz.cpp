@@ -1,12 +1,13 @@
 // One data handler's record text, as the snapshot store hands it to the handler's Load. The
-// handler is picked at build time (ISLEFORGE_FUZZ_HANDLER, its name in data_handlers.json), so
-// each handler keeps a corpus of its own record texts.
+// handler is the target's subject (FuzzSubject.h, its name in data_handlers.json), so each
+// handler keeps a corpus of its own record texts.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "FuzzSubject.h"
 #include "content/DataHandlers.h"
 #include "core/DataManager.h"
 #include "platform/Engine.h"
@@ -23,9 +24,9 @@ DataManagement::DataHandler& Handler() {
             std::abort();
         }
         for (DataManagement::DataHandler* h : manager->dataHandlers()) {
-            if (h->name() == ISLEFORGE_FUZZ_HANDLER) return h;
+            if (h->name() == fuzzing::kSubject) return h;
         }
-        std::fprintf(stderr, "fuzz: no handler named %s\n", ISLEFORGE_FUZZ_HANDLER);
+        std::fprintf(stderr, "fuzz: no handler named %s\n", fuzzing::kSubject);
         std::abort();
     }();
     return *handler;

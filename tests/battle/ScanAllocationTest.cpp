@@ -15,8 +15,14 @@
 #include "support/TestWorld.h"
 
 // Every allocation of this test binary is counted, so a scan can be shown to make none. Not
-// under AddressSanitizer: it brings its own allocator, which must see every new and delete.
-#if defined(__SANITIZE_ADDRESS__)
+// under AddressSanitizer: it brings its own allocator, which must see every new and delete (gcc
+// tells with __SANITIZE_ADDRESS__, clang with __has_feature).
+#if defined(__has_feature)
+#define ISLEFORGE_HAS_FEATURE(feature) __has_feature(feature)
+#else
+#define ISLEFORGE_HAS_FEATURE(feature) 0
+#endif
+#if defined(__SANITIZE_ADDRESS__) || ISLEFORGE_HAS_FEATURE(address_sanitizer)
 #define ISLEFORGE_COUNTS_ALLOCATIONS 0
 #else
 #define ISLEFORGE_COUNTS_ALLOCATIONS 1
