@@ -196,6 +196,10 @@ private:
     int characterLimit_ = 0;
 };
 
+// Clips its subtree to its own rectangle, the window onto a list that scrolls by moving its
+// content: what lies outside is neither drawn nor touched.
+class RectMask : public Component {};
+
 // Stacks the active children top to bottom (a leaderboard, an order panel). Call Rebuild after
 // changing the list; children without a UiRect, and those being destroyed, are left out.
 class VerticalLayout : public Component {
