@@ -14,6 +14,7 @@
 #include "content/HiringTemplates.h"
 #include "content/IslandLayout.h"
 #include "content/ItemTemplates.h"
+#include "content/LeaderboardScreen.h"
 #include "content/PhysicsSettings.h"
 #include "content/PlayerTemplate.h"
 #include "content/Progression.h"
@@ -81,9 +82,10 @@ bool Register(platform::Engine& engine, ContentError& error) {
     if (!RegisterProgression(engine, error)) return false;
     if (!RegisterHiring(engine, error)) return false;
     if (!RegisterSoldierGenerators(engine, error)) return false;
-    RegisterBattleMap(engine);  // after the data handlers: the map islands read their records
+    RegisterBattleMap(engine);      // after the data handlers: the map islands read their records
     RegisterBattleTrigger(engine);  // after the handlers: its panel reads the army's roster
     if (!RegisterFrame(engine, error)) return false;
+    RegisterLeaderboard(engine);
 
     const auto island = ReadAssetFile(kIslandFile, error);
     if (!island) return false;
