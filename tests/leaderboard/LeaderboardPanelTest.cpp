@@ -93,7 +93,9 @@ protected:
 
 TEST_F(LeaderboardPanelTest, AClimbLiftsTheUsersRowOutAndDropsItAtItsNewPlace) {
     StoreTwelfthPlace();
-    Open(2550);  // above the players of 2400 (+ up to 9), below those of 2600
+    Open(2550);  // above the players of 2500 (+ up to 9), below those of 2600
+    // A tie with the user's new cups: the player listed above stays above.
+    panel->manager()->leaderboard.users[3]->cup = 2550;
     panel->Init(true);
 
     LeaderboardItem& self = *panel->selfItem();
