@@ -137,6 +137,10 @@ void BuildLeaderboardPanel(Engine& engine) {
     GameObject& content =
         UiElement(engine, view, "Content", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 0.0f}, {kListSize.x, 0.0f});
     content.AddComponent<platform::VerticalLayout>();
+    // The player scrolls it too, a row per notch of the wheel, while the panel takes touches.
+    auto& scroll = view.AddComponent<platform::ScrollArea>();
+    scroll.content = &content;
+    scroll.wheelStep = LeaderboardPanel::RowHeight;
     GameObject& centre =
         UiElement(engine, view, "CenterPoint", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f});
     // Over the list: the flying row. Its mask keeps the list's top and bottom but is wider than
