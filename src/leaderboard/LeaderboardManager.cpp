@@ -98,7 +98,8 @@ void LeaderboardManager::LoadLeaderboard() {
         if (user->id == SelfId) {
             selfUser = user;
         } else {
-            user->cup += random.Range(1, 10);
+            // Held at the ceiling, so the game's own table never reads back as damaged.
+            user->cup = std::min(user->cup + random.Range(1, 10), MostCups);
         }
     }
     // The user's row shows the profile's name, also after the profile was made anew.
@@ -117,9 +118,12 @@ std::string LeaderboardManager::Problem(const LeaderboardData& data) {
         const BoardUser* user = data.users[i].get();
         const std::string where = "users[" + std::to_string(i) + "]";
         if (user == nullptr) return where + " is null";
-        if (user->cup < -MostCups || user->cup > MostCups)
+        if (user->id == SelfId) {
+            // The user's cups are the profile's, whatever they are.
+            ++selves;
+        } else if (user->cup < -MostCups || user->cup > MostCups) {
             return where + ".cup: " + std::to_string(user->cup) + " is beyond -1e9..1e9";
-        if (user->id == SelfId) ++selves;
+        }
     }
     if (selves == 0) return "no entry with id \"self\"";
     if (selves > 1) return std::to_string(selves) + " entries with id \"self\"";

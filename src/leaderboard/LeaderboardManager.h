@@ -29,8 +29,8 @@ public:
     static constexpr std::string_view SelfId = "self";
     static constexpr int GeneratedPlayers = 29;
     // Beyond these a stored table is damage: the game writes 30 entries, and a generated player
-    // would need some hundred million loads to reach a billion cups (where the gains would
-    // overflow).
+    // would need some hundred million loads to reach a billion cups (where its gains stop, long
+    // before they would overflow).
     static constexpr std::size_t MostEntries = 1000;
     static constexpr int MostCups = 1'000'000'000;
     // Damaged texts kept at most: DamagedKey, then DamagedKey + ".2" up to ".10".

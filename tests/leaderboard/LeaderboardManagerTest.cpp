@@ -194,11 +194,17 @@ TEST_F(LeaderboardManagerTest, EqualCupsKeepTheirOrder) {
     }
 }
 
-TEST_F(LeaderboardManagerTest, TheUsersEntryShowsTheProfilesName) {
-    Store({{"A", 5}, {"self", 3}});
+TEST_F(LeaderboardManagerTest, TheUsersEntryShowsTheProfilesNameAndCupsAsTheyAre) {
+    // The user's cups come from the profile, however many; a generated player stops growing at
+    // the ceiling, so the table never turns into damage by being loaded.
+    Store({{"self", 2'000'000'000}, {"A", LeaderboardManager::MostCups}});
     LeaderboardManager manager = Make("Renamed");
-    EXPECT_EQ(manager.selfUser->userName, "Renamed");
-    EXPECT_EQ(Stored().users[1]->userName, "Renamed");
+    EXPECT_TRUE(console.empty());
+    EXPECT_EQ(Ids(Stored()), (std::vector<std::string>{"self", "A"}));
+    EXPECT_EQ(Stored().users[0]->userName, "Renamed");
+    EXPECT_EQ(Stored().users[1]->cup, LeaderboardManager::MostCups);
+    Make();
+    EXPECT_TRUE(console.empty());
 }
 
 TEST_F(LeaderboardManagerTest, ADamagedTableIsKeptAsItWasReportedAndReplaced) {
