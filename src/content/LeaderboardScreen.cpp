@@ -50,10 +50,10 @@ void BuildRow(GameObject& root, const glm::vec4& colour, const glm::vec4& ink) {
     GameObject& iconPoint =
         UiElement(engine, root, "RankIconPoint", {0.0f, 0.5f}, {0.5f, 0.5f}, {85.0f, 0.0f}, {116.0f, 116.0f});
     GameObject& name =
-        UiElement(engine, root, "Name", {0.0f, 0.5f}, {0.0f, 0.5f}, {170.0f, 0.0f}, {460.0f, 90.0f});
+        UiElement(engine, root, "Name", {0.0f, 0.5f}, {0.0f, 0.5f}, {160.0f, 0.0f}, {460.0f, 90.0f});
     platform::Text& nameText = Label(name, "", 52.0f, TextAlign::Left, ink);
     GameObject& cups =
-        UiElement(engine, root, "Cups", {1.0f, 0.5f}, {1.0f, 0.5f}, {-120.0f, 0.0f}, {190.0f, 90.0f});
+        UiElement(engine, root, "Cups", {1.0f, 0.5f}, {1.0f, 0.5f}, {-120.0f, 0.0f}, {170.0f, 90.0f});
     platform::Text& cupText = Label(cups, "", 52.0f, TextAlign::Right, ink);
     GameObject& cup =
         UiElement(engine, root, "CupIcon", {1.0f, 0.5f}, {1.0f, 0.5f}, {-36.0f, 0.0f}, {72.0f, 72.0f});
