@@ -407,9 +407,32 @@ void DesktopRun::HandleEvent(const SDL_Event& event) {
             mouse_ = Point(event.button.x, event.button.y);
             if (event.button.button == SDL_BUTTON_LEFT) PointerUp(mouse_);
             break;
-        case SDL_MOUSEMOTION:
+        case SDL_MOUSEMOTION: {
+            const glm::vec2 was = mouse_;
             mouse_ = Point(event.motion.x, event.motion.y);
             if (gamePointer_) engine_->input().PointerMove(mouse_);
+            // Dragging a list moves it with the pointer.
+            if (const platform::Handle<platform::ScrollArea> area = scrollDrag_; area) {
+                const float units = (was.y - mouse_.y) / scrollDragScale_;
+                Later([area, units] {
+                    if (area) area->ScrollBy(units);
+                });
+            }
+            break;
+        }
+        case SDL_MOUSEWHEEL:
+            if (menuOpen_ || ui_->wantsMouse()) break;
+            if (platform::ScrollArea* found = ScrollAreaAt(mouse_)) {
+                const platform::Handle<platform::ScrollArea> area(found);
+                const float notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED
+                                          ? -static_cast<float>(event.wheel.y)
+                                          : static_cast<float>(event.wheel.y);
+                // The wheel turned away from the player shows what lies further up.
+                const float units = -notches * found->wheelStep;
+                Later([area, units] {
+                    if (area) area->ScrollBy(units);
+                });
+            }
             break;
         default:
             break;
@@ -432,6 +455,10 @@ void DesktopRun::PointerDown(glm::vec2 point) {
         uiPointer_ = true;
         if (hit->button && hit->button->IsClickable())
             pressed_ = platform::Handle<platform::Button>(hit->button);
+        if (!pressed_ && hit->input == nullptr) {
+            scrollDrag_ = platform::Handle<platform::ScrollArea>(ScrollAreaAt(point));
+            scrollDragScale_ = std::max(hit->scale, 1e-3f);
+        }
         Focus(hit->input && hit->input->IsClickable() ? hit->input : nullptr);
         return;
     }
@@ -441,7 +468,17 @@ void DesktopRun::PointerDown(glm::vec2 point) {
     engine_->input().PointerDown(point);
 }
 
+platform::ScrollArea* DesktopRun::ScrollAreaAt(glm::vec2 point) const {
+    const UiItem* hit = layout_.HitTest(point);
+    for (const platform::Transform* t = hit ? &hit->object->transform() : nullptr; t; t = t->parent()) {
+        auto* area = t->gameObject().GetComponent<platform::ScrollArea>();
+        if (area != nullptr && area->IsScrollable()) return area;
+    }
+    return nullptr;
+}
+
 void DesktopRun::PointerUp(glm::vec2 point) {
+    scrollDrag_.reset();
     if (gamePointer_) engine_->input().PointerUp();
     gamePointer_ = false;
     uiPointer_ = false;
@@ -458,6 +495,7 @@ void DesktopRun::PointerUp(glm::vec2 point) {
 }
 
 void DesktopRun::ReleasePointer() {
+    scrollDrag_.reset();
     if (gamePointer_) engine_->input().PointerUp();
     gamePointer_ = false;
     uiPointer_ = false;

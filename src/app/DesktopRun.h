@@ -82,6 +82,8 @@ private:
     void PointerDown(glm::vec2 point);
     void PointerUp(glm::vec2 point);
     void ReleasePointer();
+    // The list under the pointer that can scroll now, or null.
+    platform::ScrollArea* ScrollAreaAt(glm::vec2 point) const;
     void Focus(platform::TextInput* input);
     void UpdatePause();
     void UpdateKeys();
@@ -120,6 +122,9 @@ private:
     bool uiPointer_ = false;    // the UI took the press
     platform::Handle<platform::Button> pressed_;
     platform::Handle<platform::TextInput> focusedInput_;
+    // The list a press landed on, dragged while the pointer is held; pixels per canvas unit.
+    platform::Handle<platform::ScrollArea> scrollDrag_;
+    float scrollDragScale_ = 1.0f;
     glm::vec2 mouse_{0.0f};
     // What the save last said about the island (damage kept, parts mended), shown for a while.
     std::size_t saveMessagesSeen_ = 0;

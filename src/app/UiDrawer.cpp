@@ -186,6 +186,17 @@ bool DrawItemIcon(ImDrawList& draw, std::string_view name, glm::vec2 o, float s,
                               P(0.5f, 0.96f),  P(0.1f, 0.46f),  P(0.34f, 0.46f)};
         draw.AddPolyline(rim, 7, Colour({0.25f, 0.16f, 0.0f, 0.9f * colour.a}, alpha), ImDrawFlags_Closed,
                          std::max(1.5f, 0.04f * s));
+    } else if (name == "Cup") {
+        // A trophy: bowl, handles, stem and foot.
+        const float line = std::max(1.5f, 0.07f * s);
+        draw.AddCircle(P(0.17f, 0.3f), 0.11f * s, dark, 12, line);
+        draw.AddCircle(P(0.83f, 0.3f), 0.11f * s, dark, 12, line);
+        draw.PathArcTo(P(0.5f, 0.2f), 0.3f * s, 0.0f, kPi, 16);
+        draw.PathFillConvex(base);
+        draw.AddRectFilled(P(0.2f, 0.12f), P(0.8f, 0.22f), base);
+        draw.AddRectFilled(P(0.44f, 0.48f), P(0.56f, 0.74f), dark);
+        draw.AddRectFilled(P(0.28f, 0.74f), P(0.72f, 0.9f), base, 0.04f * s);
+        draw.AddCircleFilled(P(0.38f, 0.26f), 0.05f * s, light, 10);
     } else if (Contains(name, "done") || Contains(name, "check") || Contains(name, "tick")) {
         draw.AddCircleFilled(P(0.5f, 0.5f), 0.45f * s, Colour({0.2f, 0.72f, 0.3f, colour.a}, alpha), 24);
         const ImVec2 mark[] = {P(0.28f, 0.52f), P(0.44f, 0.68f), P(0.74f, 0.34f)};
@@ -267,6 +278,10 @@ void UiDrawer::DrawLayout(const UiLayout& layout, const platform::Materials& mat
     ImDrawList& draw = *ImGui::GetBackgroundDrawList();
     for (const UiItem& item : layout.items()) {
         if (item.alpha <= 0.003f) continue;
+        if (item.clipped) {
+            if (item.clip.size.x <= 0.0f || item.clip.size.y <= 0.0f) continue;
+            draw.PushClipRect(V(item.clip.min), V(item.clip.max()), true);
+        }
         // Elements on one object draw in this order: the picture, the gauge, the field, the
         // button's states over them, the text on top.
         if (item.image) DrawImage(draw, item, materials);
@@ -274,6 +289,7 @@ void UiDrawer::DrawLayout(const UiLayout& layout, const platform::Materials& mat
         if (item.input) DrawInput(draw, item, item.input == focused, realTime);
         if (item.button) DrawButton(draw, item, item.button == pressed, item.rect.Contains(mouse));
         if (item.text && !item.text->text.empty()) DrawText(draw, item);
+        if (item.clipped) draw.PopClipRect();
     }
 }
 

@@ -201,7 +201,7 @@ void UiLayout::Fly(std::size_t begin, const Canvas& canvas, glm::vec2 anchorPixe
 }
 
 void UiLayout::Walk(const GameObject& object, const ScreenRect& parentArea, Mapping mapping, float alpha,
-                    bool worldSpace, bool isRoot) {
+                    bool worldSpace, bool isRoot, const ScreenRect* clip) {
     if (!object.activeInHierarchy() || object.destroying()) return;
     if (!isRoot) {
         if (const Canvas* canvas = object.GetComponent<Canvas>();
@@ -228,6 +228,10 @@ void UiLayout::Walk(const GameObject& object, const ScreenRect& parentArea, Mapp
     item.scale = mapping.scale;
     item.alpha = alpha;
     item.worldSpace = worldSpace;
+    if (clip != nullptr) {
+        item.clipped = true;
+        item.clip = *clip;
+    }
     const auto shown = [](auto* c) { return c != nullptr && c->isActiveAndEnabled() ? c : nullptr; };
     item.image = shown(object.GetComponent<platform::Image>());
     item.text = shown(object.GetComponent<platform::Text>());
@@ -239,8 +243,19 @@ void UiLayout::Walk(const GameObject& object, const ScreenRect& parentArea, Mapp
         items_.push_back(item);
     }
 
+    // A mask narrows the clip of everything below it to its own rectangle.
+    ScreenRect narrowed;
+    if (const auto* mask = object.GetComponent<platform::RectMask>(); mask && mask->enabled()) {
+        narrowed = item.rect;
+        if (clip != nullptr) {
+            const glm::vec2 min = glm::max(narrowed.min, clip->min);
+            const glm::vec2 max = glm::min(narrowed.max(), clip->max());
+            narrowed = ScreenRect{min, glm::max(max - min, glm::vec2(0.0f))};
+        }
+        clip = &narrowed;
+    }
     for (const platform::Transform* child : object.transform().children()) {
-        Walk(child->gameObject(), area, mapping, alpha, worldSpace, false);
+        Walk(child->gameObject(), area, mapping, alpha, worldSpace, false, clip);
     }
 }
 
@@ -248,6 +263,7 @@ const UiItem* UiLayout::HitTest(glm::vec2 pixel) const {
     for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
         const UiItem& item = *it;
         if (!item.blocksInput || item.alpha <= 0.01f || !item.rect.Contains(pixel)) continue;
+        if (item.clipped && !item.clip.Contains(pixel)) continue;
         const bool clickable =
             (item.button && item.button->IsClickable()) || (item.input && item.input->IsClickable());
         const bool graphic = item.image || item.slider || item.button || item.input;

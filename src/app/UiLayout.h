@@ -31,6 +31,9 @@ struct UiItem {
     const platform::Slider* slider = nullptr;
     platform::Button* button = nullptr;
     platform::TextInput* input = nullptr;
+    // Inside a RectMask: only this part of the window shows the item and takes its touches.
+    bool clipped = false;
+    platform::ScreenRect clip;
 };
 
 // Lays out the visible canvases of the UI model on a window, in drawing order, and answers which
@@ -73,7 +76,7 @@ private:
         float scale = 1.0f;
     };
     void Walk(const platform::GameObject& object, const platform::ScreenRect& parentArea, Mapping mapping,
-              float alpha, bool worldSpace, bool isRoot);
+              float alpha, bool worldSpace, bool isRoot, const platform::ScreenRect* clip = nullptr);
     // Moves the items from `begin` on (a flying world canvas) toward the middle of its target.
     void Fly(std::size_t begin, const platform::Canvas& canvas, glm::vec2 anchorPixels);
     void KeepLabelsClear(glm::vec2 windowPixels, const std::optional<platform::ScreenRect>& character);

@@ -16,6 +16,7 @@
 #include "content/IslandLayout.h"
 #include "content/ItemTemplates.h"
 #include "content/MatchScoreboard.h"
+#include "content/LeaderboardScreen.h"
 #include "content/PhysicsSettings.h"
 #include "content/PlayerTemplate.h"
 #include "content/Progression.h"
@@ -88,6 +89,7 @@ bool Register(platform::Engine& engine, ContentError& error) {
     RegisterBattleTrigger(engine);  // after the handlers: its panel reads the army's roster
     if (!RegisterFrame(engine, error)) return false;
     if (!RegisterMatch(engine, error)) return false;
+    RegisterLeaderboard(engine);
 
     const auto island = ReadAssetFile(kIslandFile, error);
     if (!island) return false;

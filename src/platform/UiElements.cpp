@@ -275,6 +275,30 @@ bool TextInput::SetCharacterLimit(int limit) {
     return true;
 }
 
+// --- ScrollArea ---------------------------------------------------------------------------------
+
+bool ScrollArea::IsScrollable() const {
+    return isActiveAndEnabled() && FadeGroup::IsInteractable(gameObject());
+}
+
+bool ScrollArea::ScrollBy(float units) {
+    if (content == nullptr || !std::isfinite(units) || units == 0.0f || !IsScrollable()) return false;
+    UiRect* rect = content->GetComponent<UiRect>();
+    if (rect == nullptr) return false;
+    const ScreenRect view = UiRect::CanvasRectOf(gameObject());
+    const ScreenRect placed = UiRect::CanvasRectOf(*content);
+    float height = placed.size.y;
+    if (const auto* layout = content->GetComponent<VerticalLayout>())
+        height = std::max(height, layout->contentHeight());
+    // The content's top below the view's top: 0 at the start of the list, negative further down.
+    const float top = placed.min.y - view.min.y;
+    const float lowest = std::min(0.0f, view.size.y - height);
+    const float next = std::clamp(top - units, std::min(lowest, top), std::max(0.0f, top));
+    if (next == top) return false;
+    rect->anchoredPosition.y += next - top;
+    return true;
+}
+
 // --- VerticalLayout -----------------------------------------------------------------------------
 
 void VerticalLayout::Rebuild() {

@@ -202,6 +202,27 @@ private:
     int characterLimit_ = 0;
 };
 
+// Clips its subtree to its own rectangle, the window onto a list that scrolls by moving its
+// content: what lies outside is neither drawn nor touched.
+class RectMask : public Component {};
+
+// A list the player scrolls with the wheel or by dragging: `content` moves up and down (by its
+// UiRect) under this object's rectangle, which a RectMask usually clips. The player scrolls no
+// further than puts the content's top or bottom edge at the rectangle's; content that code has
+// moved beyond that (a list centred on its first row) is not pulled back, only kept from going
+// further out.
+class ScrollArea : public Component {
+public:
+    GameObject* content = nullptr;
+    float wheelStep = 120.0f;  // canvas units per notch of the wheel
+
+    // Moves the content up by `units` canvas units (down when negative), showing what lies
+    // further down. False when nothing moved: not scrollable, nothing to scroll, at the end.
+    bool ScrollBy(float units);
+    // Active and enabled, and under no non-interactable fade group.
+    bool IsScrollable() const;
+};
+
 // Stacks the active children top to bottom (a leaderboard, an order panel). Call Rebuild after
 // changing the list; children without a UiRect, and those being destroyed, are left out.
 class VerticalLayout : public Component {

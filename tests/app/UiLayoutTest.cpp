@@ -148,6 +148,40 @@ TEST_F(UiLayoutTest, TouchesGoToTheTopmostElementThatTakesThem) {
     EXPECT_EQ(hit->object, &over);
 }
 
+TEST_F(UiLayoutTest, AMaskClipsItsSubtreeForDrawingAndTouches) {
+    GameObject& screen = ScreenCanvas("List");
+    screen.GetComponent<platform::Canvas>()->referenceSize = kWindow;
+    const glm::vec2 top{0.5f, 0.0f};
+    // A 400 x 200 window onto a list whose second row reaches 100 units below it, and inside it
+    // a nested mask over its left half only.
+    GameObject& view = Element("View", screen, {400, 200}, top, top, {0, 100});
+    view.AddComponent<platform::RectMask>();
+    view.AddComponent<platform::Image>();
+    GameObject& content = Element("Content", view, {400, 300}, top, top);
+    GameObject& first = Element("First", content, {400, 150}, top, top);
+    first.AddComponent<platform::Button>();
+    GameObject& second = Element("Second", content, {400, 150}, top, top, {0, 150});
+    second.AddComponent<platform::Button>();
+    GameObject& inner = Element("Inner", first, {200, 150}, {0, 0}, {0, 0}, {-100, 0});
+    inner.AddComponent<platform::RectMask>();
+    GameObject& badge = Element("Badge", inner, {400, 50}, {0, 0}, {0, 0});
+    badge.AddComponent<platform::Image>();
+    Build();
+
+    const UiItem* viewItem = Find(view);
+    ASSERT_TRUE(viewItem && Find(second) && Find(badge));
+    EXPECT_FALSE(viewItem->clipped);  // the mask's own picture is not cut by itself
+    ASSERT_TRUE(Find(second)->clipped);
+    ExpectRect(Find(second)->clip, {440, 100}, {400, 200});
+    // Nested masks clip to where both let through, off the left edge of the outer one too.
+    ExpectRect(Find(badge)->clip, {440, 100}, {100, 150});
+
+    EXPECT_EQ(layout.HitTest({640, 280})->object, &second);  // the part of the row in view
+    EXPECT_EQ(layout.HitTest({640, 350}), nullptr);          // the part below the window
+    EXPECT_EQ(layout.HitTest({520, 120})->object, &badge);
+    EXPECT_EQ(layout.HitTest({600, 120})->object, &first);  // the badge is cut off there
+}
+
 TEST_F(UiLayoutTest, WorldCanvasesSitOnTheirAnchorBelowTheScreenAndTakeOnlyClicks) {
     GameObject& label = engine.CreateObject("Label");
     label.transform().SetPosition({0, 0, 10});

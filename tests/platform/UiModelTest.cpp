@@ -391,6 +391,52 @@ TEST_F(UiModelTest, CanvasVisibilityAndWorldAnchor) {
     EXPECT_FALSE(world.visible());
 }
 
+// --- ScrollArea --------------------------------------------------------------------------------
+
+TEST_F(UiModelTest, AScrollAreaScrollsItsContentBetweenItsEnds) {
+    // A 300-unit window (the widget) onto a list of 1000 units, its top at the window's top.
+    UiRect& view = UiRect::Of(*widget);
+    view.anchor = view.pivot = glm::vec2(0.0f);
+    view.size = {400.0f, 300.0f};
+    GameObject& list = engine.CreateObject("List", &widget->transform());
+    UiRect& content = UiRect::Of(list);
+    content.anchor = content.pivot = glm::vec2(0.0f);
+    content.size = {400.0f, 1000.0f};
+    auto& area = widget->AddComponent<platform::ScrollArea>();
+    area.content = &list;
+
+    const struct {
+        const char* name;
+        float from;  // the content's top, set by code
+        float by;
+        bool moved;
+        float to;
+    } cases[] = {
+        {"down the list", 0.0f, 250.0f, true, -250.0f},
+        {"no further than the last row at the bottom", -600.0f, 250.0f, true, -700.0f},
+        {"back up, no further than the first row at the top", -100.0f, -250.0f, true, 0.0f},
+        {"at the top already", 0.0f, -10.0f, false, 0.0f},
+        {"centred on the first row by code: not pulled back", 150.0f, 100.0f, true, 50.0f},
+        {"nor pushed further out", 150.0f, -100.0f, false, 150.0f},
+        {"not a number", -100.0f, std::nanf(""), false, -100.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        content.anchoredPosition.y = c.from;
+        EXPECT_EQ(area.ScrollBy(c.by), c.moved);
+        EXPECT_FLOAT_EQ(content.anchoredPosition.y, c.to);
+    }
+
+    // A list as short as its window does not scroll, and nothing scrolls while the panel is inert.
+    content.anchoredPosition.y = 0.0f;
+    panelGroup->interactable = false;
+    EXPECT_FALSE(area.ScrollBy(100.0f));
+    panelGroup->interactable = true;
+    content.size.y = 200.0f;
+    EXPECT_FALSE(area.ScrollBy(100.0f));
+    EXPECT_FLOAT_EQ(content.anchoredPosition.y, 0.0f);
+}
+
 class VerticalLayoutTest : public UiModelTest {
 protected:
     VerticalLayout* layout = nullptr;
