@@ -9,6 +9,7 @@
 #include "content/CrewTemplates.h"
 #include "content/DataHandlers.h"
 #include "content/Frame.h"
+#include "content/FrameScreens.h"
 #include "content/GameScene.h"
 #include "content/GeneratorTemplates.h"
 #include "content/HiringTemplates.h"
@@ -81,9 +82,10 @@ bool Register(platform::Engine& engine, ContentError& error) {
     if (!RegisterProgression(engine, error)) return false;
     if (!RegisterHiring(engine, error)) return false;
     if (!RegisterSoldierGenerators(engine, error)) return false;
-    RegisterBattleMap(engine);  // after the data handlers: the map islands read their records
+    RegisterBattleMap(engine);      // after the data handlers: the map islands read their records
     RegisterBattleTrigger(engine);  // after the handlers: its panel reads the army's roster
     if (!RegisterFrame(engine, error)) return false;
+    if (!RegisterFrameScenes(engine, error)) return false;
 
     const auto island = ReadAssetFile(kIslandFile, error);
     if (!island) return false;
@@ -97,7 +99,8 @@ bool Register(platform::Engine& engine, ContentError& error) {
 }
 
 std::vector<std::string> SceneNames() {
-    return {"Empty", kGameScene, std::string(kArenaScene)};
+    return {std::string(kLoginScene), std::string(kLobbyScene), kGameScene, "Empty",
+            std::string(kArenaScene)};
 }
 
 bool SceneUsesSave(std::string_view scene) {
