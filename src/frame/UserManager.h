@@ -43,6 +43,8 @@ public:
     // Where the in-game debug console reads its messages; null when there is none.
     std::vector<std::string>* debugConsole = nullptr;
 
+    // The screens of the first scene read the profile when they are created: it is loaded first.
+    int ExecutionOrder() const override { return -2000; }
     void Awake() override;
 
     void GetUserData();
