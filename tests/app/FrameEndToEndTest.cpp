@@ -106,7 +106,8 @@ TEST_F(FrameEndToEndTest, TwoMatchesFromANewInstallKeepTheProfileAndTheIsland) {
         ExpectProfileStored();
         // The island ended with a save: what the store holds is the island as it was left.
         goldAfterMatch = Gold();
-        EXPECT_GT(goldAfterMatch + engine.assets().Var<int>("storeCount").value(), 0) << "the island was played";
+        EXPECT_GT(goldAfterMatch + engine.assets().Var<int>("storeCount").value(), 0)
+            << "the island was played";
         islandAfterMatch = engine.store().GetString("SnapShot");
         auto* manager = engine.assets().Find<DataManagement::DataManager>(content::kDataManagerAsset);
         ASSERT_NE(manager, nullptr);
