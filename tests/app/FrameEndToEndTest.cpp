@@ -6,6 +6,7 @@
 #include "content/Content.h"
 #include "content/DataHandlers.h"
 #include "content/Frame.h"
+#include "content/FrameScreens.h"
 #include "content/PlayerTemplate.h"
 #include "core/DataManager.h"
 #include "frame/ExperienceModel.h"
@@ -15,6 +16,7 @@
 #include "platform/Assets.h"
 #include "platform/Engine.h"
 #include "platform/Json.h"
+#include "platform/UiElements.h"
 
 namespace {
 
@@ -138,6 +140,47 @@ TEST_F(FrameEndToEndTest, ADamagedProfileIsKeptAsideAndTheFrameGoesOn) {
     engine.System<app::AutoPlayer>();
     ASSERT_TRUE(RunUntil([&] { return engine.activeScene() == "Lobby"; }, 2.0));
     ExpectProfileStored();
+}
+
+// After a match the automatic player reads the results, looks at the leaderboard, closes it and
+// plays again, tapping the buttons by their names like a person taps what is on top. The two
+// panels here are stand-ins with just those buttons.
+TEST_F(FrameEndToEndTest, AfterAMatchItLooksAtTheResultsAndTheLeaderboardThenPlaysAgain) {
+    engine.store().SetInt("match_count", 1);  // the lobby waits
+    ASSERT_TRUE(engine.LoadScene("Lobby"));
+    const auto panel = [&](std::string_view name, int sortOrder) -> platform::Button& {
+        platform::GameObject& screen = engine.CreateObject(std::string(name) + "Screen");
+        auto& canvas = screen.AddComponent<platform::Canvas>();
+        canvas.referenceSize = {1920.0f, 1080.0f};
+        canvas.sortOrder = sortOrder;
+        platform::GameObject& backdrop = engine.CreateObject("Backdrop", &screen.transform());
+        platform::UiRect::Of(backdrop).size = {1920.0f, 1080.0f};
+        backdrop.AddComponent<platform::Image>();
+        platform::GameObject& object = engine.CreateObject(std::string(name), &screen.transform());
+        platform::UiRect::Of(object).size = {400.0f, 120.0f};
+        return object.AddComponent<platform::Button>();
+    };
+    platform::Button& toBoard = panel(content::kRewardLeaderboardButton, 50);
+    platform::Button& close = panel(content::kLeaderboardCloseButton, 60);
+    close.transform().parent()->gameObject().SetActive(false);
+    double boardAt = -1.0, closedAt = -1.0;
+    toBoard.onClick.Add([&] {
+        boardAt = engine.time().time;
+        toBoard.transform().parent()->gameObject().SetActive(false);
+        close.transform().parent()->gameObject().SetActive(true);
+    });
+    close.onClick.Add([&] {
+        closedAt = engine.time().time;
+        close.transform().parent()->gameObject().SetActive(false);
+    });
+    engine.System<app::AutoPlayer>();
+    const double start = engine.time().time;
+
+    ASSERT_TRUE(RunUntil([&] { return Match::Instance != nullptr; }, 20.0));
+    EXPECT_GE(boardAt - start, 2.5 - 1e-6) << "the results stay in sight for a while";
+    EXPECT_GE(closedAt - boardAt, 3.0 - 1e-6) << "and so does the leaderboard";
+    EXPECT_GE(engine.time().time - closedAt, 1.5 + 3.0 - 1e-6) << "then PLAY, and the search takes its time";
+    EXPECT_EQ(Match::Instance->Data.players.size(), 2u);
 }
 
 }  // namespace
