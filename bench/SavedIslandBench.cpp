@@ -8,6 +8,7 @@
 
 #include "app/AutoPlayer.h"
 #include "content/Content.h"
+#include "content/GameScene.h"
 #include "economy/StoreController.h"
 #include "platform/Engine.h"
 #include "platform/PhysicsWorld.h"
@@ -38,7 +39,7 @@ std::unique_ptr<platform::KeyValueStore> OpenSave(const std::filesystem::path& d
 std::string StartGame(platform::Engine& engine) {
     content::ContentError error;
     if (!content::Register(engine, error)) return error.Describe();
-    if (!engine.LoadScene(content::kFirstScene)) return "no Game scene";
+    if (!engine.LoadScene(content::kGameScene)) return "no Game scene";
     engine.System<app::AutoPlayer>();
     return {};
 }

@@ -17,6 +17,8 @@
 #include "content/Content.h"
 #include "content/CrewTemplates.h"
 #include "content/DataHandlers.h"
+#include "content/Frame.h"
+#include "content/FrameScreens.h"
 #include "content/GeneratorTemplates.h"
 #include "content/HiringTemplates.h"
 #include "content/IslandLayout.h"
@@ -200,6 +202,11 @@ const std::unordered_map<std::string_view, Loader>& Loaders() {
              content::FeedbackSettings settings;
              return content::ReadFeedbackSettings(json, content::kFeedbackFile, settings, error);
          }},
+        {content::kWebPagesFile,
+         [](platform::Engine&, const Json& json, ContentError& error) {
+             content::WebPages pages;
+             return content::ReadWebPages(json, content::kWebPagesFile, content::AssetsDir(), pages, error);
+         }},
         {content::kPhysicsFile,
          [](platform::Engine& engine, const Json& json, ContentError& error) {
              // The layers are named by the templates of the shipped game.
@@ -226,10 +233,20 @@ const Loader& Target() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    // The name pool is plain text, one name per line, not JSON.
+    if (std::string_view(fuzzing::kSubject) == content::kNamePoolFile) {
+        ContentError error;
+        std::string pool;
+        if (!content::ReadNamePool(text, content::kNamePoolFile, pool, error) && error.reason.empty()) {
+            std::fprintf(stderr, "fuzz: refused without a reason: %s\n", error.Describe().c_str());
+            std::abort();
+        }
+        return 0;
+    }
     const Loader& load = Target();
     ContentError error;
-    const auto json = content::ParseAssetText(std::string_view(reinterpret_cast<const char*>(data), size),
-                                              fuzzing::kSubject, error);
+    const auto json = content::ParseAssetText(text, fuzzing::kSubject, error);
     if (!json) return 0;
     platform::Engine engine;
     if (!load(engine, *json, error) && error.reason.empty()) {

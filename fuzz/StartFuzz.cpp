@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "content/Content.h"
+#include "content/GameScene.h"
 #include "core/DataManager.h"
 #include "platform/Engine.h"
 
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine.store().SetString(DataManagement::DataManager::SnapshotKey,
                              std::string_view(reinterpret_cast<const char*>(data), size));
     content::ContentError error;
-    if (!content::Register(engine, error) || !engine.LoadScene(content::kFirstScene)) {
+    if (!content::Register(engine, error) || !engine.LoadScene(content::kGameScene)) {
         std::fprintf(stderr, "fuzz: the game does not start: %s\n", error.Describe().c_str());
         std::abort();
     }

@@ -18,6 +18,8 @@
 #include "characters/CrewController.h"
 #include "characters/OwnerController.h"
 #include "content/BattleMap.h"
+#include "content/Frame.h"
+#include "content/FrameScreens.h"
 #include "content/UpgradePanel.h"
 #include "core/ArmyDataHandler.h"
 #include "core/ChapterDataHandler.h"
@@ -107,6 +109,8 @@ constexpr int kBoxesFedAhead = 3;
 constexpr std::string_view kBoxType = "WeaponBox";
 // The upgrade panel is looked at now and then; each press is one frame's touch.
 constexpr double kPanelInterval = 0.5;
+// How often it looks at the screens around the island.
+constexpr double kScreenInterval = 0.25;
 // On the enemy island: this far from the army's middle it walks back to it; below this share of
 // its health it keeps the army between itself and the nearest enemy, this far behind the middle.
 constexpr float kNearArmy = 2.5f;
@@ -204,7 +208,10 @@ void AutoPlayer::Frame() {
         // A new scene, or one without a player: everything seen before is gone.
         Forget();
         player = engine_.FindObjectOfType<OwnerController>();
-        if (player == nullptr) return;
+        if (player == nullptr) {
+            UseFrameScreens();
+            return;
+        }
         player_ = player;
     }
     secondsByTask_[static_cast<std::size_t>(goal_.task)] += delta;
@@ -237,6 +244,34 @@ void AutoPlayer::Frame() {
         return;
     }
     Steer();
+}
+
+void AutoPlayer::UseFrameScreens() {
+    const double now = engine_.time().time;
+    if (pendingClick_ || now < nextScreenLook_ - 1e-9) return;
+    nextScreenLook_ = now + kScreenInterval;
+    // What covers what: the leaderboard over the results over the lobby; the terms, then the name.
+    struct Step {
+        std::string_view button;
+        double dwell;  // seconds in sight before it moves on, reading what the screen says
+    };
+    static constexpr Step kSteps[] = {
+        {content::kLeaderboardCloseButton, 3.0}, {content::kRewardLeaderboardButton, 2.5},
+        {content::kRewardAgainButton, 2.5},      {content::kLoginAcceptTermsButton, 1.0},
+        {content::kLoginSubmitNameButton, 1.0},  {content::kLobbyPlayButton, 1.5},
+    };
+    for (const Step& step : kSteps) {
+        platform::GameObject* object = engine_.Find(step.button);
+        platform::Button* button = object != nullptr ? object->GetComponent<platform::Button>() : nullptr;
+        if (button == nullptr || !button->IsClickable()) continue;
+        if (screenButton_.get() != button) {
+            screenButton_ = button;
+            screenButtonSince_ = now;
+        }
+        if (now - screenButtonSince_ >= step.dwell - 1e-9 && Press(*button)) screenButton_.reset();
+        return;
+    }
+    screenButton_.reset();
 }
 
 void AutoPlayer::Forget() {

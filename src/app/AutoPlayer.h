@@ -33,6 +33,10 @@ namespace app {
 // the walkable surface toward it. The stick (Hold and Release of the input service) and the
 // screen's buttons, pressed where the window would draw them, are all it touches.
 //
+// Around the island it goes through the screens of the match frame like a person: it accepts the
+// terms, keeps its generated name, looks at the results and the leaderboard after each match for
+// a few seconds and starts the next match from the lobby, tapping the buttons by what is on top.
+//
 // An engine system: `engine.System<AutoPlayer>()` starts it, and it plays every game scene
 // loaded from then on until the engine goes.
 class AutoPlayer {
@@ -156,6 +160,9 @@ private:
     };
 
     void Frame();
+    // The login, lobby, results and leaderboard screens: the topmost button that moves on, pressed
+    // once it has been in sight for a while.
+    void UseFrameScreens();
     void Forget();
     void Look(OwnerController& player);
     void LookAtFields();
@@ -281,6 +288,11 @@ private:
 
     double lastFrameTime_ = 0.0;
     std::array<double, kTaskCount> secondsByTask_{};
+
+    // The frame's screens: the button in sight at the last look, and since when.
+    platform::Handle<platform::Button> screenButton_;
+    double screenButtonSince_ = 0.0;
+    double nextScreenLook_ = 0.0;
 };
 
 }  // namespace app

@@ -254,7 +254,9 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
         ->type_name("SECONDS");
     cli.add_option("--seed", seedText, "Seed of the random numbers")->type_name("SEED");
     cli.add_option("--save-dir", saveDir, "Folder of the save (default: $XDG_DATA_HOME/isleforge)");
-    cli.add_option("--scene", options.scene, "Scene to start in");
+    cli.add_option("--scene", options.scene,
+                   "Scene to start in: Login (the default, which goes on to the lobby once a match has been "
+                   "played), Lobby, Game (the island without a match), Arena or Empty");
     cli.add_option("--arena", options.arenaFile,
                    "With --scene Arena: the JSON file of the two sides (default: the assets' arena.json)")
         ->type_name("FILE");

@@ -10,6 +10,7 @@
 #include "content/CrewTemplates.h"
 #include "content/DataHandlers.h"
 #include "content/Frame.h"
+#include "content/FrameScreens.h"
 #include "content/GameScene.h"
 #include "content/GeneratorTemplates.h"
 #include "content/HiringTemplates.h"
@@ -90,6 +91,7 @@ bool Register(platform::Engine& engine, ContentError& error) {
     if (!RegisterFrame(engine, error)) return false;
     if (!RegisterMatch(engine, error)) return false;
     RegisterLeaderboard(engine);
+    if (!RegisterFrameScenes(engine, error)) return false;
 
     const auto island = ReadAssetFile(kIslandFile, error);
     if (!island) return false;
@@ -103,7 +105,8 @@ bool Register(platform::Engine& engine, ContentError& error) {
 }
 
 std::vector<std::string> SceneNames() {
-    return {"Empty", kGameScene, std::string(kArenaScene)};
+    return {std::string(kLoginScene), std::string(kLobbyScene), kGameScene, "Empty",
+            std::string(kArenaScene)};
 }
 
 bool SceneUsesSave(std::string_view scene) {

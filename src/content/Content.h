@@ -35,8 +35,9 @@ bool Register(platform::Engine& engine, ContentError& error);
 bool ReadGameSettings(const platform::Json& json, std::string_view file, GameSettings& settings,
                       ContentError& error);
 
-// The scene a run starts in when none is asked for.
-inline constexpr const char* kFirstScene = "Game";
+// The scene a run starts in when none is asked for: the first screen, which goes on to the
+// lobby by itself once a match has been played.
+inline constexpr const char* kFirstScene = "Login";
 
 std::vector<std::string> SceneNames();
 // False for the scenes that neither read nor write the save (the engine alone, the arena): they

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "content/AssetFiles.h"
+#include "content/DataHandlers.h"
 #include "frame/UserManager.h"
 #include "platform/Assets.h"
 #include "platform/Engine.h"
@@ -68,6 +69,7 @@ UserManager& EnsureUserManager(platform::Engine& engine) {
     manager.leagueModel = &assets.Var<LeagueModel>(kLeagueModelVariable);
     manager.userModel = &assets.Var<UserModel>(kUserModelVariable);
     manager.nameSubmitEvent = &assets.Chan<>(kNameSubmitChannel);
+    manager.debugConsole = &assets.Object<std::vector<std::string>>(kDebugConsoleAsset);
     engine.EndBuild();
     return manager;
 }

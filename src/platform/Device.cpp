@@ -108,6 +108,39 @@ bool IsWebAddress(std::string_view url) {
     return !host.empty() && host.front() != ':';
 }
 
+bool IsLocalPage(std::string_view url) {
+    constexpr std::string_view kScheme = "file://";
+    if (url.size() > kMaxUrlLength || !StartsWithNoCase(url, kScheme)) return false;
+    const std::string_view encoded = url.substr(kScheme.size());
+    if (encoded.empty() || encoded.front() != '/') return false;
+    std::string path;
+    for (std::size_t i = 0; i < encoded.size(); ++i) {
+        const char c = encoded[i];
+        if (!IsUrlCharacter(c) || c == '?' || c == '#') return false;
+        if (c != '%') {
+            path += c;
+            continue;
+        }
+        if (i + 2 >= encoded.size() || !IsHexDigit(encoded[i + 1]) || !IsHexDigit(encoded[i + 2])) return false;
+        const int value = std::stoi(std::string(encoded.substr(i + 1, 2)), nullptr, 16);
+        if (value < 0x20 || value == 0x7F) return false;
+        path += static_cast<char>(value);
+        i += 2;
+    }
+    std::size_t start = 1;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string_view step = std::string_view(path).substr(start, end - start);
+        if (step == "." || step == "..") return false;
+        start = end + 1;
+    }
+    constexpr std::string_view kPage = ".html";
+    if (path.size() <= kPage.size() + 1) return false;
+    const std::string_view last = std::string_view(path).substr(path.size() - kPage.size());
+    return StartsWithNoCase(last, kPage) && path[path.size() - kPage.size() - 1] != '/';
+}
+
 Device::Device(std::string uniqueId) : uniqueId_(std::move(uniqueId)) {}
 
 bool Device::SetTargetFrameRate(int framesPerSecond) {
@@ -132,7 +165,7 @@ void Device::NotifyPause(bool paused) {
 }
 
 bool Device::OpenUrl(std::string url) {
-    if (!IsWebAddress(url))
+    if (!IsWebAddress(url) && !IsLocalPage(url))
         return false;
     openedUrls_.push_back(std::move(url));
     return true;
@@ -164,8 +197,8 @@ std::string DesktopDevice::ResolveUniqueId(const std::filesystem::path& saveDir,
 }
 
 bool DesktopDevice::OpenUrl(std::string url) {
-    if (!IsWebAddress(url)) {
-        lastError_ = "refused to open \"" + url + "\": not an http or https address";
+    if (!IsWebAddress(url) && !IsLocalPage(url)) {
+        lastError_ = "refused to open \"" + url + "\": not an http or https address nor a page of the game";
         return false;
     }
     const std::string accepted = url;

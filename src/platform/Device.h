@@ -14,6 +14,11 @@ namespace platform {
 // before it can reach a command line.
 bool IsWebAddress(std::string_view url);
 
+// True for a file address of an HTML page the game ships ("file:///.../terms.html"): an absolute
+// path of URL characters that, decoded, has no "." or ".." step, no control character and ends
+// in ".html". Nothing else on the disk can be handed to the launcher this way.
+bool IsLocalPage(std::string_view url);
+
 // The app's device settings and notifications. This base is also the headless recorder: it
 // keeps what it is told, and reports a fixed identifier.
 class Device {
@@ -50,8 +55,9 @@ public:
     // Stable for this machine.
     std::string UniqueId() const { return uniqueId_; }
 
-    // Opens a web address in the system browser. Only web addresses are accepted (see
-    // IsWebAddress); the accepted ones are recorded. False when refused or not started.
+    // Opens a web address (or one of the game's own pages) in the system browser. Only web
+    // addresses and local pages are accepted (IsWebAddress, IsLocalPage); the accepted ones are
+    // recorded. False when refused or not started.
     virtual bool OpenUrl(std::string url);
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
 

@@ -19,6 +19,7 @@
 #include "app/SaveWatch.h"
 #include "content/Content.h"
 #include "content/DataHandlers.h"
+#include "content/GameScene.h"
 #include "core/DataManager.h"
 #include "platform/Engine.h"
 #include "platform/MemoryKeyValueStore.h"
@@ -207,6 +208,7 @@ TEST(SaveFailureTest, AHeadlessRunWhoseSavesFailSaysSoOnceAndExitsNonZero) {
         app::RunOptions options;
         options.headless = true;
         options.seconds = 1.0;
+        options.scene = "Game";
         std::ostringstream out;
         std::ostringstream err;
         testing::internal::CaptureStderr();
@@ -230,7 +232,7 @@ TEST(SaveFailureTest, TheWindowWarnsWhileTheIslandIsNotSaved) {
     platform::Engine engine(std::move(services));
     content::ContentError error;
     ASSERT_TRUE(content::Register(engine, error)) << error.Describe();
-    ASSERT_TRUE(engine.LoadScene(content::kFirstScene));
+    ASSERT_TRUE(engine.LoadScene(content::kGameScene));
     EXPECT_EQ(app::SaveWarning(engine), "");
 
     auto& manager = *engine.assets().Find<DataManagement::DataManager>(content::kDataManagerAsset);

@@ -109,7 +109,8 @@ void ExpectStoppedAndSaved(const fs::path& dir, const std::vector<std::string>& 
 }
 
 TEST_F(StopSignalsTest, EveryStopSignalEndsAHeadlessRunWithASave) {
-    ExpectStoppedAndSaved(dir, {"--headless", "--seconds", "1000000", "--save-dir", dir.string()});
+    ExpectStoppedAndSaved(
+        dir, {"--headless", "--scene", "Game", "--seconds", "1000000", "--save-dir", dir.string()});
 }
 
 // nohup's HUP, a background job's INT and QUIT: the game must not take over what its parent
@@ -159,7 +160,7 @@ TEST_F(StopSignalsTest, EveryStopSignalEndsTheWindowedGameWithASave) {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') GTEST_SKIP() << "no display";
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-    ExpectStoppedAndSaved(dir, {"--seconds", "1000000", "--save-dir", dir.string()});
+    ExpectStoppedAndSaved(dir, {"--scene", "Game", "--seconds", "1000000", "--save-dir", dir.string()});
 }
 
 }  // namespace

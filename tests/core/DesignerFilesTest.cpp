@@ -12,6 +12,8 @@
 #include "content/Content.h"
 #include "content/CrewTemplates.h"
 #include "content/DataHandlers.h"
+#include "content/Frame.h"
+#include "content/FrameScreens.h"
 #include "content/HiringTemplates.h"
 #include "content/IslandLayout.h"
 #include "content/ItemTemplates.h"
@@ -25,6 +27,7 @@
 #include "content/UnlockPointTemplate.h"
 #include "content/UpgradePanel.h"
 #include "core/GameSettings.h"
+#include "platform/Device.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -152,6 +155,11 @@ protected:
              [](const Json& j, ContentError& error) {
                  FeedbackSettings out;
                  return ReadFeedbackSettings(j, kFeedbackFile, out, error);
+             }},
+            {kWebPagesFile,
+             [](const Json& j, ContentError& error) {
+                 WebPages out;
+                 return ReadWebPages(j, kWebPagesFile, AssetsDir(), out, error);
              }},
         };
     }
@@ -361,6 +369,7 @@ TEST_F(DesignerFilesTest, EveryProblemOfAFileIsToldAtOnceEachOnce) {
     const std::vector<File> files = Files();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file));
+        if (c.file == content::kWebPagesFile) continue;  // below: its values are paths
         const auto file =
             std::find_if(files.begin(), files.end(), [&](const File& f) { return f.name == c.file; });
         ASSERT_NE(file, files.end());
@@ -419,6 +428,78 @@ TEST(DesignerFileTextTest, DuplicateMembersAndDeepNestingAreRefusedWithTheirPlac
         }
         EXPECT_EQ(json.has_value(), c.problems.empty());
         EXPECT_EQ(problems, c.problems);
+    }
+}
+
+// A page is one of the game's own files or a web address; nothing else reaches the browser.
+TEST_F(DesignerFilesTest, TheWebPagesAreTheGamesOwnPagesOrWebAddresses) {
+    struct Case {
+        const char* value;
+        const char* reason;  // empty: taken
+    };
+    const Case cases[] = {
+        {"web/terms.html", ""},
+        {"https://isleforge.example/terms", ""},
+        {"/etc/passwd", "a page must lie inside assets/: give its path from there"},
+        {"web/../../secret.html", "a page must lie inside assets/: no . or .. steps"},
+        {"island.json", "a page must be an .html file"},
+        {"web/nowhere.html", "no page "},
+        {"https://a b.example/", "not a web address a browser can be given"},
+        {"", "must be a non-empty string"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        Json edited = Shipped(content::kWebPagesFile);
+        edited["community"] = c.value;
+        ContentError error;
+        content::WebPages pages;
+        const bool read =
+            content::ReadWebPages(edited, content::kWebPagesFile, content::AssetsDir(), pages, error);
+        EXPECT_EQ(read, c.reason[0] == '\0') << error.Describe();
+        if (read) {
+            EXPECT_TRUE(platform::IsWebAddress(pages.community) || platform::IsLocalPage(pages.community))
+                << pages.community;
+        } else {
+            EXPECT_EQ(error.field, "community");
+            EXPECT_EQ(error.reason.rfind(c.reason, 0), 0u) << error.reason;
+        }
+    }
+    // A folder with blanks and other bytes a URL cannot hold as they are.
+    EXPECT_EQ(content::FileAddress("/home/a b/\xc3\xa9/p.html"), "file:///home/a%20b/%C3%A9/p.html");
+    EXPECT_TRUE(platform::IsLocalPage("file:///home/a%20b/%C3%A9/p.html"));
+}
+
+TEST_F(DesignerFilesTest, TheNamePoolLoadsAndRefusesWhatNoRowCouldShow) {
+    ContentError error;
+    ASSERT_TRUE(content::RegisterFrame(engine, error)) << error.Describe();
+    const std::string& pool = engine.assets().Object<std::string>(content::kNamePool);
+    EXPECT_GE(std::count(pool.begin(), pool.end(), '\n') + 1, 60);
+    EXPECT_NE(pool.back(), '\n') << "a last line feed would make an empty name";
+
+    std::string names;
+    for (int i = 0; i < 29; ++i)
+        names += (i == 0 ? "" : "\n") + std::string("Name") + std::to_string(i);
+    struct Case {
+        std::string text;
+        std::string problem;  // empty: taken
+    };
+    const Case cases[] = {
+        {names, ""},
+        {names.substr(0, names.rfind('\n')), ": 28 names; at least 29 are needed"},
+        {names + "\r", "line 29: a carriage return: save the file with plain line feeds"},
+        {names + "\nAVeryLongNameOfTwentyFive", "line 30: a name of 25 bytes; at most 24"},
+        {"Tab\there\n" + names, "line 1: a control character (byte 9)"},
+    };
+    for (const Case& c : cases) {
+        ContentError refused;
+        std::string out = "untouched";
+        const bool read = content::ReadNamePool(c.text, content::kNamePoolFile, out, refused);
+        EXPECT_EQ(read, c.problem.empty()) << refused.Describe();
+        if (read) EXPECT_EQ(out, c.text);
+        if (!read) {
+            EXPECT_EQ(out, "untouched");
+            EXPECT_EQ(refused.field + ": " + refused.reason, c.problem);
+        }
     }
 }
 

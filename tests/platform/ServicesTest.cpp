@@ -437,6 +437,38 @@ TEST(DeviceTest, OnlyHttpAndHttpsAddressesAreWebAddresses) {
     EXPECT_FALSE(IsWebAddress(std::string("https://example.com/").append(3000, 'a')));
 }
 
+// The game's own pages open from the disk; no other file can be handed to the launcher.
+TEST(DeviceTest, OnlyHtmlPagesOnTheDiskPassAsLocalPages) {
+    const struct {
+        const char* url;
+        bool accepted;
+    } cases[] = {
+        {"file:///usr/share/isleforge/assets/web/terms.html", true},
+        {"file:///home/a%20b/%C3%A9/privacy.HTML", true},
+        {"FILE:///srv/web/community.html", true},
+        {"file:///etc/passwd", false},
+        {"file:///home/me/run.desktop", false},
+        {"file:///srv/web/../../etc/x.html", false},
+        {"file:///srv/web/%2e%2e/x.html", false},  // an escaped step is still a step
+        {"file:///srv/./x.html", false},
+        {"file://host/x.html", false},  // another machine's file
+        {"file:///srv/x.html?open", false},
+        {"file:///srv/x.html#top", false},
+        {"file:///srv/a%0Ab.html", false},  // a line break hidden in an escape
+        {"file:///srv/a b.html", false},
+        {"file:///srv/a%2.html", false},
+        {"file:///srv/.html", false},
+        {"file:///srv/web/", false},
+        {"https://example.com/terms.html", false},  // a web address, not a local page
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsLocalPage(c.url), c.accepted) << '"' << c.url << '"';
+    Device device;
+    EXPECT_TRUE(device.OpenUrl("file:///srv/web/terms.html"));
+    EXPECT_FALSE(device.OpenUrl("file:///srv/web/terms.sh"));
+    EXPECT_EQ(device.openedUrls(), std::vector<std::string>{"file:///srv/web/terms.html"});
+}
+
 TEST(DeviceTest, RecorderKeepsAcceptedAddressesAndRefusesOthers) {
     Device device("fixed-id");
     EXPECT_EQ(device.UniqueId(), "fixed-id");

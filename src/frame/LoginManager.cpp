@@ -1,0 +1,29 @@
+#include "frame/LoginManager.h"
+
+#include "frame/NameInputPanel.h"
+#include "platform/Device.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+
+void LoginManager::Awake() {
+    if (matchCountVariable->value() != 0) {
+        engine().LoadSceneAsync(kLobbyScene);
+    } else if (privacyPolicy != nullptr) {
+        privacyPolicy->SetActive(true);
+    }
+    submitted_ = nameSubmitEvent->Subscribe([this] { OnSubmit(); });
+}
+
+void LoginManager::OnSubmit() {
+    engine().LoadSceneAsync(kLobbyScene);
+}
+
+void LoginManager::ButtonAcceptTerms() {
+    if (privacyPolicy != nullptr) privacyPolicy->SetActive(false);
+    if (nameInputPanel != nullptr) nameInputPanel->Show();
+}
+
+void LoginManager::ButtonShowTerms() {
+    engine().device().OpenUrl(termsOfServiceUrl);
+    engine().device().OpenUrl(privacyPolicyUrl);
+}
