@@ -7,9 +7,11 @@
 #include "content/TemplateParts.h"
 #include "frame/LobbyPage.h"
 #include "frame/LoginManager.h"
+#include "frame/MatchRewardPanel.h"
 #include "frame/MatchmakingPage.h"
 #include "frame/NameInputPanel.h"
 #include "frame/UserManager.h"
+#include "leaderboard/LeaderboardPanel.h"
 #include "platform/Assets.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
@@ -190,7 +192,6 @@ void BuildLobby(Engine& engine) {
                                  {520, 120}, "LEADERBOARD", kOrange);
     auto& community = ButtonAt(engine, screen, kLobbyCommunityButton, {1.0f, 1.0f}, {-320, -110}, {520, 120},
                                "COMMUNITY", kPurple);
-    (void)leaderboard;  // the leaderboard panel's builder hooks it up, finding it by its name
 
     auto& lobby = screen.AddComponent<LobbyPage>();
     lobby.userNameText = &name;
@@ -207,6 +208,22 @@ void BuildLobby(Engine& engine) {
     BuildMatchmaking(engine, user);
     BuildMatchRewardPanel(engine);
     BuildLeaderboardPanel(engine);
+
+    // The results panel's two ways on, and the lobby's own way to the leaderboard: each finds its
+    // screen when tapped, as a designer's binding would.
+    if (auto* reward = engine.FindObjectOfType<MatchRewardPanel>()) {
+        reward->showMatchmaking.Add([&engine] {
+            if (auto* page = engine.FindObjectOfType<MatchmakingPage>()) page->Show();
+        });
+        reward->showLeaderboard.Add([&engine] {
+            if (auto* board = engine.FindObjectOfType<Game::Script::Leaderboard::LeaderboardPanel>())
+                board->Init(true);
+        });
+    }
+    leaderboard.onClick.Add([&engine] {
+        if (auto* board = engine.FindObjectOfType<Game::Script::Leaderboard::LeaderboardPanel>())
+            board->Show();
+    });
 }
 
 bool IsPlainUrlByte(unsigned char c) {

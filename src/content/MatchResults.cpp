@@ -103,8 +103,8 @@ void BuildMatchRewardPanel(Engine& engine) {
         .onClick.Add([bound] { bound->ButtonAgain(); });
     PanelButton(engine, card, kRewardLeaderboardButton, "LEADERBOARD", 195.0f, {0.18f, 0.38f, 0.72f, 1.0f})
         .onClick.Add([bound] { bound->ButtonBack(); });
-    // What the buttons open is bound where those screens are built: the matchmaking page to
-    // reward.showMatchmaking, the leaderboard (shown at once) to reward.showLeaderboard.
+    // What the buttons open is bound by the lobby, which has those screens: the matchmaking page
+    // to reward.showMatchmaking, the leaderboard (shown at once) to reward.showLeaderboard.
 }
 
 }  // namespace content

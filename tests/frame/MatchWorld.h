@@ -14,8 +14,8 @@
 
 namespace testing_support {
 
-// The real content with a match made by hand: a scene "Board" holds the scoreboard alone, and
-// "Lobby" the results panel, so the match has somewhere to end.
+// The real content with a match made by hand: a scene "Board" holds the scoreboard alone; the
+// match ends in the real "Lobby".
 class MatchWorld : public GameWorld {
 protected:
     Match* match = nullptr;
@@ -24,7 +24,6 @@ protected:
         GameWorld::SetUp();
         if (HasFatalFailure()) return;
         engine.RegisterScene("Board", [](platform::Engine& e) { content::BuildScoreboardInGame(e); });
-        engine.RegisterScene("Lobby", [](platform::Engine& e) { content::BuildMatchRewardPanel(e); });
     }
     void TearDown() override { Match::Instance = nullptr; }
 
