@@ -132,14 +132,16 @@ void BuildLogin(Engine& engine) {
     submit.onClick.Add([&panel] { panel.ButtonSubmitName(); });
 }
 
-// The opponent slot and the user's, face to face, over the lobby.
+// The opponent slot and the user's, face to face, over the lobby and its panels: the search
+// runs into the match, and PLAY AGAIN shows it while the results fade out.
 void BuildMatchmaking(Engine& engine, UserManager& user) {
-    GameObject& holder = Screen(engine, "MatchmakingScreen", 40);
+    GameObject& holder = Screen(engine, "MatchmakingScreen", 60);
     GameObject& page =
         UiElement(engine, holder, std::string(kMatchmakingPage), kCentre, kCentre, {0, 0}, kScreenSize);
     auto& fade = page.AddComponent<platform::FadeGroup>();
     fade.alpha = 0.0f;
-    Backdrop(engine, page, {0.05f, 0.1f, 0.18f, 0.97f});
+    // Opaque: the lobby's texts showing through read as part of the page.
+    Backdrop(engine, page, {0.05f, 0.1f, 0.18f, 1.0f});
     TextAt(engine, page, "Heading", {0.5f, 0.0f}, {0, 150}, {1400, 100}, "FINDING AN OPPONENT", 84.0f, kGold);
     const auto side = [&](const char* name, float x, const glm::vec4& colour, const char* title) {
         GameObject& card = UiElement(engine, page, name, kCentre, kCentre, {x, 40}, {640, 460});
@@ -216,8 +218,12 @@ void BuildLobby(Engine& engine) {
             if (auto* page = engine.FindObjectOfType<MatchmakingPage>()) page->Show();
         });
         reward->showLeaderboard.Add([&engine] {
-            if (auto* board = engine.FindObjectOfType<Game::Script::Leaderboard::LeaderboardPanel>())
+            if (auto* board = engine.FindObjectOfType<Game::Script::Leaderboard::LeaderboardPanel>()) {
                 board->Init(true);
+                // Init shows the panel only for a climb; the button opens it in any case, where
+                // it would otherwise just close the results.
+                if (!board->climbing()) board->Show();
+            }
         });
     }
     leaderboard.onClick.Add([&engine] {

@@ -50,7 +50,7 @@ platform::Button& PanelButton(Engine& engine, GameObject& card, std::string_view
 void BuildMatchRewardPanel(Engine& engine) {
     platform::Assets& assets = engine.assets();
     GameObject& panel = engine.CreateObject("MatchRewardPanel");
-    // Over the lobby page and its matchmaking, under nothing but the debug console.
+    // Over the lobby page; under the leaderboard it opens and the matchmaking of PLAY AGAIN.
     panel.AddComponent<platform::Canvas>().sortOrder = 40;
     auto& group = panel.AddComponent<platform::FadeGroup>();
     group.alpha = 0.0f;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "frame/Match.h"
+#include "frame/MatchDriver.h"
 #include "frame/MatchmakingPage.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
@@ -14,9 +15,11 @@ void LobbyPage::Awake() {
     cupsChanged_ = leagueModel->Changed.Subscribe([this](const LeagueModel&) { ShowProfile(); });
     expChanged_ = expModel->Changed.Subscribe([this](const ExperienceModel&) { ShowProfile(); });
     // A lobby loaded by the end of a match is about to show that match's results (which count
-    // it): starting the next one over them would hide the outcome and skip the reward.
+    // it), and so is one after a first match the game was closed in: starting the next one over
+    // them would hide the outcome and load the island under the results.
     const bool matchEnding = Match::Instance != nullptr && Match::Instance->State == MatchState::End;
-    if (matchCountVariable->value() == 0 && !matchEnding) ButtonPlay();
+    const bool matchLeft = MatchDriver::HasUnfinishedMatch(engine().store());
+    if (matchCountVariable->value() == 0 && !matchEnding && !matchLeft) ButtonPlay();
 }
 
 void LobbyPage::ShowProfile() {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "app/AutoPlayer.h"
 #include "content/Content.h"
@@ -12,7 +14,9 @@
 #include "frame/ExperienceModel.h"
 #include "frame/LeagueModel.h"
 #include "frame/Match.h"
+#include "frame/MatchRewardPanel.h"
 #include "frame/UserModel.h"
+#include "leaderboard/LeaderboardData.h"
 #include "platform/Assets.h"
 #include "platform/Engine.h"
 #include "platform/Json.h"
@@ -21,6 +25,10 @@
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
+// From the lobby after a match to the next match on the island, as the automatic player goes:
+// the results read (2.5 s), the leaderboard's climb and a look at it (up to 2 s and 3 s), PLAY
+// (1.5 s) and the longest search (5.9 s), with room to spare.
+constexpr double kLobbyToNextMatch = 20.0;
 
 // A new install played by the automatic player through the whole frame, twice: the first
 // screens, the lobby, matchmaking, a match on the island, the way back to the lobby.
@@ -63,6 +71,12 @@ protected:
             platform::ToJsonText(assets.Var<ExperienceModel>(content::kExperienceModelVariable).value()));
     }
     int Gold() { return engine.assets().Var<int>(content::kGoldAmountVariable).value(); }
+    int Cups() { return engine.assets().Var<LeagueModel>(content::kLeagueModelVariable).value().cups; }
+    bool Clickable(std::string_view name) {
+        platform::GameObject* object = engine.Find(name);
+        auto* button = object != nullptr ? object->GetComponent<platform::Button>() : nullptr;
+        return button != nullptr && button->IsClickable();
+    }
 };
 
 TEST_F(FrameEndToEndTest, TwoMatchesFromANewInstallKeepTheProfileAndTheIsland) {
@@ -88,7 +102,7 @@ TEST_F(FrameEndToEndTest, TwoMatchesFromANewInstallKeepTheProfileAndTheIsland) {
                 return engine.activeScene() == "Game" && Match::Instance != nullptr &&
                        Match::Instance->State == MatchState::Loaded;
             },
-            15.0));
+            kLobbyToNextMatch));
         ASSERT_EQ(Match::Instance->Data.players.size(), 2u);
         EXPECT_EQ(Match::Instance->Data.players[0].Name, user.name);
         EXPECT_TRUE(Match::Instance->Data.players[1].IsBot);
@@ -102,9 +116,13 @@ TEST_F(FrameEndToEndTest, TwoMatchesFromANewInstallKeepTheProfileAndTheIsland) {
         // Whatever drives the match begins it, and ends it when the time is up.
         Match::Instance->Begin();
         RunSeconds(30.0);
+        const int cupsBefore = Cups();
         Match::Instance->End(MatchResultType::Win);
         ASSERT_TRUE(
             RunUntil([&] { return engine.activeScene() == "Lobby" && Match::Instance == nullptr; }, 2.0));
+        // The results panel granted the win as the lobby opened.
+        EXPECT_EQ(Cups(), cupsBefore + MatchRewardPanel::RewardCups(MatchResultType::Win));
+        EXPECT_EQ(engine.assets().Var<int>(content::kMatchCountVariable).value(), match);
         ExpectProfileStored();
         // The island ended with a save: what the store holds is the island as it was left.
         goldAfterMatch = Gold();
@@ -114,9 +132,19 @@ TEST_F(FrameEndToEndTest, TwoMatchesFromANewInstallKeepTheProfileAndTheIsland) {
         auto* manager = engine.assets().Find<DataManagement::DataManager>(content::kDataManagerAsset);
         ASSERT_NE(manager, nullptr);
         EXPECT_TRUE(manager->DamagedCopyKeys().empty());
+
+        // Once the leaderboard has been looked at, it holds the user with the cups just won.
+        ASSERT_TRUE(RunUntil([&] { return Clickable(content::kLeaderboardCloseButton); }, 10.0));
+        Game::Script::Leaderboard::LeaderboardData board;
+        ASSERT_TRUE(platform::FromJsonText(engine.store().GetString("leaderboard"), board));
+        const auto self = std::find_if(board.users.begin(), board.users.end(),
+                                       [](const auto& entry) { return entry->id == "self"; });
+        ASSERT_NE(self, board.users.end());
+        EXPECT_EQ((*self)->cup, Cups());
+        EXPECT_EQ((*self)->userName, user.name);
     }
     // Back in the lobby the automatic player goes on to the next match.
-    EXPECT_TRUE(RunUntil([&] { return Match::Instance != nullptr; }, 10.0));
+    EXPECT_TRUE(RunUntil([&] { return Match::Instance != nullptr; }, kLobbyToNextMatch));
 }
 
 TEST_F(FrameEndToEndTest, ADamagedProfileIsKeptAsideAndTheFrameGoesOn) {
@@ -143,43 +171,31 @@ TEST_F(FrameEndToEndTest, ADamagedProfileIsKeptAsideAndTheFrameGoesOn) {
 }
 
 // After a match the automatic player reads the results, looks at the leaderboard, closes it and
-// plays again, tapping the buttons by their names like a person taps what is on top. The two
-// panels here are stand-ins with just those buttons.
+// plays again, tapping the buttons by their names like a person taps what is on top.
 TEST_F(FrameEndToEndTest, AfterAMatchItLooksAtTheResultsAndTheLeaderboardThenPlaysAgain) {
     engine.store().SetInt("match_count", 1);  // the lobby waits
     ASSERT_TRUE(engine.LoadScene("Lobby"));
-    const auto panel = [&](std::string_view name, int sortOrder) -> platform::Button& {
-        platform::GameObject& screen = engine.CreateObject(std::string(name) + "Screen");
-        auto& canvas = screen.AddComponent<platform::Canvas>();
-        canvas.referenceSize = {1920.0f, 1080.0f};
-        canvas.sortOrder = sortOrder;
-        platform::GameObject& backdrop = engine.CreateObject("Backdrop", &screen.transform());
-        platform::UiRect::Of(backdrop).size = {1920.0f, 1080.0f};
-        backdrop.AddComponent<platform::Image>();
-        platform::GameObject& object = engine.CreateObject(std::string(name), &screen.transform());
-        platform::UiRect::Of(object).size = {400.0f, 120.0f};
-        return object.AddComponent<platform::Button>();
+    // What the end of a match does once the lobby is there.
+    engine.FindObjectOfType<MatchRewardPanel>()->Show(MatchResultType::Win);
+    const auto clickedAt = [&](std::string_view name, double& at) {
+        platform::GameObject* object = engine.Find(name);
+        ASSERT_NE(object, nullptr) << name;
+        object->GetComponent<platform::Button>()->onClick.Add([this, &at] { at = engine.time().time; });
     };
-    platform::Button& toBoard = panel(content::kRewardLeaderboardButton, 50);
-    platform::Button& close = panel(content::kLeaderboardCloseButton, 60);
-    close.transform().parent()->gameObject().SetActive(false);
-    double boardAt = -1.0, closedAt = -1.0;
-    toBoard.onClick.Add([&] {
-        boardAt = engine.time().time;
-        toBoard.transform().parent()->gameObject().SetActive(false);
-        close.transform().parent()->gameObject().SetActive(true);
-    });
-    close.onClick.Add([&] {
-        closedAt = engine.time().time;
-        close.transform().parent()->gameObject().SetActive(false);
-    });
+    double boardAt = -1.0, closedAt = -1.0, playAt = -1.0, againAt = -1.0;
+    clickedAt(content::kRewardLeaderboardButton, boardAt);
+    clickedAt(content::kLeaderboardCloseButton, closedAt);
+    clickedAt(content::kLobbyPlayButton, playAt);
+    clickedAt(content::kRewardAgainButton, againAt);
     engine.System<app::AutoPlayer>();
     const double start = engine.time().time;
 
-    ASSERT_TRUE(RunUntil([&] { return Match::Instance != nullptr; }, 20.0));
+    ASSERT_TRUE(RunUntil([&] { return Match::Instance != nullptr; }, kLobbyToNextMatch));
     EXPECT_GE(boardAt - start, 2.5 - 1e-6) << "the results stay in sight for a while";
     EXPECT_GE(closedAt - boardAt, 3.0 - 1e-6) << "and so does the leaderboard";
-    EXPECT_GE(engine.time().time - closedAt, 1.5 + 3.0 - 1e-6) << "then PLAY, and the search takes its time";
+    EXPECT_GE(playAt - closedAt, 1.5 - 1e-6) << "then PLAY in the lobby";
+    EXPECT_GE(engine.time().time - playAt, 3.0 - 1e-6) << "and the search takes its time";
+    EXPECT_LT(againAt, 0.0) << "the results were left for the leaderboard";
     EXPECT_EQ(Match::Instance->Data.players.size(), 2u);
 }
 

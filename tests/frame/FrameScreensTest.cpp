@@ -5,8 +5,11 @@
 #include "content/FrameScreens.h"
 #include "frame/FrameWorld.h"
 #include "frame/Match.h"
+#include "frame/MatchDriver.h"
+#include "frame/MatchRewardPanel.h"
 #include "frame/MatchmakingPage.h"
 #include "frame/UserManager.h"
+#include "leaderboard/LeaderboardPanel.h"
 #include "platform/Device.h"
 
 namespace {
@@ -179,6 +182,48 @@ TEST_F(FrameScreensTest, APoolEndingInALineFeedCanMatchAnOpponentWithoutAName) {
         engine.Destroy(&Match::Instance->gameObject());
     }
     EXPECT_TRUE(sawEmpty);
+}
+
+// A first match the game was closed in: the lobby shows its loss, and waits on the results instead
+// of searching for the next match under them.
+TEST_F(FrameScreensTest, AFirstMatchLeftUnfinishedShowsItsLossAndStartsNoSearch) {
+    engine.store().SetInt(MatchDriver::kUnfinishedMatchKey, 1);
+    content::EnsureUserManager(engine);
+    ASSERT_EQ(matches().value(), 0);
+    ASSERT_TRUE(engine.LoadScene("Lobby"));
+    RunFrames(1);
+    auto* results = engine.FindObjectOfType<MatchRewardPanel>();
+    ASSERT_NE(results, nullptr);
+    EXPECT_TRUE(results->loseTitle->activeSelf());
+    EXPECT_EQ(matches().value(), 1);
+    EXPECT_FALSE(Matchmaking().IsSearching());
+    RunSeconds(10.0);
+    EXPECT_TRUE(InLobby());
+    EXPECT_EQ(Match::Instance, nullptr);
+}
+
+// The results' LEADERBOARD opens the leaderboard also when the user has not climbed (here: on top
+// before and after), where the climb's own showing does not happen.
+TEST_F(FrameScreensTest, TheResultsOpenTheLeaderboardWithoutAClimb) {
+    engine.store().SetInt("match_count", 1);
+    content::EnsureUserManager(engine);
+    league().SetValue({5000});
+    ASSERT_TRUE(engine.LoadScene("Lobby"));
+    auto* board = engine.FindObjectOfType<Game::Script::Leaderboard::LeaderboardPanel>();
+    ASSERT_NE(board, nullptr);
+    // A look at the board puts the user's cups into it: first place.
+    ASSERT_TRUE(Tap(content::kLobbyLeaderboardButton));
+    RunFrames(2);
+    ASSERT_TRUE(Tap(content::kLeaderboardCloseButton));
+    ASSERT_EQ(board->manager()->selfUser->rank, 1);
+
+    engine.FindObjectOfType<MatchRewardPanel>()->Show(MatchResultType::Lose);
+    RunSeconds(0.5);
+    ASSERT_TRUE(Tap(content::kRewardLeaderboardButton));
+    RunFrames(2);
+    EXPECT_FALSE(board->climbing());
+    EXPECT_FLOAT_EQ(board->canvasGroup->alpha, 1.0f);
+    EXPECT_TRUE(Tap(content::kLeaderboardCloseButton)) << "and it can be closed";
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ class MatchRewardPanelTest : public MatchWorld {
 protected:
     MatchRewardPanel* panel = nullptr;
 
-    void LoadLobby() {
-        ASSERT_TRUE(engine.LoadScene("Lobby"));
+    void LoadLobby(const char* scene = "Lobby") {
+        ASSERT_TRUE(engine.LoadScene(scene));
         panel = engine.FindObjectOfType<MatchRewardPanel>();
         ASSERT_NE(panel, nullptr);
     }
@@ -102,7 +102,7 @@ TEST_F(MatchRewardPanelTest, ANewLevelFillsTheBarPulsesTheLevelAndFillsAgainAgai
 TEST_F(MatchRewardPanelTest, WithoutAProfileNothingIsGrantedAndTheBarStaysPut) {
     League().SetValue({12});
     Experience().SetValue({3, 60});
-    ASSERT_NO_FATAL_FAILURE(LoadLobby());
+    ASSERT_NO_FATAL_FAILURE(LoadLobby("Results"));
     panel->Show(MatchResultType::Win);
     EXPECT_EQ(panel->currentCupCountText->text, "0");
     RunSeconds(2.0);

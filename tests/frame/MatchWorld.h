@@ -14,8 +14,9 @@
 
 namespace testing_support {
 
-// The real content with a match made by hand: a scene "Board" holds the scoreboard alone; the
-// match ends in the real "Lobby".
+// The real content with a match made by hand: a scene "Board" holds the scoreboard alone, and a
+// scene "Results" the results panel alone (the real lobby makes a profile); the match ends in the
+// real "Lobby".
 class MatchWorld : public GameWorld {
 protected:
     Match* match = nullptr;
@@ -24,6 +25,7 @@ protected:
         GameWorld::SetUp();
         if (HasFatalFailure()) return;
         engine.RegisterScene("Board", [](platform::Engine& e) { content::BuildScoreboardInGame(e); });
+        engine.RegisterScene("Results", [](platform::Engine& e) { content::BuildMatchRewardPanel(e); });
     }
     void TearDown() override { Match::Instance = nullptr; }
 
