@@ -5,34 +5,19 @@
 #include <memory>
 #include <string>
 
+#include "ScratchSave.h"
 #include "app/AutoPlayer.h"
 #include "content/Content.h"
 #include "content/GameScene.h"
 #include "frame/Match.h"
 #include "frame/MatchmakingPage.h"
 #include "platform/Engine.h"
-#include "platform/SqliteKeyValueStore.h"
 #include "platform/WalkableSurface.h"
 #include "stack/StackItem.h"
 
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
-
-struct ScratchFolder {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("isleforge-match-bench-" + std::to_string(::getpid()));
-    ScratchFolder() { std::filesystem::create_directories(path); }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
-std::unique_ptr<platform::KeyValueStore> OpenSave(const std::filesystem::path& dir) {
-    std::string error;
-    return platform::SqliteKeyValueStore::Open(platform::SqliteKeyValueStore::SaveFile(dir), &error);
-}
 
 // A late-game island: 30 minutes of the automatic player from a new save, saved at the scene's end.
 std::string PlayLateGame(const std::filesystem::path& dir) {
@@ -54,7 +39,7 @@ std::string PlayLateGame(const std::filesystem::path& dir) {
 // its snapshot, the stations are rebuilt) and runs frames until its walkable surface is built and
 // no tile waits. The staged flicker before it is a designed wait and not counted.
 void BM_ResultsToPlayingIsland(benchmark::State& state) {
-    static ScratchFolder scratch;
+    static ScratchFolder scratch("isleforge-match-bench-");
     static bool saved = false;
     if (!saved) {
         if (std::string problem = PlayLateGame(scratch.path); !problem.empty()) {

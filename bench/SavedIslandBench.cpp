@@ -6,34 +6,18 @@
 #include <memory>
 #include <string>
 
+#include "ScratchSave.h"
 #include "app/AutoPlayer.h"
 #include "content/Content.h"
 #include "content/GameScene.h"
 #include "economy/StoreController.h"
 #include "platform/Engine.h"
 #include "platform/PhysicsWorld.h"
-#include "platform/SqliteKeyValueStore.h"
 #include "stack/StackItem.h"
 
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
-
-// A save folder of its own per run, removed at the end.
-struct ScratchFolder {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("isleforge-bench-" + std::to_string(::getpid()));
-    ScratchFolder() { std::filesystem::create_directories(path); }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
-std::unique_ptr<platform::KeyValueStore> OpenSave(const std::filesystem::path& dir) {
-    std::string error;
-    return platform::SqliteKeyValueStore::Open(platform::SqliteKeyValueStore::SaveFile(dir / "save"), &error);
-}
 
 // The Game scene from the save, with the automatic player at work; empty on success.
 std::string StartGame(platform::Engine& engine) {
@@ -48,7 +32,7 @@ std::string StartGame(platform::Engine& engine) {
 // --seconds N --save-dir DIR` does; the scene's end saves the island.
 std::string PlayAndSave(const std::filesystem::path& dir, int minutes) {
     platform::Services services = platform::Services::Headless(1);
-    services.store = OpenSave(dir);
+    services.store = OpenSave(dir / "save");
     if (!services.store) return "cannot open the save";
     platform::Engine engine(std::move(services));
     if (std::string problem = StartGame(engine); !problem.empty()) return problem;
@@ -63,7 +47,7 @@ std::string PlayAndSave(const std::filesystem::path& dir, int minutes) {
 // little more than one of the 5-minute island.
 void BM_SavedIslandFrame(benchmark::State& state) {
     const int minutes = static_cast<int>(state.range(0));
-    static ScratchFolder scratch;
+    static ScratchFolder scratch("isleforge-bench-");
     const std::filesystem::path dir = scratch.path / std::to_string(minutes);
     static std::map<int, bool> saved;
     if (!saved[minutes]) {
@@ -74,7 +58,7 @@ void BM_SavedIslandFrame(benchmark::State& state) {
         saved[minutes] = true;
     }
     platform::Services services = platform::Services::Headless(2);
-    services.store = OpenSave(dir);
+    services.store = OpenSave(dir / "save");
     platform::Engine engine(std::move(services));
     if (std::string problem = StartGame(engine); !problem.empty()) {
         state.SkipWithError(problem.c_str());
