@@ -145,6 +145,8 @@ void main() {
 }
 )";
 
+// DrawList::kShadowCentreAlpha and kShadowLeastAlpha: the list leaves out the shadows these
+// would hide.
 constexpr const char* kShadowFragment = R"(#version 330 core
 in vec2 vCorner;
 in float vStrength;
