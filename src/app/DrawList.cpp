@@ -66,6 +66,7 @@ void DrawList::Clear() {
         list.clear();
     floors_.clear();
     shadows_.clear();
+    coveringShadows_.clear();
     poses_.clear();
     casters_.clear();
     shifts_.clear();
@@ -245,8 +246,41 @@ void DrawList::CollectShadows(platform::Engine& engine) {
         shadows_.push_back({glm::vec3(position.x, kGroundHeight, position.z), radius, fade});
     }
     // The lowest casters darken first; where shadows overlap the ground is darkened only once.
-    std::sort(shadows_.begin(), shadows_.end(),
-              [](const BlobShadow& a, const BlobShadow& b) { return a.strength > b.strength; });
+    std::stable_sort(shadows_.begin(), shadows_.end(),
+                     [](const BlobShadow& a, const BlobShadow& b) { return a.strength > b.strength; });
+    DropCoveredShadows();
+}
+
+float DrawList::ShadowReach(const BlobShadow& shadow) {
+    // The window draws a shadow where strength * kShadowCentreAlpha * (1 - smoothstep(0.35, 1, d))
+    // reaches kShadowLeastAlpha, d the distance from the middle over the radius.
+    const float q = 1.0f - kShadowLeastAlpha / (kShadowCentreAlpha * shadow.strength);
+    if (!(q > 0.0f)) return 0.0f;
+    // The inverse of 3t² - 2t³ on 0..1.
+    const float t = 0.5f - std::sin(std::asin(std::clamp(1.0f - 2.0f * q, -1.0f, 1.0f)) / 3.0f);
+    return (0.35f + 0.65f * t) * shadow.radius;
+}
+
+void DrawList::DropCoveredShadows() {
+    // A pile of coins casts a shadow per coin, nearly all in the same place: the lowest darkens
+    // the ground and the stencil keeps the others off it, so they cost the window a disc each and
+    // show no more than a rim too faint to see. Only those rims, within a tenth of the radius, go.
+    constexpr float kRimAllowance = 0.1f;
+    coveringShadows_.clear();
+    std::size_t kept = 0;
+    for (const BlobShadow& shadow : shadows_) {
+        const float reach = ShadowReach(shadow);
+        if (reach <= 0.0f) continue;
+        const glm::vec2 at(shadow.position.x, shadow.position.z);
+        const bool covered =
+            std::any_of(coveringShadows_.begin(), coveringShadows_.end(), [&](const glm::vec3& c) {
+                return glm::length(at - glm::vec2(c)) + reach <= c.z + kRimAllowance * shadow.radius;
+            });
+        if (covered) continue;
+        coveringShadows_.emplace_back(at, reach);
+        shadows_[kept++] = shadow;
+    }
+    shadows_.resize(kept);
 }
 
 }  // namespace app

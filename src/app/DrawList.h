@@ -44,6 +44,10 @@ public:
     // Shadows are cast onto the island's top; casters below it (out at sea) cast none.
     static constexpr float kGroundHeight = 0.0f;
     static constexpr float kShadowFadeHeight = 6.0f;
+    // A shadow's darkness at its middle at full strength, and the least the window draws (the
+    // faint rim below it would claim the stencil from a darker neighbour).
+    static constexpr float kShadowCentreAlpha = 0.42f;
+    static constexpr float kShadowLeastAlpha = 0.02f;
 
     DrawList();
 
@@ -69,6 +73,8 @@ public:
     // while walking or running, a lunge through a swing, breathing at rest, lying down when dead.
     // The state is told by its name; unknown states stand still.
     static glm::mat4 PoseFor(const platform::Animator& animator);
+    // How far from its middle the window darkens the ground under `shadow` (0: nowhere).
+    static float ShadowReach(const BlobShadow& shadow);
 
 private:
     void Clear();
@@ -84,11 +90,13 @@ private:
     void CollectParticles(platform::Engine& engine);
     void CollectShadows(platform::Engine& engine);
     void AddCaster(platform::GameObject& object);
+    void DropCoveredShadows();
 
     std::array<std::vector<MeshInstance>, kShapeCount> opaque_;
     std::array<std::vector<MeshInstance>, kShapeCount> transparent_;
     std::vector<MeshInstance> floors_;
     std::vector<BlobShadow> shadows_;
+    std::vector<glm::vec3> coveringShadows_;  // x, z and reach of the shadows kept so far
     std::size_t particles_ = 0;
     // Posed objects, sorted by address for lookup; world-space pose matrices.
     std::vector<std::pair<const platform::GameObject*, glm::mat4>> poses_;

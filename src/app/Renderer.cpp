@@ -23,7 +23,7 @@ constexpr glm::vec3 kSunColor{0.66f, 0.60f, 0.48f};
 constexpr glm::vec3 kSkyAmbient{0.42f, 0.44f, 0.50f};
 constexpr glm::vec3 kGroundAmbient{0.30f, 0.27f, 0.24f};
 constexpr float kFogDensity = 0.0055f;
-constexpr float kSeaLevel = -0.35f;
+constexpr float kSeaLevel = Renderer::kSeaLevel;
 constexpr int kSeaCells = 64;
 constexpr int kFloorCells = 32;
 constexpr float kFloorVariation = 0.05f;
@@ -112,6 +112,7 @@ vec3 Wave(vec2 p, vec2 direction, float length, float height, float speed) {
 }
 void main() {
     vec2 p = aPosition.xz + uCentre;
+    // Their heights add up to Renderer::kSeaSwell.
     vec3 w = Wave(p, vec2(0.857, 0.514), 23.0, 0.16, 1.1) +
              Wave(p, vec2(-0.371, 0.928), 15.0, 0.09, 1.6) +
              Wave(p, vec2(0.789, -0.614), 37.0, 0.12, 0.7);
@@ -145,6 +146,8 @@ void main() {
 }
 )";
 
+// DrawList::kShadowCentreAlpha and kShadowLeastAlpha: the list leaves out the shadows these
+// would hide.
 constexpr const char* kShadowFragment = R"(#version 330 core
 in vec2 vCorner;
 in float vStrength;
@@ -333,6 +336,7 @@ bool Renderer::Build(std::string& error) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(floor_.instanceCapacity), nullptr, GL_STREAM_DRAW);
     PointMeshInstances(0);
     UploadStatic(sea_, PrimitiveMeshes::Grid(kSeaCells, kSeaSize));
+    seaIndices_ = PrimitiveMeshes::Index(PrimitiveMeshes::Grid(kSeaCells, kSeaSize)).indices;
 
     const glm::vec2 corners[4] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
     glGenVertexArrays(1, &shadow_.vao);
@@ -498,7 +502,7 @@ void Renderer::DrawScene(const DrawList& list, const CameraView& camera, glm::iv
     DrawMeshes(list, camera, false);
     DrawFloors(list);
 
-    if (!islandOnly) DrawSea(camera, seconds);
+    if (!islandOnly) DrawSea(list, camera, seconds);
     DrawShadows(list, camera);
 
     glEnable(GL_BLEND);
@@ -564,8 +568,7 @@ void Renderer::DrawFloors(const DrawList& list) {
     glUniform1f(glGetUniformLocation(meshProgram_, "uVariation"), 0.0f);
 }
 
-bool Renderer::IslandFillsView(const DrawList& list, const CameraView& camera) {
-    // The widest floor is the island's ground.
+const MeshInstance* Renderer::Ground(const DrawList& list) {
     const MeshInstance* ground = nullptr;
     float widest = 0.0f;
     for (const MeshInstance& floor : list.floors()) {
@@ -575,6 +578,12 @@ bool Renderer::IslandFillsView(const DrawList& list, const CameraView& camera) {
             ground = &floor;
         }
     }
+    return ground;
+}
+
+bool Renderer::IslandFillsView(const DrawList& list, const CameraView& camera) {
+    // The widest floor is the island's ground.
+    const MeshInstance* ground = Ground(list);
     if (ground == nullptr) return false;
     const glm::vec3 top = glm::vec3(ground->model * glm::vec4(0.0f, 0.5f, 0.0f, 1.0f));
     if (camera.position().y <= top.y) return false;  // seen from below, the top is culled
@@ -594,7 +603,27 @@ bool Renderer::IslandFillsView(const DrawList& list, const CameraView& camera) {
     return true;
 }
 
-void Renderer::DrawSea(const CameraView& camera, double seconds) {
+bool Renderer::SeaCellUnderGround(const glm::mat4& ground, glm::vec2 min, glm::vec2 max) {
+    const glm::vec3 up(ground[1]);
+    if (std::abs(up.x) > 1e-4f || std::abs(up.z) > 1e-4f || up.y <= 0.0f) return false;  // tilted
+    const glm::vec3 centre(ground[3]);
+    // Up to the level will do at the top: a crest that would poke a hair through the ground is
+    // better hidden with the rest.
+    if (centre.y + 0.5f * up.y <= kSeaLevel || centre.y - 0.5f * up.y > kSeaLevel - kSeaSwell) return false;
+    const glm::vec2 across(ground[0].x, ground[0].z);
+    const glm::vec2 along(ground[2].x, ground[2].z);
+    // The top is convex, so a cell whose corners lie on it lies on it all.
+    for (const glm::vec2 corner : {min, glm::vec2(max.x, min.y), max, glm::vec2(min.x, max.y)}) {
+        const glm::vec2 offset = corner - glm::vec2(centre.x, centre.z);
+        if (std::abs(glm::dot(offset, across)) > 0.5f * glm::dot(across, across) ||
+            std::abs(glm::dot(offset, along)) > 0.5f * glm::dot(along, along)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Renderer::DrawSea(const DrawList& list, const CameraView& camera, double seconds) {
     SetCommon(seaProgram_, camera);
     // The sea stays put under the island and moves along only when the camera has gone far
     // (a voyage), in big steps: moving it shifts the points the waves are sampled at.
@@ -606,7 +635,42 @@ void Renderer::DrawSea(const CameraView& camera, double seconds) {
     glUniform1f(glGetUniformLocation(seaProgram_, "uTime"), static_cast<float>(std::fmod(seconds, 3600.0)));
     glUniform1f(glGetUniformLocation(seaProgram_, "uSeaLevel"), kSeaLevel);
     glBindVertexArray(sea_.vao);
-    DrawIndexed(sea_, 1);
+
+    // The cells under the island's ground are hidden behind it (seen from above its top), yet a
+    // software rasteriser would still depth-test each of their pixels: they are left out. The
+    // list changes only when the sea moves or the island does.
+    const MeshInstance* ground = Ground(list);
+    const glm::mat4 groundModel =
+        ground != nullptr && camera.position().y > ground->model[3].y + 0.5f * ground->model[1].y
+            ? ground->model
+            : glm::mat4(0.0f);
+    if (!seaShownValid_ || groundModel != seaShownGround_ || seaCentre_ != seaShownCentre_) {
+        seaShown_.clear();
+        const bool everyCell = seaIndices_.size() == static_cast<std::size_t>(6 * kSeaCells * kSeaCells);
+        for (int z = 0; z < kSeaCells; ++z) {
+            for (int x = 0; x < kSeaCells; ++x) {
+                const glm::vec2 min =
+                    seaCentre_ + kSeaSize * glm::vec2(PrimitiveMeshes::GridLine(x, kSeaCells),
+                                                      PrimitiveMeshes::GridLine(z, kSeaCells));
+                const glm::vec2 max =
+                    seaCentre_ + kSeaSize * glm::vec2(PrimitiveMeshes::GridLine(x + 1, kSeaCells),
+                                                      PrimitiveMeshes::GridLine(z + 1, kSeaCells));
+                if (groundModel != glm::mat4(0.0f) && everyCell && SeaCellUnderGround(groundModel, min, max))
+                    continue;
+                const auto first = seaIndices_.begin() + static_cast<std::ptrdiff_t>(6 * (z * kSeaCells + x));
+                seaShown_.insert(seaShown_.end(), first, first + 6);
+            }
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, sea_.indices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(seaShown_.size() * sizeof(std::uint32_t)), seaShown_.data(),
+                     GL_STATIC_DRAW);
+        sea_.indexCount = static_cast<int>(seaShown_.size());
+        seaShownGround_ = groundModel;
+        seaShownCentre_ = seaCentre_;
+        seaShownValid_ = true;
+    }
+    if (sea_.indexCount > 0) DrawIndexed(sea_, 1);
 }
 
 void Renderer::DrawShadows(const DrawList& list, const CameraView& camera) {

@@ -51,6 +51,14 @@ public:
     // The island's ground (the widest floor) covers the whole view: the sea under it need not
     // be drawn.
     static bool IslandFillsView(const DrawList& list, const CameraView& camera);
+    // The widest floor, or none.
+    static const MeshInstance* Ground(const DrawList& list);
+    // The sea's cell from `min` to `max` (x, z) lies within the ground box `ground`'s top, and the
+    // box reaches from below the troughs to above the sea's level: to a camera above the top the
+    // box hides it.
+    static bool SeaCellUnderGround(const glm::mat4& ground, glm::vec2 min, glm::vec2 max);
+    static constexpr float kSeaLevel = -0.35f;
+    static constexpr float kSeaSwell = 0.37f;  // the highest crest above the level, and trough below
 
     // The back buffer's pixels as RGB rows, top row first.
     static std::vector<std::uint8_t> ReadPixels(glm::ivec2 framebuffer);
@@ -86,7 +94,7 @@ private:
     void DrawFloors(const DrawList& list);
     void DrawMeshes(const DrawList& list, const CameraView& camera, bool transparent);
     void AppendVisible(const std::vector<MeshInstance>& instances, const CameraView& camera);
-    void DrawSea(const CameraView& camera, double seconds);
+    void DrawSea(const DrawList& list, const CameraView& camera, double seconds);
     void DrawShadows(const DrawList& list, const CameraView& camera);
 
     unsigned meshProgram_ = 0;
@@ -96,6 +104,11 @@ private:
     Buffers floor_;
     Buffers sea_;
     glm::vec2 seaCentre_{0.0f};
+    std::vector<std::uint32_t> seaIndices_;  // every cell, six a cell, row by row
+    std::vector<std::uint32_t> seaShown_;    // those not under the ground, as uploaded
+    glm::mat4 seaShownGround_{0.0f};
+    glm::vec2 seaShownCentre_{0.0f};
+    bool seaShownValid_ = false;
     Buffers shadow_;
     std::vector<MeshInstance> staging_;
     std::vector<MeshInstance> floorStaging_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -108,6 +109,36 @@ TEST_F(DrawListTest, ShadowsFallUnderCharactersAndLooseItemsOnly) {
             EXPECT_NEAR(shadow.radius, 0.5f, 1e-5f) << "the body's radius and a rim";
         }
     }
+}
+
+TEST_F(DrawListTest, AShadowUnderAStrongerOneIsLeftOut) {
+    // A pile: every coin casts a shadow onto the same spot, the lowest the darkest.
+    for (int i = 0; i < 8; ++i)
+        Item("Coin", {0, 0.1f * static_cast<float>(i), 0});
+    Item("Beside the pile", {1.5f, 0, 0});
+    Item("Over its edge", {0.15f, 0.5f, 0});
+    list.Collect(engine);
+    const auto& shadows = list.shadows();
+    ASSERT_EQ(shadows.size(), 3u) << "the pile's lowest coin, the one beside it, the one over its edge";
+    EXPECT_EQ(shadows[0].position, glm::vec3(0, DrawList::kGroundHeight, 0));
+    EXPECT_EQ(shadows[0].strength, 1.0f);
+    EXPECT_EQ(shadows[1].position.x, 1.5f);
+    EXPECT_EQ(shadows[2].position.x, 0.15f) << "its rim reaches out of the pile's shadow";
+}
+
+TEST(ShadowReach, EndsWhereTheWindowStopsDrawing) {
+    const auto smoothstep = [](float e0, float e1, float x) {
+        const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+        return t * t * (3.0f - 2.0f * t);
+    };
+    for (const float strength : {1.0f, 0.6f, 0.2f, 0.05f}) {
+        const float reach = DrawList::ShadowReach({{}, 2.0f, strength});
+        ASSERT_GT(reach, 0.0f) << strength;
+        const float alpha =
+            strength * DrawList::kShadowCentreAlpha * (1.0f - smoothstep(0.35f, 1.0f, reach / 2.0f));
+        EXPECT_NEAR(alpha, DrawList::kShadowLeastAlpha, 1e-4f) << strength;
+    }
+    EXPECT_EQ(DrawList::ShadowReach({{}, 2.0f, 0.04f}), 0.0f) << "too faint to draw anywhere";
 }
 
 TEST_F(DrawListTest, TheAnimatorsStatePosesEverythingBelowIt) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "app/CameraView.h"
 #include "app/DrawList.h"
 #include "app/Renderer.h"
@@ -46,3 +48,31 @@ TEST_F(RendererViewTest, TheSeaIsLeftOutOnlyWhereTheGroundFillsTheView) {
 }
 
 }  // namespace
+
+TEST(SeaUnderGround, OnlyCellsTheGroundBoxHidesAreLeftOut) {
+    // The island's ground: 60 x 40 m, its top at 0 and 1 m deep, turned a quarter round.
+    const glm::mat4 turned =
+        glm::rotate(glm::translate(glm::mat4(1.0f), {10, -0.5f, 0}), glm::radians(90.0f), {0, 1, 0});
+    const glm::mat4 ground = glm::scale(turned, {60, 1, 40});
+    const glm::mat4 shallow =
+        glm::scale(glm::translate(glm::mat4(1.0f), {10, -0.1f, 0}), {40, 0.2f, 60});  // above the troughs
+    const glm::mat4 sunk = glm::scale(glm::translate(glm::mat4(1.0f), {10, -1.5f, 0}), {40, 1, 60});
+    const glm::mat4 tilted = glm::scale(glm::rotate(turned, 0.2f, glm::vec3(1, 0, 0)), {60, 1, 40});
+    struct Case {
+        const char* what;
+        const glm::mat4& box;
+        glm::vec2 min, max;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {"well inside", ground, {0, -10}, {5, -5}, true},
+        {"inside, along the turned long side", ground, {-9, 25}, {29, 29}, true},
+        {"over the edge", ground, {28, 0}, {32, 3}, false},
+        {"outside, though within the unturned box", ground, {32, 0}, {38, 5}, false},
+        {"a ground above the troughs", shallow, {0, -10}, {5, -5}, false},
+        {"a ground below the sea", sunk, {0, -10}, {5, -5}, false},
+        {"a tilted ground", tilted, {0, -10}, {5, -5}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(app::Renderer::SeaCellUnderGround(c.box, c.min, c.max), c.hidden) << c.what;
+}
