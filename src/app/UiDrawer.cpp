@@ -224,8 +224,18 @@ std::unique_ptr<UiDrawer> UiDrawer::Create(Window& window, const std::filesystem
 
     std::error_code ec;
     if (std::filesystem::is_regular_file(font, ec)) {
-        drawer->small_ = io.Fonts->AddFontFromFileTTF(font.c_str(), kSmallFontPixels);
-        drawer->large_ = io.Fonts->AddFontFromFileTTF(font.c_str(), kLargeFontPixels);
+        // Players name themselves in their own letters: the European scripts the font has, not
+        // only Latin-1 (ImGui's default), so a stored "Zoë" or "Ωmega" draws as typed.
+        static const ImWchar kLetters[] = {
+            0x0020, 0x00FF,  // Basic Latin, Latin-1
+            0x0100, 0x024F,  // Latin Extended-A and -B
+            0x0370, 0x03FF,  // Greek
+            0x0400, 0x04FF,  // Cyrillic
+            0x2000, 0x206F,  // general punctuation
+            0,
+        };
+        drawer->small_ = io.Fonts->AddFontFromFileTTF(font.c_str(), kSmallFontPixels, nullptr, kLetters);
+        drawer->large_ = io.Fonts->AddFontFromFileTTF(font.c_str(), kLargeFontPixels, nullptr, kLetters);
     }
     if (drawer->small_ == nullptr || drawer->large_ == nullptr) {
         io.Fonts->Clear();
