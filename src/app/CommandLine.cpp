@@ -217,7 +217,7 @@ int RunHeadlessGame(platform::Services services, const RunOptions& options, cons
         platform::Engine engine(std::move(services));
         if (const int prepared = Prepare(engine, options, err); prepared != 0) return prepared;
         if (play.autoplay) engine.System<AutoPlayer>();
-        const PlayReport* report = play.wantsReport() ? &engine.System<PlayReport>() : nullptr;
+        PlayReport* report = play.wantsReport() ? &engine.System<PlayReport>() : nullptr;
         // An arena run ends as soon as one side has nobody left standing.
         const HeadlessResult result = RunHeadless(engine, options.seconds, [&engine] {
             const content::ArenaReferee* arena = content::FindArenaReferee(engine);
@@ -228,7 +228,10 @@ int RunHeadlessGame(platform::Services services, const RunOptions& options, cons
                 out << line << "\n";
         }
         out << DescribeRun(result) << std::endl;
-        if (report != nullptr) code = WriteReports(*report, play, err);
+        if (report != nullptr) {
+            report->Finish();
+            code = WriteReports(*report, play, err);
+        }
     }  // the scene has ended and saved for the last time
     return StoppedBySignal(code == 0 && failedFlushes > 0 ? kSaveFailedExitCode : code, err);
 }

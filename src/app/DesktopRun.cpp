@@ -15,6 +15,7 @@
 #include "app/StopSignals.h"
 #include "battle/BattleManager.h"
 #include "characters/OwnerController.h"
+#include "content/BattleMap.h"
 #include "content/DataHandlers.h"
 #include "core/DebugConsoleManager.h"
 #include "platform/AudioDevice.h"
@@ -292,7 +293,11 @@ void DesktopRun::DrawFrame(double realSeconds) {
                     mouse_, realSeconds);
     ui_->DrawCornerButton(kCornerButton);
     DrawArrowToOpenPoint(engine, CameraView(pose, points), realSeconds);
-    ui_->DrawJoystick(engine.input());
+    // The battle map takes the screen: a stick held under it (the automatic player's, still
+    // steering as the map opens) is not drawn over its panels.
+    const platform::GameObject* map = engine.Find(content::kBattleMap);
+    const auto* mapFade = map != nullptr ? map->GetComponent<platform::FadeGroup>() : nullptr;
+    if (mapFade == nullptr || mapFade->alpha <= 0.01f) ui_->DrawJoystick(engine.input());
     // Stays up until a save succeeds again: the player must not quit thinking the island is safe.
     const std::string_view warning = SaveWarning(engine);
     if (!warning.empty()) ui_->DrawBanner(warning);

@@ -11,6 +11,7 @@
 #include "battle/BattleManager.h"
 #include "battle/BattleMapController.h"
 #include "battle/EnemyIslandController.h"
+#include "content/BattleTriggerTemplate.h"
 #include "content/DataHandlers.h"
 #include "content/Frame.h"
 #include "content/UnlockPointTemplate.h"
@@ -148,6 +149,12 @@ PlayReport::PlayReport(platform::Engine& engine) : engine_(engine) {
     unlockSubscription_ =
         engine.assets().Chan<int>(content::kOnUnlockChannel).Subscribe([this](const int& slot) {
             OnUnlock(slot);
+        });
+    // Heard rather than read off the chapter's number: a chapter found done as the scene starts
+    // has moved on before the first frame, and the last one is played again under its own number.
+    chapterSubscription_ =
+        engine.assets().Chan<int>(content::kChapterMovedOnChannel).Subscribe([this](const int& completed) {
+            chaptersCompleted_.push_back(completed);
         });
     nextSample_ = engine.time().time;
     engine.AddFrameHook(platform::FramePhase::Draw, [this] { Frame(); });
@@ -318,33 +325,45 @@ void PlayReport::WatchBattles(double now) {
     if (battle_) {
         if (island != nullptr) battle_->won = battle_->won || island->isDefeated;
         // The battle is over once nobody is chosen any more, or the scene is gone with it.
-        if (manager == nullptr || !manager->isTargetSelected) {
-            ProductionEvent event;
-            event.seconds = now;
-            event.kind = ProductionEvent::Kind::Battle;
-            event.what = battle_->island;
-            event.result = manager == nullptr ? "left" : battle_->won ? "won" : "lost";
-            event.value = battle_->won ? battle_->treasure : 0;
-            event.duration = now - battle_->start;
-            event.losses = std::max(0, battle_->soldiers - soldiers);
-            productionEvents_.push_back(std::move(event));
-            battle_.reset();
-        }
+        if (manager == nullptr || !manager->isTargetSelected)
+            EndBattle(now, manager == nullptr ? "left" : battle_->won ? "won" : "lost", soldiers);
     }
+    // After the battle that beat the chapter's last island.
+    for (const int completed : chaptersCompleted_) {
+        ProductionEvent event;
+        event.seconds = now;
+        event.kind = ProductionEvent::Kind::Chapter;
+        event.what = std::to_string(completed);
+        event.value = completed;
+        productionEvents_.push_back(std::move(event));
+    }
+    chaptersCompleted_.clear();
+}
 
-    // The chapter moves on at the end of the battle that beat its last island.
-    const int chapter = chapters != nullptr ? chapters->chapterStatus.chapterNumber : 0;
-    if (lastChapter_ > 0) {
-        for (int completed = lastChapter_; completed < chapter; ++completed) {
-            ProductionEvent event;
-            event.seconds = now;
-            event.kind = ProductionEvent::Kind::Chapter;
-            event.what = std::to_string(completed);
-            event.value = completed;
-            productionEvents_.push_back(std::move(event));
-        }
+void PlayReport::EndBattle(double now, std::string result, int soldiers) {
+    ProductionEvent event;
+    event.seconds = now;
+    event.kind = ProductionEvent::Kind::Battle;
+    event.what = battle_->island;
+    event.result = std::move(result);
+    // A won island stays won in the save, and its treasure is counted there even when the coins
+    // were still lying: it came home.
+    event.value = battle_->won ? battle_->treasure : 0;
+    event.duration = now - battle_->start;
+    event.losses = std::max(0, battle_->soldiers - soldiers);
+    productionEvents_.push_back(std::move(event));
+    battle_.reset();
+}
+
+void PlayReport::Finish() {
+    const double now = engine_.time().time;
+    WatchBattles(now);
+    // The run stops with the battle still on (a stop signal, the end of --seconds), before the
+    // coins of a won island were all picked up too.
+    if (battle_) {
+        const auto* army = HandlerOf<DataManagement::Handlers::ArmyDataHandler>(engine_);
+        EndBattle(now, "left", army != nullptr ? static_cast<int>(army->container.list.size()) : 0);
     }
-    if (chapter > 0) lastChapter_ = chapter;
 }
 
 void PlayReport::WatchRecruits() {

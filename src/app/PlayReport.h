@@ -155,6 +155,9 @@ public:
     platform::Json ToJson() const;
     std::string ToSvg() const;
 
+    // The run ends here: a battle still on is noted as left. Call before writing the report.
+    void Finish();
+
     // Writes next to `file` first and then puts it in place, so a failed write leaves an older
     // report whole. False with the reason in `error`.
     static bool WriteFile(const std::filesystem::path& file, std::string_view text, std::string& error);
@@ -167,6 +170,8 @@ private:
     void WatchProduction(double now);
     // Notes each battle at its end and each chapter completed.
     void WatchBattles(double now);
+    // Notes the open battle as ended now with `result`, with `soldiers` in the army.
+    void EndBattle(double now, std::string result, int soldiers);
     // Follows the match being played, and the cups and level it brings.
     void WatchMatches(double now);
     // Notes every soldier a soldier generator in the scene makes from now on, with its price.
@@ -176,6 +181,7 @@ private:
 
     platform::Engine& engine_;
     platform::Subscription unlockSubscription_;
+    platform::Subscription chapterSubscription_;
     std::vector<Unlock> unlocks_;
     std::vector<Sample> samples_;
     double nextSample_ = 0.0;
@@ -207,7 +213,8 @@ private:
         bool won = false;
     };
     std::optional<Battle> battle_;
-    int lastChapter_ = 0;
+    // Chapters completed since the last frame, noted after the battle that completed them.
+    std::vector<int> chaptersCompleted_;
     std::vector<MatchPlayed> matches_;
     // The last of matches_ is still being played or waits for its reward.
     bool matchOpen_ = false;

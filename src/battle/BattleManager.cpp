@@ -195,13 +195,14 @@ platform::Routine BattleManager::PrepareBattleRoutine(IslandInfo islandInfo) {
             // A player character felled after the last enemy (an arrow still in the air) can
             // never pick the coins up: they count as picked up, as when the game ends here.
             auto down = [this] { return owner != nullptr && owner->health.value() <= 0; };
+            // A count at the largest the save holds takes no more coins: the rest go with the island.
+            auto full = [this] { return owner != nullptr && owner->GoldFull(); };
             co_await platform::WaitUntil(
-                [treasure, down] { return treasure->data->itemData.empty() || down(); });
+                [treasure, down, full] { return treasure->data->itemData.empty() || down() || full(); });
             if (const int left = static_cast<int>(treasure->data->itemData.size()); left > 0) {
                 while (StackItem* coin = treasure->TakeLastItem("Gold"))
                     engine().Destroy(&coin->gameObject());
-                if (owner != nullptr && owner->gold != nullptr)
-                    owner->gold->SetValue(owner->gold->value() + left);
+                if (owner != nullptr) owner->CountGold(left);
             }
             ForgetTreasure();
         }

@@ -111,6 +111,7 @@ bool BattleMapController::MoveOnIfChapterCompleted() {
     if (lastChapter <= 0 || status.chapterNumber < lastChapter) status.chapterNumber += 1;
     _currentChapterIndex = status.chapterNumber - 1;
     chapterDataHandler->ClearDefeatStatus();
+    if (chapterMovedOnEvent != nullptr) chapterMovedOnEvent->Raise(completed);
     if (started_ && chapterCompletedEvent != nullptr) chapterCompletedEvent->Raise(completed);
     if (completed == 1 && shipLevel != nullptr && shipLevel->value() < 1) {
         if (started_ && startUpgradeSequenceEvent != nullptr)

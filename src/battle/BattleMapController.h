@@ -41,6 +41,8 @@ public:
     platform::Channel<>* startUpgradeSequenceEvent = nullptr;
     // Raised with the number of the chapter just completed.
     platform::Channel<int>* chapterCompletedEvent = nullptr;
+    // Raised with the number of every chapter completed, one found done as the scene starts too.
+    platform::Channel<int>* chapterMovedOnEvent = nullptr;
     // The saved army: with nobody to sail with the map stays shut. None: no such check.
     DataManagement::Handlers::ArmyDataHandler* armyDataHandler = nullptr;
 

@@ -8,6 +8,12 @@
 
 void BattleMapSpawnPoint::Awake() {
     Place(shipLevel.value());
+    if (platform::Variable<int>* level = shipLevel.variable())
+        levelSubscription_ = level->Changed.Subscribe([this](const int& now) { Place(now); });
+}
+
+void BattleMapSpawnPoint::OnDestroy() {
+    levelSubscription_.Reset();
 }
 
 void BattleMapSpawnPoint::Place(int level) {

@@ -13,18 +13,29 @@ std::string BattleMessage::ChapterCompleteText(int chapter) {
 
 void BattleMessage::Start() {
     if (defeatEvent != nullptr)
-        defeatSubscription_ = defeatEvent->Subscribe([this] { Show(kDefeatText, kDefeatColour, false); });
+        defeatSubscription_ = defeatEvent->Subscribe([this] { Show(kDefeatText, kDefeatColour, true); });
     if (chapterCompletedEvent != nullptr) {
         chapterSubscription_ = chapterCompletedEvent->Subscribe(
             [this](const int& chapter) { Show(ChapterCompleteText(chapter), kChapterColour, true); });
     }
     SetAlpha(0.0f);
     if (group != nullptr) group->gameObject().SetActive(false);
+    SetShown(false);
+}
+
+void BattleMessage::OnDestroy() {
+    // The flag outlives the scene.
+    SetShown(false);
 }
 
 void BattleMessage::Show(std::string words, const glm::vec4& colour, bool afterClouds) {
     StopRoutine(running_);
+    SetShown(true);
     running_ = StartRoutine(Play(std::move(words), colour, afterClouds));
+}
+
+void BattleMessage::SetShown(bool shown) {
+    if (messageShown != nullptr) messageShown->SetValue(shown);
 }
 
 void BattleMessage::SetAlpha(float alpha) {
@@ -33,7 +44,8 @@ void BattleMessage::SetAlpha(float alpha) {
 
 platform::Routine BattleMessage::Play(std::string words, glm::vec4 colour, bool afterClouds) {
     if (afterClouds) {
-        // Raised at the battle's end, in the frame whose other listeners raise the clouds.
+        // Raised as the battle is lost, or at its end in the frame whose other listeners raise the
+        // clouds: shown once the battle is over and those clouds are gone.
         SetAlpha(0.0f);
         if (group != nullptr) group->gameObject().SetActive(false);
         co_await platform::NextFrame();
@@ -60,4 +72,5 @@ platform::Routine BattleMessage::Play(std::string words, glm::vec4 colour, bool 
     }
     SetAlpha(0.0f);
     if (group != nullptr) group->gameObject().SetActive(false);
+    SetShown(false);
 }

@@ -14,9 +14,10 @@ class FadeGroup;
 class Text;
 }  // namespace platform
 
-// A few words in the middle of the screen that fade in, stay a moment and fade out: "Defeat" as
-// a battle is lost, and "Chapter N complete!" once the chapter's last battle has brought
-// everybody home and the clouds over the way back have gone. A new message replaces one still up.
+// A few words in the middle of the screen that fade in, stay a moment and fade out: "Defeat" for
+// a battle lost and "Chapter N complete!" for the chapter's last battle, both once the battle has
+// brought everybody home and the clouds over the way back have gone (the fallen player character
+// is reborn at home under them). A new message replaces one still up.
 class BattleMessage : public platform::Component {
 public:
     static constexpr double kFadeInSeconds = 0.3;
@@ -34,14 +35,18 @@ public:
     // A chapter's message waits for the battle to be over and its clouds to be gone.
     platform::Variable<bool>* isBattleMode = nullptr;
     platform::Variable<bool>* battleCloudsShown = nullptr;
+    // True from the request until the message has faded out: the raft's upgrade waits for it.
+    platform::Variable<bool>* messageShown = nullptr;
 
     void Start() override;
+    void OnDestroy() override;
     void Show(std::string words, const glm::vec4& colour, bool afterClouds);
     bool IsShowing() const { return running_.IsRunning(); }
 
 private:
     platform::Routine Play(std::string words, glm::vec4 colour, bool afterClouds);
     void SetAlpha(float alpha);
+    void SetShown(bool shown);
 
     platform::RoutineHandle running_;
     platform::Subscription defeatSubscription_;

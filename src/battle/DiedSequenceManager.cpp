@@ -10,10 +10,14 @@ void DiedSequenceManager::Start() {
 
 void DiedSequenceManager::OnDead() {
     if (canvas != nullptr) canvas->SetEnabled(false);
+    for (const auto& other : otherCanvases)
+        if (other) other->SetEnabled(false);
     if (virtualCamera != nullptr) virtualCamera->SetEnabled(true);
 }
 
 void DiedSequenceManager::OnReborn() {
     if (canvas != nullptr) canvas->SetEnabled(true);
+    for (const auto& other : otherCanvases)
+        if (other) other->SetEnabled(true);
     if (virtualCamera != nullptr) virtualCamera->SetEnabled(false);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/Channel.h"
 #include "platform/Component.h"
+#include "platform/Handle.h"
 
 namespace platform {
 class Canvas;
@@ -16,6 +19,9 @@ public:
     platform::Channel<>* rebornEvent = nullptr;
     platform::VirtualCamera* virtualCamera = nullptr;  // the death view
     platform::Canvas* canvas = nullptr;                // the game's overlay
+    // Other screens out of the way of the death view too (the upgrades button); one that is gone
+    // by then is skipped.
+    std::vector<platform::Handle<platform::Canvas>> otherCanvases;
 
     void Start() override;
     void OnDead();

@@ -13,6 +13,18 @@
 
 void EnemyInfoHandler::Awake() {
     UpdateShipVisuals();
+    if (platform::Variable<int>* level = shipLevel.variable()) {
+        levelSubscription_ = level->Changed.Subscribe([this](const int&) {
+            UpdateShipVisuals();
+            // The new look comes without the island's cross.
+            crossObject = _cross;
+            if (_cross != nullptr) _cross->SetActive(IsDefeated());
+        });
+    }
+}
+
+void EnemyInfoHandler::OnDestroy() {
+    levelSubscription_.Reset();
 }
 
 void EnemyInfoHandler::UpdateShipVisuals() {

@@ -35,8 +35,9 @@ public:
     // The tap; it takes no touch while the island is beaten.
     platform::Button* button = nullptr;
 
-    // The look is chosen when the island is created.
+    // The look is chosen when the island is created, and again when the raft grows.
     void Awake() override;
+    void OnDestroy() override;
 
     void SetInfo(const IslandInfo& info);
     // Loads "DummyIslands/" + the raft level in place of the look there was.
@@ -58,4 +59,5 @@ private:
     platform::Handle<DummyEnemyInfo> _currentShip;
     IslandInfo _islandInfo;
     bool _selecting = false;  // a second tap while the circle fills starts no second battle
+    platform::Subscription levelSubscription_;
 };

@@ -7,6 +7,13 @@
 
 void EnemyShipSpawnPoint::Start() {
     Place(shipLevel.value());
+    // The raft grows in the middle of the scene (the first chapter done).
+    if (platform::Variable<int>* level = shipLevel.variable())
+        levelSubscription_ = level->Changed.Subscribe([this](const int& now) { Place(now); });
+}
+
+void EnemyShipSpawnPoint::OnDestroy() {
+    levelSubscription_.Reset();
 }
 
 void EnemyShipSpawnPoint::Place(int level) {

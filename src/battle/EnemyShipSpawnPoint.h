@@ -4,6 +4,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/Channel.h"
 #include "platform/Component.h"
 #include "platform/ValueRef.h"
 
@@ -23,6 +24,10 @@ public:
     float mapUnitsPerMetre = 100.0f;
 
     void Start() override;
+    void OnDestroy() override;
     // A level without an offset takes the highest one there is; without any the ship stays put.
     void Place(int level);
+
+private:
+    platform::Subscription levelSubscription_;
 };

@@ -31,7 +31,8 @@ platform::Routine ShipUpgradeSequence::Sequence() {
     // way home: the show waits for the player to be home and those clouds to be gone, or it would
     // play unseen under them.
     co_await platform::NextFrame();
-    co_await platform::WaitUntil([this] { return ViewIsClear(); });
+    co_await platform::WaitUntil(
+        [this] { return ViewIsClear() && (battleMessageShown == nullptr || !battleMessageShown->value()); });
 
     // A battle started meanwhile has the view: the raft just takes its new sails.
     const auto shown = [this](double seconds) {

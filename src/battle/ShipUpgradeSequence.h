@@ -37,6 +37,9 @@ public:
     // The upgrade waits for the battle to be over and its clouds to be gone.
     platform::Variable<bool>* isBattleMode = nullptr;
     platform::Variable<bool>* battleCloudsShown = nullptr;
+    // ...and for the battle's message ("Chapter 1 complete!") to have gone: the words first,
+    // then the raft, never one over the other.
+    platform::Variable<bool>* battleMessageShown = nullptr;
 
     void Start() override;
     void OnStartSequence();

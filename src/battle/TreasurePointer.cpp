@@ -4,6 +4,7 @@
 
 #include "battle/BattleManager.h"
 #include "battle/EnemyIslandController.h"
+#include "characters/OwnerController.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Transform.h"
@@ -45,6 +46,13 @@ void TreasurePointer::LateUpdate() {
         watching_ = false;
         if (marker->activeSelf()) marker->SetActive(false);
         return;
+    }
+    if (const OwnerController* player = BattleManager::Instance->owner) {
+        const glm::vec3 d = player->transform().position() - pile->transform().position();
+        if (glm::length(glm::vec2(d.x, d.z)) < kAtPile) {
+            if (marker->activeSelf()) marker->SetActive(false);
+            return;
+        }
     }
     const float phase = static_cast<float>(engine().time().time) * kBobsPerSecond * 6.2831853f;
     const float bob = kBob * 0.5f * (1.0f + std::sin(phase));

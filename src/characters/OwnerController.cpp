@@ -1,5 +1,8 @@
 #include "characters/OwnerController.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "characters/CrewController.h"
@@ -35,12 +38,24 @@ void OwnerController::StopListen() {
 }
 
 bool OwnerController::AddGold(StackItem* item) {
-    return goldStack != nullptr && goldStack->AddItem(item);
+    return goldStack != nullptr && !GoldFull() && goldStack->AddItem(item);
+}
+
+bool OwnerController::GoldFull() const {
+    if (gold == nullptr) return false;
+    const auto flying = static_cast<std::int64_t>(goldStackData_.itemData.size());
+    return std::int64_t{gold->value()} + flying >= std::numeric_limits<int>::max();
+}
+
+void OwnerController::CountGold(std::int64_t amount) {
+    if (gold == nullptr) return;
+    const std::int64_t sum = std::int64_t{gold->value()} + amount;
+    gold->SetValue(static_cast<int>(std::clamp<std::int64_t>(sum, 0, std::numeric_limits<int>::max())));
 }
 
 void OwnerController::OnGoldAdded(StackItem* item) {
     if (item == nullptr) return;
-    if (gold != nullptr) gold->Add(1);
+    CountGold(1);
     if (goldStack != nullptr) goldStack->RemoveItem(item);
     item->gameObject().SetActive(false);
     engine().Destroy(&item->gameObject());
@@ -148,7 +163,7 @@ void OwnerController::OnDestroy() {
     // that follows keeps them.
     if (playerDataHandler != nullptr && playerDataHandler->goldOnTheWay == &goldStackData_) {
         playerDataHandler->goldOnTheWay = nullptr;
-        if (gold != nullptr) gold->Add(static_cast<int>(goldStackData_.itemData.size()));
+        CountGold(static_cast<std::int64_t>(goldStackData_.itemData.size()));
     }
     afterBattle_.Cancel();
     battleEndSubscription_.Reset();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <glm/glm.hpp>
 
 #include "characters/IInput.h"
@@ -64,8 +66,14 @@ public:
 
     // --- Gold ------------------------------------------------------------------------------------
     // Gives the player a coin: it flies to the gold stack and is counted when it lands. False
-    // (and not counted) when there is no coin or the gold stack refuses it.
+    // (and not counted) when there is no coin, the gold stack refuses it or the count with the
+    // coins already flying is at the largest the save can hold: the coin stays where it lies.
     bool AddGold(StackItem* item);
+    // The count with the coins still flying has reached the largest the save can hold.
+    bool GoldFull() const;
+    // Adds `amount` to the count, stopping at the largest the save can hold: a count that
+    // wrapped round to a negative number would be refused at the next start.
+    void CountGold(std::int64_t amount);
     // The gold stack's onAddItem: counts a landed coin into `gold` and destroys it.
     void OnGoldAdded(StackItem* item);
     // One unit of gold as a new "Gold" coin under the player's object, for a payment; the caller

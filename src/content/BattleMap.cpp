@@ -160,14 +160,20 @@ void BuildMapIsland(GameObject& root) {
 
 // --- The raft and the enemy ship ------------------------------------------------------------------
 
-PlayerRaftInfoHandler& BuildRaft(Engine& engine, GameObject& sea) {
+PlayerRaftInfoHandler& BuildRaft(Engine& engine, GameObject& sea, platform::Variable<int>& shipLevel) {
     GameObject& raft = UiElement(engine, sea, std::string(kPlayerRaft), {0.5f, 1.0f}, {0.5f, 1.0f},
                                  {0.0f, -28.0f}, {330.0f, 180.0f});
     GameObject& border = Centred(engine, raft, "RaftBorder", {0.0f, 0.0f}, {330.0f, 180.0f});
     Colour(border, {1.0f, 1.0f, 1.0f, 0.22f});
     Colour(Centred(engine, raft, "Logs", {-40.0f, 44.0f}, {200.0f, 56.0f}), kWood);
     Colour(Centred(engine, raft, "Mast", {-40.0f, -8.0f}, {10.0f, 100.0f}), {0.3f, 0.2f, 0.1f, 1.0f});
-    Colour(Centred(engine, raft, "Sail", {-10.0f, -20.0f}, {60.0f, 70.0f}), {0.96f, 0.94f, 0.86f, 1.0f});
+    // The sails of the raft at the battle trigger: a small pale one, then the wide striped war sail.
+    GameObject& firstSail = Centred(engine, raft, "Sail", {-10.0f, -20.0f}, {60.0f, 70.0f});
+    Colour(firstSail, {0.96f, 0.94f, 0.86f, 1.0f});
+    GameObject& warSail = Centred(engine, raft, "WarSail", {-40.0f, -14.0f}, {120.0f, 76.0f});
+    Colour(warSail, {0.82f, 0.16f, 0.14f, 1.0f});
+    Colour(Centred(engine, warSail, "Stripe", {0.0f, 0.0f}, {120.0f, 18.0f}), {0.96f, 0.94f, 0.9f, 1.0f});
+    Colour(Centred(engine, warSail, "Pennant", {16.0f, -52.0f}, {28.0f, 14.0f}), {0.82f, 0.16f, 0.14f, 1.0f});
     GameObject& caption = Centred(engine, raft, "CrewCaption", {100.0f, -34.0f}, {110.0f, 34.0f});
     Label(caption, "CREW", 30.0f, platform::TextAlign::Center, {0.85f, 0.9f, 0.95f, 1.0f});
     GameObject& count = Centred(engine, raft, "CrewCount", {100.0f, 22.0f}, {110.0f, 72.0f});
@@ -177,6 +183,9 @@ PlayerRaftInfoHandler& BuildRaft(Engine& engine, GameObject& sea) {
     info.crewCountInfo = &countText;
     info.borderObject = &border;
     info.crewDataHandler = engine.assets().Find<DataManagement::Handlers::CrewDataHandler>("CrewDataHandler");
+    info.level1Sail = &firstSail;
+    info.level2Sail = &warSail;
+    info.shipLevel = platform::ValueRef<int>(shipLevel);
     return info;
 }
 
@@ -255,7 +264,7 @@ void BuildBattleMapInGame(Engine& engine) {
         map.enemyUnitSpawnPoints.push_back(&place.transform());
     }
     BuildEnemyShip(engine, places, shipLevel);
-    PlayerRaftInfoHandler* raft = &BuildRaft(engine, sea);
+    PlayerRaftInfoHandler* raft = &BuildRaft(engine, sea, shipLevel);
 
     platform::Channel<>& open = assets.Chan<>(kOpenBattleMapChannel);
     platform::Channel<>& closeChannel = assets.Chan<>(kCloseBattleMapChannel);
@@ -265,6 +274,7 @@ void BuildBattleMapInGame(Engine& engine) {
     map.startUpgradeSequenceEvent = &assets.Chan<>(kStartUpgradeSequenceChannel);
     map.armyDataHandler = assets.Find<DataManagement::Handlers::ArmyDataHandler>("ArmyDataHandler");
     map.chapterCompletedEvent = &assets.Chan<int>(kChapterCompletedChannel);
+    map.chapterMovedOnEvent = &assets.Chan<int>(kChapterMovedOnChannel);
     if (auto* battle = engine.FindObjectOfType<BattleManager>()) battle->battleMapController = &map;
 
     auto& bindings = overlay.AddComponent<ChannelBindings>();

@@ -244,6 +244,7 @@ void BuildUpgradeView(Engine& engine, GameObject& root) {
     sequence.upgradedLevel = 1;
     sequence.isBattleMode = &assets.Var<bool>(kBattleModeVariable, false);
     sequence.battleCloudsShown = &assets.Var<bool>(kBattleCloudsShownVariable, false);
+    sequence.battleMessageShown = &assets.Var<bool>(kBattleMessageShownVariable, false);
 }
 
 void BuildBattleTrigger(GameObject& root) {
@@ -343,6 +344,7 @@ void BuildBattleMessage(Engine& engine) {
     message.chapterCompletedEvent = &assets.Chan<int>(kChapterCompletedChannel);
     message.isBattleMode = &assets.Var<bool>(kBattleModeVariable, false);
     message.battleCloudsShown = &assets.Var<bool>(kBattleCloudsShownVariable, false);
+    message.messageShown = &assets.Var<bool>(kBattleMessageShownVariable, false);
 }
 
 }  // namespace
@@ -421,12 +423,19 @@ void BuildBattleOverlaysInGame(Engine& engine) {
     died.virtualCamera = &deathCamera;
     if (GameObject* counter = engine.Find(kGoldCounter))
         died.canvas = counter->GetComponent<platform::Canvas>();
+    // The intro hint hides itself there.
+    if (GameObject* screen = engine.Find(kUpgradeScreen))
+        if (auto* canvas = screen->GetComponent<platform::Canvas>()) died.otherCanvases.emplace_back(canvas);
 
     if (auto* follow = engine.FindObjectOfType<CustomCameraFollow>()) {
         auto& framing = follow->gameObject().AddComponent<BattleFraming>();
         framing.follow = follow;
         framing.player = engine.FindObjectOfType<OwnerController>();
         framing.isBattleMode = &assets.Var<bool>(kBattleModeVariable, false);
+        if (GameObject* view = engine.Find(kFollowCamera)) {
+            framing.view = &view->transform();
+            framing.viewOffset = view->transform().localPosition();
+        }
     }
     BuildTreasurePointer(engine);
     BuildBattleMessage(engine);

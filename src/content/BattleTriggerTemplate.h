@@ -50,10 +50,15 @@ inline constexpr std::string_view kTreasurePointer = "TreasurePointer";
 
 // True while the clouds over a trip to the enemy island or back are up (CloudController).
 inline constexpr std::string_view kBattleCloudsShownVariable = "battleCloudsShown";
+// True while the battle message has words waiting or up (BattleMessage).
+inline constexpr std::string_view kBattleMessageShownVariable = "battleMessageShown";
 // Raised by the battle manager as a battle is lost, and by the battle map with the number of a
 // chapter just completed; the battle message shows both.
 inline constexpr std::string_view kDefeatChannel = "defeatEvent";
 inline constexpr std::string_view kChapterCompletedChannel = "chapterCompletedEvent";
+// Raised by the battle map with the number of every chapter completed, also one found done as
+// the scene starts (which the player is not shown): for watchers of the game's progress.
+inline constexpr std::string_view kChapterMovedOnChannel = "chapterMovedOnEvent";
 
 // The clouds' animator controller: triggers "close" and "open"; states Clear (the default),
 // Close (1 s, then Covered) and Open (1 s, then Clear).

@@ -128,10 +128,10 @@ void BuildGame(Engine& engine, const IslandLayout& layout) {
         manager.countingVariables.push_back(&assets.Var<int>(name, 0));
 
     BuildPlayerInGame(engine, layout.playerStart);
+    BuildUpgradePanelInGame(engine);  // before the overlays: the death view hides its button
     BuildBattleOverlaysInGame(engine);
     BuildArmyInGame(engine, bootstrap, layout);
     BuildDamageNumbers(engine);
-    BuildUpgradePanelInGame(engine);
     BuildBattleMapInGame(engine);  // after the battle manager, which gets it as its map
     BuildBattleInGame(engine);     // after the map, whose chapters it fills
     BuildUnlockPointsInGame(engine);

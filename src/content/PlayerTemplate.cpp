@@ -314,8 +314,26 @@ void BuildIntroScreen(Engine& engine, const PlayerSettings& settings) {
     auto& intro = screen.AddComponent<DragToMoveScreen>();
     intro.fadeDuration = settings.introFadeDuration;
     intro.canvasGroup = &group;
-    screen.AddComponent<ChannelBindings>().subscriptions.push_back(
+    auto& bindings = screen.AddComponent<ChannelBindings>();
+    bindings.subscriptions.push_back(
         engine.assets().Chan<>(kFirstTimeClickChannel).Subscribe([&intro] { intro.DisableScreen(); }));
+
+    // A hint about the first steps has no place in a fight, nor over the death view: hidden
+    // there until the player character stands at home again.
+    auto& canvas = *screen.GetComponent<platform::Canvas>();
+    platform::Variable<bool>& battleMode = engine.assets().Var<bool>(kBattleModeVariable, false);
+    auto dead = std::make_shared<bool>(false);
+    auto refresh = [&canvas, &battleMode, dead] { canvas.SetEnabled(!battleMode.value() && !*dead); };
+    bindings.subscriptions.push_back(battleMode.Changed.Subscribe([refresh](const bool&) { refresh(); }));
+    bindings.subscriptions.push_back(engine.assets().Chan<>(kDeadChannel).Subscribe([refresh, dead] {
+        *dead = true;
+        refresh();
+    }));
+    bindings.subscriptions.push_back(engine.assets().Chan<>(kRebornChannel).Subscribe([refresh, dead] {
+        *dead = false;
+        refresh();
+    }));
+    refresh();
 }
 
 }  // namespace

@@ -306,7 +306,7 @@ void BuildUpgradePanelInGame(Engine& engine) {
     if (settings == nullptr) return;
     platform::Assets& assets = engine.assets();
 
-    GameObject& screen = engine.CreateObject("UpgradeScreen");
+    GameObject& screen = engine.CreateObject(std::string(kUpgradeScreen));
     screen.AddComponent<platform::Canvas>().sortOrder = 30;
     auto& bindings = screen.AddComponent<ChannelBindings>();
     // Nothing can be bought while a battle runs.

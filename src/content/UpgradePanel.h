@@ -48,6 +48,7 @@ std::string PrizeConfigList(std::string_view upgrade);
 //   UpgradeRow/<name>                one row per upgrade (names above)
 //   UpgradeRow/<name>/Buy            the row's buy button
 inline constexpr std::string_view kUpgradePanelButton = "UpgradePanelButton";
+inline constexpr std::string_view kUpgradeScreen = "UpgradeScreen";
 inline constexpr std::string_view kUpgradePanel = "UpgradePanel";
 inline constexpr std::string_view kUpgradePanelClose = "UpgradePanelClose";
 std::string UpgradeRowName(std::string_view upgrade);

@@ -23,7 +23,11 @@ public:
     }
     std::string GetSaveData() override { return WriteRecord(chapterStatus); }
     bool Load(std::string_view jsonData, std::string* error) override {
-        return ReadRecord(jsonData, chapterStatus, error);
+        if (!ReadRecord(jsonData, chapterStatus, error)) return false;
+        // One flag an island: a shorter list (an older or edited save) would leave islands that
+        // can be won and paid again and again without ever completing the chapter.
+        chapterStatus.enemyDefeatStatuses.resize(EnemyCount, false);
+        return true;
     }
 
     // Every island undefeated again; the battle map moves the chapter on itself.

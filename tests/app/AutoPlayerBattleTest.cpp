@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 
 #include "app/AutoPlayer.h"
+#include "app/PlayReport.h"
 #include "battle/ArmyController.h"
 #include "battle/BattleManager.h"
 #include "battle/BattleMapController.h"
@@ -304,6 +305,70 @@ TEST_F(AutoPlayerBattleTest, FromASaveWithAnArmyItWinsTheFirstIslandAndTheRestar
     ASSERT_FALSE(map->dummyEnemies().empty());
     EXPECT_TRUE(map->dummyEnemies()[0]->IsDefeated());
     EXPECT_FALSE(map->dummyEnemies()[0]->button->IsClickable());
+}
+
+}  // namespace
+
+namespace {
+
+using app::PlayReport;
+
+const PlayReport::ProductionEvent* LastOfKind(const PlayReport& report,
+                                              PlayReport::ProductionEvent::Kind kind) {
+    const auto& events = report.productionEvents();
+    for (auto it = events.rbegin(); it != events.rend(); ++it)
+        if (it->kind == kind) return &*it;
+    return nullptr;
+}
+
+// A run that stops with the battle still on writes the battle as left: in the fight (nothing
+// brought home), and after the victory with the coins still lying (the save keeps win and pile).
+TEST_F(AutoPlayerBattleTest, TheReportNotesABattleTheRunStoppedInAsLeft) {
+    Autoplay();
+    PlayReport& report = engine.System<PlayReport>();
+    Recruit(4);
+    SailTo(0);
+    const int treasure = battle().EnemyIsland->Info.goldCount;
+    ASSERT_GT(treasure, 0);
+    for (const bool won : {false, true}) {
+        SCOPED_TRACE(won ? "after the victory" : "in the fight");
+        if (won) {
+            for (EnemySoldierController* enemy :
+                 std::vector<EnemySoldierController*>(battle().EnemyIsland->Enemies))
+                enemy->health.SetValue(0);
+            RunSeconds(BattleManager::kVictoryDelay + 0.1);
+            ASSERT_TRUE(battle().isTargetSelected) << "the coins were picked up already";
+        }
+        RunFrames(1);
+        report.Finish();
+        const PlayReport::ProductionEvent* left =
+            LastOfKind(report, PlayReport::ProductionEvent::Kind::Battle);
+        ASSERT_NE(left, nullptr);
+        EXPECT_EQ(left->what, "1-1");
+        EXPECT_EQ(left->result, "left");
+        EXPECT_EQ(left->value, won ? treasure : 0);
+        EXPECT_GT(left->duration, 0.0);
+    }
+}
+
+// A save with all four islands beaten (the game ended between the last victory and the way home)
+// completes the chapter as the next start begins: the report started with that start notes it.
+TEST_F(AutoPlayerBattleTest, TheReportNotesAChapterCompletedAsTheGameStarts) {
+    auto& chapters = *engine.assets().Find<ChapterDataHandler>("ChapterDataHandler");
+    chapters.chapterStatus.enemyDefeatStatuses.assign(ChapterDataHandler::EnemyCount, true);
+    ASSERT_TRUE(engine.LoadSceneAsync("Empty"));
+    RunFrames(1);
+
+    std::unique_ptr<platform::Engine> later = StartFrom(SavedStore(engine));
+    PlayReport& report = later->System<PlayReport>();
+    later->Tick(kFrame);
+    later->Tick(kFrame);
+    EXPECT_EQ(later->assets().Find<ChapterDataHandler>("ChapterDataHandler")->chapterStatus.chapterNumber, 2);
+    const PlayReport::ProductionEvent* chapter =
+        LastOfKind(report, PlayReport::ProductionEvent::Kind::Chapter);
+    ASSERT_NE(chapter, nullptr);
+    EXPECT_EQ(chapter->what, "1");
+    EXPECT_EQ(chapter->value, 1);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,43 @@ TEST_F(BattleFlowTest, APlayerFelledAfterTheVictoryGetsTheCoinsLeftAndTheBattleE
         RunSeconds(BattleManager::kRemoveIslandDelay + 0.1);
         EXPECT_EQ(battle->EnemyIsland, nullptr);
     }
+}
+
+// A treasure won with the count near its largest value stops the count there instead of wrapping
+// it round; a count already at its largest can take no coin, so the battle does not wait for them.
+TEST_F(BattleFlowTest, ATreasureStopsTheGoldCountAtItsLargestValue) {
+    constexpr int kMost = std::numeric_limits<int>::max();
+    platform::Variable<int> gold{"goldAmount", 0};
+    owner->gold = &gold;
+    for (const bool alreadyFull : {false, true}) {
+        SCOPED_TRACE(alreadyFull ? "already full" : "felled beside the treasure");
+        startedCount = endedCount = 0;
+        gold.SetValue(alreadyFull ? kMost : kMost - 1);
+        playerHealth->SetValue(100);
+        chapterRecords.SetInitialValues();
+        StartOn(2, 2);
+        KillEnemies();
+        RunSeconds(BattleManager::kVictoryDelay + 0.05);
+        if (!alreadyFull) playerHealth->SetValue(0);
+        RunSeconds(BattleManager::kAfterTreasureDelay + 0.1);
+        EXPECT_EQ(endedCount, 1);
+        EXPECT_EQ(gold.value(), kMost);
+        RunSeconds(BattleManager::kRemoveIslandDelay + 0.1);
+        EXPECT_EQ(battle->EnemyIsland, nullptr);
+    }
+}
+
+// A save with two flags only (an older or edited one): the third island's win is kept and saved.
+TEST_F(BattleFlowTest, AWinOnTheThirdIslandOfAShortSavedListSetsItsFlagAndIsSaved) {
+    std::string error;
+    ASSERT_TRUE(chapterRecords.Load(R"({"chapterNumber":2,"enemyDefeatStatuses":[true,true]})", &error))
+        << error;
+    StartOn(2, 2);
+    KillEnemies();
+    RunSeconds(BattleManager::kVictoryDelay + 0.05);
+    EXPECT_EQ(chapterRecords.chapterStatus.enemyDefeatStatuses, (std::vector<bool>{true, true, true, false}));
+    EXPECT_EQ(chapterRecords.GetSaveData(),
+              R"({"chapterNumber":2,"enemyDefeatStatuses":[true,true,true,false]})");
 }
 
 TEST_F(BattleFlowTest, AnEmptyTreasureEndsTheBattleTwoSecondsAfterTheVictory) {

@@ -243,6 +243,8 @@ TEST_F(BattleGameTest, AFirstSquadWinsTheFirstIslandCollectsItsTreasureAndComesH
                      battle().EnemyIsland->treasureStack->transform().position()),
               1e-3f);
     WalkToTreasure();
+    RunFrames(1);
+    EXPECT_FALSE(pointer().IsShown()) << "over the player picking the coins up, it would cover it";
     ASSERT_TRUE(RunUntil([&] { return gold().value() == goldBefore + first.goldCount; }, 30.0))
         << gold().value();
     RunFrames(1);

@@ -11,6 +11,7 @@
 #include "battle/BattleUIHandler.h"
 #include "battle/DummyEnemyInfo.h"
 #include "battle/EnemyInfoHandler.h"
+#include "battle/EnemyShipSpawnPoint.h"
 #include "battle/InfoPanel.h"
 #include "battle/PlayerRaftInfoHandler.h"
 #include "content/BattleMap.h"
@@ -262,6 +263,39 @@ TEST_F(BattleMapTest, ThePlacesStandWhereTheRaftLevelPutsThem) {
         EXPECT_NEAR(last.z, c.last.y, 1e-4f);
         EXPECT_EQ(island(0).currentShip()->gameObject().name(), std::to_string(c.level));
     }
+}
+
+// The raft grows in the middle of a scene (the first chapter done): the map follows at once, with
+// no new start: the places, the enemy ship, the islands' looks (a beaten one keeps its cross) and
+// the raft's sail.
+TEST_F(BattleMapTest, ARaftGrownDuringTheSceneMovesThePlacesAndChangesTheLooksAtOnce) {
+    StartGame([this] { flags() = {true, false, false, false}; });
+    auto* ship = engine.FindObjectOfType<EnemyShipSpawnPoint>();
+    auto* raft = engine.FindObjectOfType<PlayerRaftInfoHandler>();
+    ASSERT_NE(ship, nullptr);
+    ASSERT_NE(raft, nullptr);
+    ASSERT_NE(raft->level1Sail, nullptr);
+    ASSERT_NE(raft->level2Sail, nullptr);
+    EXPECT_TRUE(raft->level1Sail->activeSelf());
+    EXPECT_FALSE(raft->level2Sail->activeSelf());
+    const glm::vec3 shipBefore = ship->transform().position();
+
+    engine.assets().Var<int>(content::kShipLevelVariable, 0).SetValue(1);
+    RunFrames(1);
+    const glm::vec3 first = map->enemyUnitSpawnPoints[0]->position();
+    EXPECT_NEAR(first.x, -3.1f, 1e-4f);
+    EXPECT_NEAR(first.z, 2.4f, 1e-4f);
+    EXPECT_GT(glm::distance(ship->transform().position(), shipBefore), 0.05f);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(island(i).currentShip(), nullptr);
+        EXPECT_EQ(island(i).currentShip()->gameObject().name(), "1");
+        EXPECT_EQ(crossOf(i)->activeSelf(), i == 0);
+        EXPECT_EQ(island(i).crossObject, crossOf(i));
+    }
+    EXPECT_EQ(island(0).shipParent->childCount(), 2) << "the selection circle and one look";
+    EXPECT_FALSE(raft->level1Sail->activeSelf());
+    EXPECT_TRUE(raft->level2Sail->activeSelf());
 }
 
 TEST_F(BattleMapTest, APlaceOffsetIsTakenFromTheMapCentreWhateverTheDesignerPutItAt) {

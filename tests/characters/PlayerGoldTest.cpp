@@ -1,3 +1,7 @@
+#include <cstdint>
+#include <limits>
+#include <tuple>
+
 #include <glm/glm.hpp>
 
 #include "characters/PlayerWorld.h"
@@ -54,6 +58,33 @@ TEST_F(PlayerGoldTest, AFullGoldStackRefusesTheCoinAndDoesNotCountIt) {
     RunFlight();
     EXPECT_EQ(gold().value(), 1);
     EXPECT_TRUE(refused) << "the refused coin stays where it was for its owner to keep";
+}
+
+// The count is an int in the save too: near its largest value the coins already flying count,
+// the coin that would pass it stays lying, and nothing wraps round to a negative count (which the
+// next start would refuse, losing the player's record).
+TEST_F(PlayerGoldTest, TheCountStopsAtItsLargestAndTheCoinPastItStaysLying) {
+    constexpr int kMost = std::numeric_limits<int>::max();
+    ASSERT_NO_FATAL_FAILURE(Build());
+    gold().SetValue(kMost - 1);
+    Handle<StackItem> taken = LooseCoin({3, 0, 0});
+    Handle<StackItem> refused = LooseCoin({0, 0, 3});
+    EXPECT_FALSE(owner->GoldFull());
+    ASSERT_TRUE(owner->AddGold(taken.get()));
+    EXPECT_TRUE(owner->GoldFull()) << "the coin in flight fills the count";
+    EXPECT_FALSE(owner->AddGold(refused.get()));
+    RunFlight();
+    EXPECT_EQ(gold().value(), kMost);
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(owner->AddGold(refused.get()));
+
+    for (const auto& [start, added, expected] :
+         {std::tuple{kMost - 5, std::int64_t{130}, kMost}, std::tuple{kMost, std::int64_t{1}, kMost},
+          std::tuple{10, std::int64_t{5}, 15}, std::tuple{10, std::int64_t{-20}, 0}}) {
+        gold().SetValue(start);
+        owner->CountGold(added);
+        EXPECT_EQ(gold().value(), expected) << start << " + " << added;
+    }
 }
 
 TEST_F(PlayerGoldTest, TakeGoldPaysOneCoinFromThePlayerUntilTheCountIsZero) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "IslandWorld.h"
@@ -139,6 +140,24 @@ TEST_F(ProgressHandlersTest, ClearingTheDefeatsAlwaysLeavesFourIslands) {
         chapters.ClearDefeatStatus();
         EXPECT_EQ(chapters.chapterStatus.enemyDefeatStatuses, std::vector<bool>(4, false));
         EXPECT_EQ(chapters.chapterStatus.chapterNumber, 3);
+    }
+}
+
+// A saved list of another length is mended to one flag an island, keeping the flags it has.
+TEST_F(ProgressHandlersTest, ALoadedChapterHasOneDefeatFlagAnIsland) {
+    auto& chapters = Get<ChapterDataHandler>();
+    const std::vector<std::pair<std::string, std::vector<bool>>> cases = {
+        {R"({"chapterNumber":2,"enemyDefeatStatuses":[true,true]})", {true, true, false, false}},
+        {R"({"chapterNumber":2,"enemyDefeatStatuses":[]})", {false, false, false, false}},
+        {R"({"chapterNumber":2,"enemyDefeatStatuses":[true,false,true,false,true,true]})",
+         {true, false, true, false}},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        std::string error;
+        ASSERT_TRUE(chapters.Load(text, &error)) << error;
+        EXPECT_EQ(chapters.chapterStatus.enemyDefeatStatuses, expected);
+        EXPECT_EQ(chapters.chapterStatus.chapterNumber, 2);
     }
 }
 

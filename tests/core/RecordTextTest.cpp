@@ -132,7 +132,8 @@ TEST_F(RecordTextTest, AnOlderTextWithoutSomeMembersLoadsWithNewRecordDefaults) 
     chapters.chapterStatus.chapterNumber = 5;
     ASSERT_TRUE(chapters.Load(R"({"enemyDefeatStatuses":[true]})", nullptr));
     EXPECT_EQ(chapters.chapterStatus.chapterNumber, 1);  // not the 5 of the dropped record
-    EXPECT_EQ(chapters.chapterStatus.enemyDefeatStatuses, std::vector<bool>{true});
+    // One flag an island, the saved ones kept.
+    EXPECT_EQ(chapters.chapterStatus.enemyDefeatStatuses, (std::vector<bool>{true, false, false, false}));
 }
 
 }  // namespace
