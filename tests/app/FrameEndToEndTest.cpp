@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/AutoPlayer.h"
 #include "content/Content.h"
@@ -14,6 +15,7 @@
 #include "frame/ExperienceModel.h"
 #include "frame/LeagueModel.h"
 #include "frame/Match.h"
+#include "frame/MatchDriver.h"
 #include "frame/MatchRewardPanel.h"
 #include "frame/UserModel.h"
 #include "leaderboard/LeaderboardData.h"
@@ -57,7 +59,8 @@ protected:
     }
 
     // What the store holds of the profile is what the screens show.
-    void ExpectProfileStored() {
+    void ExpectProfileStored() { ExpectProfileStored(engine); }
+    static void ExpectProfileStored(platform::Engine& engine) {
         platform::Assets& assets = engine.assets();
         platform::KeyValueStore& store = engine.store();
         EXPECT_EQ(store.GetInt("model_version"), 4);
@@ -168,6 +171,61 @@ TEST_F(FrameEndToEndTest, ADamagedProfileIsKeptAsideAndTheFrameGoesOn) {
     engine.System<app::AutoPlayer>();
     ASSERT_TRUE(RunUntil([&] { return engine.activeScene() == "Lobby"; }, 2.0));
     ExpectProfileStored();
+}
+
+// The game closed during the first match, before its time was up, and started again on the same
+// save: the terms were accepted and the name chosen then, so the login goes on to the lobby, which
+// shows and counts the loss and waits.
+TEST_F(FrameEndToEndTest, AFirstMatchLeftUnfinishedGoesStraightToTheLobbyAtTheNextStart) {
+    ASSERT_TRUE(engine.LoadScene(content::kFirstScene));
+    engine.System<app::AutoPlayer>();
+    const UserModel user = engine.assets().Var<UserModel>(content::kUserModelVariable).value();
+    ASSERT_TRUE(
+        RunUntil([&] { return Match::Instance != nullptr && Match::Instance->State == MatchState::Loaded; },
+                 10.0 + kLobbyToNextMatch));
+    Match::Instance->Begin();
+    RunSeconds(5.0);
+    ASSERT_EQ(engine.store().GetInt("match_count", -1), 0);
+    ASSERT_TRUE(engine.store().HasKey(MatchDriver::kUnfinishedMatchKey));
+
+    // What the closed game left on the disk, and nothing of the run it was in.
+    platform::Engine next{platform::Services::Headless(6)};
+    for (const platform::StoredEntry& entry : engine.store().Entries()) {
+        const platform::StoredValue value = *engine.store().Get(entry.key);
+        if (value.kind == platform::StoredKind::Int) {
+            next.store().SetInt(entry.key, value.intValue);
+        } else {
+            next.store().SetString(entry.key, value.stringValue);
+        }
+    }
+    engine.Destroy(&Match::Instance->gameObject());
+    engine.Tick(kFrame);
+    ASSERT_EQ(Match::Instance, nullptr);
+    content::ContentError error;
+    ASSERT_TRUE(content::Register(next, error)) << error.Describe();
+
+    ASSERT_TRUE(next.LoadScene(content::kFirstScene));
+    EXPECT_EQ(next.Find(content::kTermsPanel), nullptr) << "the terms were accepted in the first run";
+    EXPECT_EQ(next.Find(content::kNamePanel), nullptr);
+    for (int frame = 0; frame < 3 && next.activeScene() != "Lobby"; ++frame)
+        next.Tick(kFrame);
+    ASSERT_EQ(next.activeScene(), "Lobby");
+    next.Tick(kFrame);  // the lobby's first frame
+    auto* results = next.FindObjectOfType<MatchRewardPanel>();
+    ASSERT_NE(results, nullptr);
+    ASSERT_NE(results->loseTitle, nullptr);
+    EXPECT_TRUE(results->loseTitle->activeSelf());
+    EXPECT_EQ(next.assets().Var<int>(content::kMatchCountVariable).value(), 1);
+    EXPECT_EQ(next.assets().Var<LeagueModel>(content::kLeagueModelVariable).value().cups,
+              MatchRewardPanel::RewardCups(MatchResultType::Lose));
+    EXPECT_EQ(next.assets().Var<UserModel>(content::kUserModelVariable).value(), user) << "the same user";
+    EXPECT_FALSE(next.store().HasKey(MatchDriver::kUnfinishedMatchKey)) << "the loss is counted once";
+    ExpectProfileStored(next);
+    // The lobby waits on the results: no search under them.
+    for (int frame = 0; frame < 600; ++frame)
+        next.Tick(kFrame);
+    EXPECT_EQ(next.activeScene(), "Lobby");
+    EXPECT_EQ(Match::Instance, nullptr);
 }
 
 // After a match the automatic player reads the results, looks at the leaderboard, closes it and
