@@ -173,6 +173,70 @@ TEST_F(FrameEndToEndTest, ADamagedProfileIsKeptAsideAndTheFrameGoesOn) {
     ExpectProfileStored();
 }
 
+// A stored leaderboard that cannot be used is kept aside as it was, a new one is made and shown,
+// and one line says so on stderr and in the debug console.
+TEST_F(FrameEndToEndTest, ADamagedLeaderboardIsKeptAsideAndTheLobbyShowsANewOne) {
+    struct Case {
+        const char* name;
+        const char* stored;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"not JSON", R"({"users":[{"id":"self")", "the saved leaderboard could not be read ("},
+        {"no self", R"({"users":[{"id":"fake1","rank":1,"userName":"Ann","cup":7}]})",
+         "the saved leaderboard could not be read (no entry with id \"self\")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Engine run{platform::Services::Headless(7)};
+        content::ContentError error;
+        ASSERT_TRUE(content::Register(run, error)) << error.Describe();
+        platform::KeyValueStore& store = run.store();
+        store.SetInt("match_count", 2);  // the lobby waits
+        store.SetInt("model_version", 4);
+        store.SetString("user", R"({"id":"me","name":"Skipper"})");
+        store.SetString("league", R"({"cups":12})");
+        store.SetString("experience", R"({"level":3,"exp":40})");
+        store.SetString("leaderboard", c.stored);
+
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(run.LoadScene(content::kFirstScene));
+        for (int frame = 0; frame < 3 && run.activeScene() != "Lobby"; ++frame)
+            run.Tick(kFrame);
+        ASSERT_EQ(run.activeScene(), "Lobby");
+        platform::GameObject* open = run.Find(content::kLobbyLeaderboardButton);
+        ASSERT_NE(open, nullptr);
+        ASSERT_TRUE(open->GetComponent<platform::Button>()->Click());
+        bool shown = false;
+        for (int frame = 0; frame < 600 && !shown; ++frame) {
+            run.Tick(kFrame);
+            platform::GameObject* close = run.Find(content::kLeaderboardCloseButton);
+            auto* button = close != nullptr ? close->GetComponent<platform::Button>() : nullptr;
+            shown = button != nullptr && button->IsClickable();
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(shown) << "the leaderboard opens";
+
+        EXPECT_EQ(store.GetString("leaderboard.bad"), c.stored) << "kept as it was";
+        Game::Script::Leaderboard::LeaderboardData board;
+        ASSERT_TRUE(platform::FromJsonText(store.GetString("leaderboard"), board)) << "a new one stored";
+        const auto self = std::find_if(board.users.begin(), board.users.end(),
+                                       [](const auto& entry) { return entry->id == "self"; });
+        ASSERT_NE(self, board.users.end());
+        EXPECT_EQ((*self)->userName, "Skipper");
+        EXPECT_EQ((*self)->cup, 12);
+        EXPECT_GT(board.users.size(), 1u);
+
+        EXPECT_NE(said.find(std::string("isleforge: ") + c.reason), std::string::npos) << said;
+        EXPECT_NE(said.find("kept it as leaderboard.bad and made a new leaderboard"), std::string::npos)
+            << said;
+        const auto& console = run.assets().Object<std::vector<std::string>>(content::kDebugConsoleAsset);
+        ASSERT_EQ(console.size(), 1u);
+        EXPECT_EQ(console[0].rfind(c.reason, 0), 0u) << console[0];
+        ExpectProfileStored(run);
+    }
+}
+
 // The game closed during the first match, before its time was up, and started again on the same
 // save: the terms were accepted and the name chosen then, so the login goes on to the lobby, which
 // shows and counts the loss and waits.
