@@ -12,7 +12,7 @@ class GameObject;
 class NameInputPanel;
 
 // The first screen: on the very first run the terms, then the name; on every later run (once a
-// match has been played) straight on to the lobby.
+// match has been played, even one left unfinished) straight on to the lobby.
 class LoginManager : public platform::Component {
 public:
     static constexpr const char* kLobbyScene = "Lobby";

@@ -30,6 +30,9 @@ void MatchDriver::Start() {
     // Only coins landing on the player's gold count: store pay, treasure and loose coins. Coins
     // the player pays into stations leave from the player and never land there.
     const platform::Handle<MatchDriver> self(this);
+    player->goldStack->onStartItem.Add([self](StackItem* coin) {
+        if (self && coin != nullptr) self->OnCoinSent(*coin);
+    });
     player->goldStack->onAddItem.Add([self](StackItem* coin) {
         if (self && coin != nullptr) self->OnCoinLanded(*coin);
     });
@@ -76,9 +79,30 @@ bool MatchDriver::Playing() const {
     return match != nullptr && match->State == MatchState::Begin && scoreboard != nullptr;
 }
 
+void MatchDriver::OnCoinSent(StackItem& coin) {
+    // A coin that never landed (taken on the way, or destroyed) is forgotten here.
+    const std::vector<StackUpdateItem>& flying = player->goldStack->UpdateItems;
+    std::erase_if(coinOrigins_, [&flying](const CoinOrigin& origin) {
+        return !origin.coin ||
+               std::none_of(flying.begin(), flying.end(), [&origin](const StackUpdateItem& f) {
+                   return f.Item.get() == origin.coin.get();
+               });
+    });
+    coinOrigins_.push_back({platform::Handle<StackItem>(&coin), coin.transform().position()});
+}
+
 void MatchDriver::OnCoinLanded(StackItem& coin) {
+    // The coin counts once it is the player's, and its points show where it was earned (the
+    // store's pay point, the treasure, the ground), not at the player it has flown to.
+    glm::vec3 earnedAt = coin.transform().position();
+    const auto origin = std::find_if(coinOrigins_.begin(), coinOrigins_.end(),
+                                     [&coin](const CoinOrigin& o) { return o.coin.get() == &coin; });
+    if (origin != coinOrigins_.end()) {
+        earnedAt = origin->position;
+        coinOrigins_.erase(origin);
+    }
     if (!Playing() || rules.pointsPerCoin <= 0) return;
-    scoreboard->IncrementScore(Team::Blue, rules.pointsPerCoin, coin.transform().position());
+    scoreboard->IncrementScore(Team::Blue, rules.pointsPerCoin, earnedAt);
 }
 
 platform::Routine MatchDriver::Opponent() {

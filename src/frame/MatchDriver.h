@@ -2,11 +2,15 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
+
+#include <glm/glm.hpp>
 
 #include "frame/MatchResultType.h"
 #include "frame/MatchRules.h"
 #include "platform/Channel.h"
 #include "platform/Component.h"
+#include "platform/Handle.h"
 #include "platform/Random.h"
 #include "platform/Routine.h"
 
@@ -42,6 +46,7 @@ public:
     void OnMatchBegin();
     void OnMatchEnd();
     void OnTimeUp();
+    void OnCoinSent(StackItem& coin);
     void OnCoinLanded(StackItem& coin);
 
     // The opponent's strength of this match, once it has begun.
@@ -55,6 +60,12 @@ private:
     platform::Routine Opponent();
     bool Playing() const;
 
+    // Where each coin on its way to the player was earned: its points text starts there.
+    struct CoinOrigin {
+        platform::Handle<StackItem> coin;
+        glm::vec3 position{0.0f};
+    };
+    std::vector<CoinOrigin> coinOrigins_;
     platform::Random random_{0};
     std::optional<float> strength_;
     double begunAt_ = 0.0;

@@ -1,6 +1,8 @@
 #include "frame/UserManager.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -41,6 +43,15 @@ std::optional<std::string> ReadEntry(const platform::KeyValueStore& store, std::
     if (!platform::FromJson(json, read, &error)) return error;
     record = std::move(read);
     return std::nullopt;
+}
+
+// A stored figure can be anything up to the largest int: adding to it stops there instead of
+// wrapping round (and a negative amount stops at the smallest).
+int SaturatedAdd(int value, int amount) {
+    const long long sum = static_cast<long long>(value) + amount;
+    if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(sum);
 }
 
 std::string_view PartOf(std::string_view key) {
@@ -129,20 +140,22 @@ void UserManager::OnSubmitName() {
 
 void UserManager::IncrementExp(int exp) {
     ExperienceModel model = experienceModel->value();
-    model.exp += exp;
-    while (model.exp >= model.level * 100) {
+    model.exp = SaturatedAdd(model.exp, exp);
+    // The level stops at the highest one a saved profile may hold, its bar short of full.
+    while (model.exp >= model.level * 100 && model.level < kHighestLevel) {
         model.exp -= model.level * 100;
         ++model.level;
     }
+    if (model.level >= kHighestLevel) model.exp = std::min(model.exp, kHighestLevel * 100 - 1);
     experienceModel->SetValue(model);
     SaveUser();
 }
 
 void UserManager::IncrementCup(int cups) {
     LeagueModel model = leagueModel->value();
-    model.cups += cups;
+    model.cups = SaturatedAdd(model.cups, cups);
     leagueModel->SetValue(model);
-    matchCountVariable->Add(1);
+    matchCountVariable->SetValue(SaturatedAdd(matchCountVariable->value(), 1));
     SaveUser();
 }
 

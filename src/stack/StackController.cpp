@@ -56,6 +56,8 @@ bool StackController::AddItem(StackItem* item) {
     entry.StartRotation = itemTransform.rotation();
     entry.IsDone = false;
     entry.recordIndex = static_cast<int>(data->itemData.size()) - 1;
+    // Last: a binding may add more, which moves the entry just made.
+    onStartItem.Invoke(item);
     return true;
 }
 

@@ -40,7 +40,9 @@ public:
     GridController grid;
     // Landed items in slot order. An entry turns null if something destroys its item.
     std::vector<platform::Handle<StackItem>> items;
-    // When an added item lands / when an item is removed.
+    // When an added item starts its flight here (still where it was added from) / when it lands /
+    // when an item is removed.
+    platform::CallbackList<StackItem*> onStartItem;
     platform::CallbackList<StackItem*> onAddItem;
     platform::CallbackList<StackItem*> onRemoveItem;
     bool shouldScaleTheAddedItem = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/AutoPlayer.h"
 #include "content/Content.h"
@@ -14,6 +15,7 @@
 #include "frame/ExperienceModel.h"
 #include "frame/LeagueModel.h"
 #include "frame/Match.h"
+#include "frame/MatchDriver.h"
 #include "frame/MatchRewardPanel.h"
 #include "frame/UserModel.h"
 #include "leaderboard/LeaderboardData.h"
@@ -57,7 +59,8 @@ protected:
     }
 
     // What the store holds of the profile is what the screens show.
-    void ExpectProfileStored() {
+    void ExpectProfileStored() { ExpectProfileStored(engine); }
+    static void ExpectProfileStored(platform::Engine& engine) {
         platform::Assets& assets = engine.assets();
         platform::KeyValueStore& store = engine.store();
         EXPECT_EQ(store.GetInt("model_version"), 4);
@@ -168,6 +171,125 @@ TEST_F(FrameEndToEndTest, ADamagedProfileIsKeptAsideAndTheFrameGoesOn) {
     engine.System<app::AutoPlayer>();
     ASSERT_TRUE(RunUntil([&] { return engine.activeScene() == "Lobby"; }, 2.0));
     ExpectProfileStored();
+}
+
+// A stored leaderboard that cannot be used is kept aside as it was, a new one is made and shown,
+// and one line says so on stderr and in the debug console.
+TEST_F(FrameEndToEndTest, ADamagedLeaderboardIsKeptAsideAndTheLobbyShowsANewOne) {
+    struct Case {
+        const char* name;
+        const char* stored;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"not JSON", R"({"users":[{"id":"self")", "the saved leaderboard could not be read ("},
+        {"no self", R"({"users":[{"id":"fake1","rank":1,"userName":"Ann","cup":7}]})",
+         "the saved leaderboard could not be read (no entry with id \"self\")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Engine run{platform::Services::Headless(7)};
+        content::ContentError error;
+        ASSERT_TRUE(content::Register(run, error)) << error.Describe();
+        platform::KeyValueStore& store = run.store();
+        store.SetInt("match_count", 2);  // the lobby waits
+        store.SetInt("model_version", 4);
+        store.SetString("user", R"({"id":"me","name":"Skipper"})");
+        store.SetString("league", R"({"cups":12})");
+        store.SetString("experience", R"({"level":3,"exp":40})");
+        store.SetString("leaderboard", c.stored);
+
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(run.LoadScene(content::kFirstScene));
+        for (int frame = 0; frame < 3 && run.activeScene() != "Lobby"; ++frame)
+            run.Tick(kFrame);
+        ASSERT_EQ(run.activeScene(), "Lobby");
+        platform::GameObject* open = run.Find(content::kLobbyLeaderboardButton);
+        ASSERT_NE(open, nullptr);
+        ASSERT_TRUE(open->GetComponent<platform::Button>()->Click());
+        bool shown = false;
+        for (int frame = 0; frame < 600 && !shown; ++frame) {
+            run.Tick(kFrame);
+            platform::GameObject* close = run.Find(content::kLeaderboardCloseButton);
+            auto* button = close != nullptr ? close->GetComponent<platform::Button>() : nullptr;
+            shown = button != nullptr && button->IsClickable();
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(shown) << "the leaderboard opens";
+
+        EXPECT_EQ(store.GetString("leaderboard.bad"), c.stored) << "kept as it was";
+        Game::Script::Leaderboard::LeaderboardData board;
+        ASSERT_TRUE(platform::FromJsonText(store.GetString("leaderboard"), board)) << "a new one stored";
+        const auto self = std::find_if(board.users.begin(), board.users.end(),
+                                       [](const auto& entry) { return entry->id == "self"; });
+        ASSERT_NE(self, board.users.end());
+        EXPECT_EQ((*self)->userName, "Skipper");
+        EXPECT_EQ((*self)->cup, 12);
+        EXPECT_GT(board.users.size(), 1u);
+
+        EXPECT_NE(said.find(std::string("isleforge: ") + c.reason), std::string::npos) << said;
+        EXPECT_NE(said.find("kept it as leaderboard.bad and made a new leaderboard"), std::string::npos)
+            << said;
+        const auto& console = run.assets().Object<std::vector<std::string>>(content::kDebugConsoleAsset);
+        ASSERT_EQ(console.size(), 1u);
+        EXPECT_EQ(console[0].rfind(c.reason, 0), 0u) << console[0];
+        ExpectProfileStored(run);
+    }
+}
+
+// The game closed during the first match, before its time was up, and started again on the same
+// save: the terms were accepted and the name chosen then, so the login goes on to the lobby, which
+// shows and counts the loss and waits.
+TEST_F(FrameEndToEndTest, AFirstMatchLeftUnfinishedGoesStraightToTheLobbyAtTheNextStart) {
+    ASSERT_TRUE(engine.LoadScene(content::kFirstScene));
+    engine.System<app::AutoPlayer>();
+    const UserModel user = engine.assets().Var<UserModel>(content::kUserModelVariable).value();
+    ASSERT_TRUE(
+        RunUntil([&] { return Match::Instance != nullptr && Match::Instance->State == MatchState::Loaded; },
+                 10.0 + kLobbyToNextMatch));
+    Match::Instance->Begin();
+    RunSeconds(5.0);
+    ASSERT_EQ(engine.store().GetInt("match_count", -1), 0);
+    ASSERT_TRUE(engine.store().HasKey(MatchDriver::kUnfinishedMatchKey));
+
+    // What the closed game left on the disk, and nothing of the run it was in.
+    platform::Engine next{platform::Services::Headless(6)};
+    for (const platform::StoredEntry& entry : engine.store().Entries()) {
+        const platform::StoredValue value = *engine.store().Get(entry.key);
+        if (value.kind == platform::StoredKind::Int) {
+            next.store().SetInt(entry.key, value.intValue);
+        } else {
+            next.store().SetString(entry.key, value.stringValue);
+        }
+    }
+    engine.Destroy(&Match::Instance->gameObject());
+    engine.Tick(kFrame);
+    ASSERT_EQ(Match::Instance, nullptr);
+    content::ContentError error;
+    ASSERT_TRUE(content::Register(next, error)) << error.Describe();
+
+    ASSERT_TRUE(next.LoadScene(content::kFirstScene));
+    EXPECT_EQ(next.Find(content::kTermsPanel), nullptr) << "the terms were accepted in the first run";
+    EXPECT_EQ(next.Find(content::kNamePanel), nullptr);
+    for (int frame = 0; frame < 3 && next.activeScene() != "Lobby"; ++frame)
+        next.Tick(kFrame);
+    ASSERT_EQ(next.activeScene(), "Lobby");
+    next.Tick(kFrame);  // the lobby's first frame
+    auto* results = next.FindObjectOfType<MatchRewardPanel>();
+    ASSERT_NE(results, nullptr);
+    ASSERT_NE(results->loseTitle, nullptr);
+    EXPECT_TRUE(results->loseTitle->activeSelf());
+    EXPECT_EQ(next.assets().Var<int>(content::kMatchCountVariable).value(), 1);
+    EXPECT_EQ(next.assets().Var<LeagueModel>(content::kLeagueModelVariable).value().cups,
+              MatchRewardPanel::RewardCups(MatchResultType::Lose));
+    EXPECT_EQ(next.assets().Var<UserModel>(content::kUserModelVariable).value(), user) << "the same user";
+    EXPECT_FALSE(next.store().HasKey(MatchDriver::kUnfinishedMatchKey)) << "the loss is counted once";
+    ExpectProfileStored(next);
+    // The lobby waits on the results: no search under them.
+    for (int frame = 0; frame < 600; ++frame)
+        next.Tick(kFrame);
+    EXPECT_EQ(next.activeScene(), "Lobby");
+    EXPECT_EQ(Match::Instance, nullptr);
 }
 
 // After a match the automatic player reads the results, looks at the leaderboard, closes it and

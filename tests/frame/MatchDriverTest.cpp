@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "MatchWorld.h"
 #include "characters/OwnerController.h"
@@ -82,6 +83,42 @@ TEST_F(MatchDriverTest, TheFirstTouchBeginsTheMatchAndEveryLandedCoinScoresAPoin
     RunSeconds(1.0);
     EXPECT_EQ(board.blueUser->Data.Score, 3);
     EXPECT_EQ(board.redUser->Data.Score, 0) << "an opponent scoring at once would not be close";
+}
+
+// Each point's text starts where its coin was earned (a ground pile, a store's pay point, a
+// treasure), not at the player the coin has flown to by the time it counts.
+TEST_F(MatchDriverTest, ThePointsTextStartsWhereTheCoinWasEarned) {
+    PlayMatch(180);
+    ScoreboardManager& board = Board();
+    Touch();
+    const glm::vec3 spots[] = {{6.0f, 0.0f, -4.0f}, {-5.0f, 1.0f, 3.0f}, {2.0f, 0.5f, 7.0f}};
+    // All on their way at once, so each text must find its own coin's start.
+    for (const glm::vec3& spot : spots) {
+        platform::GameObject* coin = engine.Instantiate("Gold");
+        ASSERT_NE(coin, nullptr);
+        coin->transform().SetPosition(spot);
+        ASSERT_TRUE(Player().AddGold(coin->GetComponent<StackItem>()));
+    }
+    std::vector<glm::vec3> started;
+    const glm::vec3 player = Player().transform().position();
+    for (int frame = 0; frame < 120 && started.size() < std::size(spots); ++frame) {
+        RunFrames(1);
+        for (platform::Transform* child : board.blueUser->transform().children()) {
+            if (child->gameObject().GetComponent<platform::Canvas>() == nullptr) continue;
+            const glm::vec3 at = child->position();
+            if (std::none_of(started.begin(), started.end(), [&](const glm::vec3& s) { return s == at; }))
+                started.push_back(at);
+        }
+    }
+    EXPECT_EQ(board.blueUser->Data.Score, 3);
+    ASSERT_EQ(started.size(), std::size(spots));
+    for (std::size_t i = 0; i < std::size(spots); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(started[i].x, spots[i].x, 1e-4f);
+        EXPECT_NEAR(started[i].y, spots[i].y, 1e-4f);
+        EXPECT_NEAR(started[i].z, spots[i].z, 1e-4f);
+        EXPECT_GT(glm::distance(started[i], player), 2.0f) << "not at the player";
+    }
 }
 
 TEST_F(MatchDriverTest, WithoutAMatchTheIslandHasNoScoreboard) {

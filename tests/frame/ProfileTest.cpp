@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "frame/UserManager.h"
 #include "platform/Assets.h"
 #include "platform/GameObject.h"
+#include "platform/Json.h"
 #include "platform/KeyValueStore.h"
 #include "support/TestWorld.h"
 
@@ -133,6 +135,55 @@ TEST_F(ProfileTest, ExperienceClimbsLevelsAndCupsCountTheMatch) {
     EXPECT_EQ(matches().value(), 2);
     EXPECT_EQ(store().GetString("league"), R"({"cups":-5})");
     EXPECT_EQ(store().GetInt("match_count"), 2);
+}
+
+// A stored figure may be as large as an int goes (an edited or very old save): what a match adds
+// stops at the largest, never wraps round into a negative figure.
+TEST_F(ProfileTest, AwardsOnStoredFiguresNearTheLargestIntStopThere) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kTop = UserManager::kHighestLevel;
+    struct Case {
+        int matches, cups, level, exp;
+        int cupAward, expAward;
+        int wantMatches, wantCups, wantLevel, wantExp;  // wantLevel 0: climbed, bar within its level
+    };
+    const Case cases[] = {
+        {4, kMax - 3, 3, 10, 10, 50, 5, kMax, 3, 60},
+        {4, kMin + 3, 3, 10, -10, 50, 5, kMin, 3, 60},
+        {kMax, 0, 3, 10, 10, 50, kMax, 10, 3, 60},
+        {4, 0, 3, kMax - 10, 10, 50, 5, 10, 0, 0},
+        {4, 0, kTop - 1, (kTop - 1) * 100 - 10, 10, 50, 5, 10, kTop, 40},  // up to the highest level
+        {4, 0, kTop, kMax - 10, 10, 50, 5, 10, kTop, kTop * 100 - 1},      // and no further
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.matches << " " << c.cups << " " << c.level << " " << c.exp);
+        store().DeleteAll();
+        StoreProfile(c.matches, R"({"name":"Skipper","id":"abc"})",
+                     R"({"cups":)" + std::to_string(c.cups) + "}",
+                     R"({"level":)" + std::to_string(c.level) + R"(,"exp":)" + std::to_string(c.exp) + "}");
+        UserManager& manager = Launch();
+        ASSERT_EQ(experience().value(), (ExperienceModel{c.level, c.exp})) << "a figure, not damage";
+        manager.IncrementCup(c.cupAward);
+        manager.IncrementExp(c.expAward);
+        EXPECT_EQ(matches().value(), c.wantMatches);
+        EXPECT_EQ(league().value().cups, c.wantCups);
+        const ExperienceModel got = experience().value();
+        if (c.wantLevel == 0) {
+            EXPECT_GT(got.level, c.level);
+            EXPECT_GE(got.exp, 0);
+            EXPECT_LT(got.exp, got.level * 100);
+        } else {
+            EXPECT_EQ(got, (ExperienceModel{c.wantLevel, c.wantExp}));
+        }
+        EXPECT_EQ(store().GetInt("match_count"), c.wantMatches);
+        EXPECT_EQ(store().GetString("league"), R"({"cups":)" + std::to_string(c.wantCups) + "}");
+        EXPECT_EQ(store().GetString("experience"), platform::ToJsonText(got));
+        // What was saved loads again as it stands.
+        Launch();
+        EXPECT_EQ(experience().value(), got);
+        EXPECT_TRUE(console().empty()) << console().front();
+    }
 }
 
 TEST_F(ProfileTest, ADamagedEntryIsKeptAsideReportedAndOnlyItsPartStartsAnew) {
