@@ -81,6 +81,18 @@ void UserManager::Awake() {
 void UserManager::GetUserData() {
     const platform::KeyValueStore& store = engine().store();
     if (!store.HasKey(kModelVersionKey) || store.GetInt(kModelVersionKey, 0) != ModelVersion) {
+        // A profile this game cannot read starts anew, but what it held is kept aside and said,
+        // like any damaged entry: nothing a player had is dropped without a word.
+        const std::optional<platform::StoredValue> version = store.Get(kModelVersionKey);
+        const std::string why = !version ? "no model_version"
+                                : version->kind != platform::StoredKind::Int
+                                    ? "model_version stored as a text"
+                                    : "model_version " + std::to_string(version->intValue);
+        std::vector<Damage> older;
+        for (const std::string_view key : {kUserKey, kLeagueKey, kExperienceKey}) {
+            if (store.HasKey(key)) older.push_back({std::string(key), "saved with " + why});
+        }
+        if (!older.empty()) KeepDamaged(older);
         CreateUserData();
         return;
     }

@@ -103,6 +103,18 @@ TEST_F(ProfileTest, AProfileOfAnotherVersionStartsAnew) {
     EXPECT_EQ(experience().value(), ExperienceModel{});
     EXPECT_EQ(store().GetInt("model_version"), 4);
     EXPECT_EQ(store().GetString("league"), R"({"cups":0})");
+    // What it held is kept as it was, and said once.
+    EXPECT_EQ(store().GetString("user.bad"), R"({"id":"old","name":"Oldie"})");
+    EXPECT_EQ(store().GetString("league.bad"), R"({"cups":300})");
+    EXPECT_EQ(store().GetString("experience.bad"), R"({"level":9,"exp":10})");
+    ASSERT_EQ(console().size(), 1u);
+    EXPECT_NE(console()[0].find("model_version 3"), std::string::npos) << console()[0];
+}
+
+TEST_F(ProfileTest, AFirstRunHasNothingToKeepAside) {
+    Launch();
+    EXPECT_FALSE(store().HasKey("user.bad"));
+    EXPECT_TRUE(console().empty());
 }
 
 TEST_F(ProfileTest, ExperienceClimbsLevelsAndCupsCountTheMatch) {
