@@ -30,6 +30,13 @@ class BattleFlowTest : public testing_support::TestWorld {
 protected:
     static constexpr glm::vec3 kStand{40.0f, 0.0f, 3.0f};
 
+    // The manager lets go of battle mode as it dies, and battle mode is this fixture's: the
+    // manager goes first, so a test may end in the middle of a battle.
+    void TearDown() override {
+        if (battle != nullptr) engine.Destroy(&battle->gameObject());
+        TestWorld::TearDown();
+    }
+
     void SetUp() override {
         content::RegisterItemTemplates(engine);
         for (int c = 1; c <= 2; ++c) {
