@@ -46,6 +46,7 @@
 #include "progression/UnlockPoint.h"
 #include "progression/UnlockStep.h"
 #include "stack/StackController.h"
+#include "support/StoreCopy.h"
 
 namespace {
 
@@ -165,14 +166,7 @@ protected:
         EXPECT_TRUE(engine.LoadSceneAsync("Empty"));
         engine.Tick(kFrame);
         auto saved = std::make_unique<platform::MemoryKeyValueStore>();
-        for (const platform::StoredEntry& entry : engine.store().Entries()) {
-            if (const auto value = engine.store().Get(entry.key)) {
-                if (value->kind == platform::StoredKind::String)
-                    saved->SetString(entry.key, value->stringValue);
-                else
-                    saved->SetInt(entry.key, value->intValue);
-            }
-        }
+        testing_support::CopyStore(engine.store(), *saved);
         return saved;
     }
 };

@@ -32,6 +32,7 @@
 #include "platform/UiElements.h"
 #include "progression/UnlockStep.h"
 #include "support/GameWorld.h"
+#include "support/StoreCopy.h"
 
 namespace {
 
@@ -48,14 +49,7 @@ glm::vec2 Flat(const glm::vec3& v) {
 // The game's store after the scene has ended (and saved), for a new app to start from.
 std::unique_ptr<platform::MemoryKeyValueStore> SavedStore(platform::Engine& engine) {
     auto saved = std::make_unique<platform::MemoryKeyValueStore>();
-    for (const platform::StoredEntry& entry : engine.store().Entries()) {
-        if (const auto value = engine.store().Get(entry.key)) {
-            if (value->kind == platform::StoredKind::String)
-                saved->SetString(entry.key, value->stringValue);
-            else
-                saved->SetInt(entry.key, value->intValue);
-        }
-    }
+    testing_support::CopyStore(engine.store(), *saved);
     return saved;
 }
 

@@ -23,6 +23,7 @@
 #include "platform/Engine.h"
 #include "platform/Json.h"
 #include "platform/UiElements.h"
+#include "support/StoreCopy.h"
 
 namespace {
 
@@ -254,14 +255,7 @@ TEST_F(FrameEndToEndTest, AFirstMatchLeftUnfinishedGoesStraightToTheLobbyAtTheNe
 
     // What the closed game left on the disk, and nothing of the run it was in.
     platform::Engine next{platform::Services::Headless(6)};
-    for (const platform::StoredEntry& entry : engine.store().Entries()) {
-        const platform::StoredValue value = *engine.store().Get(entry.key);
-        if (value.kind == platform::StoredKind::Int) {
-            next.store().SetInt(entry.key, value.intValue);
-        } else {
-            next.store().SetString(entry.key, value.stringValue);
-        }
-    }
+    testing_support::CopyStore(engine.store(), next.store());
     engine.Destroy(&Match::Instance->gameObject());
     engine.Tick(kFrame);
     ASSERT_EQ(Match::Instance, nullptr);
