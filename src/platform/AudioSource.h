@@ -8,6 +8,9 @@
 
 namespace platform {
 
+// Which of the mixer's two groups a source sounds in, so music and effects have their own volume.
+enum class AudioBus { Effects, Music };
+
 // Plays one clip at a time. The play position follows the real clock times the pitch, so sounds
 // keep their speed when the game slows down or pauses its clock; it advances in LateUpdate, after
 // every Update of the frame, so game code sees the same state whatever its execution order, and a
@@ -18,6 +21,7 @@ class AudioSource : public Component {
 public:
     bool loop = false;
     bool playOnAwake = false;  // plays each time the source is enabled
+    AudioBus bus = AudioBus::Effects;
 
     const std::shared_ptr<const AudioClip>& clip() const { return clip_; }
     // Stops the source when it is playing.

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+class SoundController;
+
+// One playing sound handed to a caller's callback.
+using SoundCallback = std::function<void(SoundController&)>;
+
+// Every sound of the game is played through here, by key. A key names a sound set (SoundItem)
+// at kSoundControllersPath + key; its first play loads the set (a frame or more later), later
+// plays start in the call. The state lives as long as the engine (the app's run).
+class SoundManager {
+public:
+    static void PlayMusic(std::string_view key);
+    static void PlayMusic(std::string_view key, SoundCallback created);
+    static void PlayMusic(const SoundController& sound);
+    static void PlayMusic(const SoundController& sound, SoundCallback onCreated);
+
+    static void PlaySoundEffect(std::string_view key);
+    static void PlaySoundEffect(std::string_view key, float pitchRange);
+    static void PlaySoundEffect(std::string_view key, float randomPitchRange, SoundCallback onFinished,
+                                SoundCallback onCreated);
+    static void PlaySoundEffect(const SoundController& sound);
+
+    static void Play(std::string_view key, float randomPitchRange, SoundCallback finished,
+                     SoundCallback created);
+    static void Play(const SoundController& sound, float randomPitchRange, SoundCallback finished,
+                     SoundCallback created);
+
+    static void SetVolumeLevel(std::string_view key, float volumeLevelPercent, float fadeSpeed);
+    static void StopSound(std::string_view key);
+    static void Kill(std::string_view key);
+
+    // The first active sound with `key`, or null.
+    static SoundController* GetSound(std::string_view key);
+};
