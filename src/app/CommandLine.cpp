@@ -5,9 +5,11 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include <thread>
 
 #include "app/AssetsFolder.h"
 #include "app/AutoPlayer.h"
+#include "app/Balance.h"
 #include "app/DesktopRun.h"
 #include "app/HeadlessRunner.h"
 #include "app/PlayReport.h"
@@ -297,6 +299,26 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     reset->add_flag("--yes", yes, "Confirm the deletion");
     reset->fallthrough();
 
+    CLI::App* balanceCommand = cli.add_subcommand(
+        "balance", "Run the automatic player over many seeds and summarise the pace of the game");
+    std::string balanceSeeds = "1-10";
+    std::string balanceSecondsText = "10800";
+    int balanceJobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::string balanceOut = "balance";
+    balanceCommand->add_option("--seeds", balanceSeeds, "Seeds to run, e.g. 1-50 or 1,4,9-12 (default 1-10)");
+    balanceCommand->add_option("--seconds", balanceSecondsText, "Game seconds of each run (default 10800)")
+        ->type_name("SECONDS");
+    balanceCommand->add_option("--jobs", balanceJobs, "Runs at once (default: one per core)")
+        ->check(CLI::Range(1, 1024));
+    CLI::Option* balanceOutOption = balanceCommand->add_option(
+        "--out", balanceOut, "Folder for the runs and summary.json/summary.html (default: balance)");
+    CLI::App* compare =
+        balanceCommand->add_subcommand("compare", "Print and draw what changed between two summaries");
+    std::string compareBefore, compareAfter, compareOut;
+    compare->add_option("BEFORE", compareBefore, "A summary.json, or the folder of a sweep")->required();
+    compare->add_option("AFTER", compareAfter, "A summary.json, or the folder of a sweep")->required();
+    compare->add_option("--out", compareOut, "Also draw the difference into this HTML file");
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -336,6 +358,37 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (!screenshot.empty()) desktop.screenshot = screenshot;
     desktop.autoplay = play.autoplay;
 
+    if (*compare) {
+        if (*balanceOutOption) {
+            err << "isleforge: balance compare takes its own --out after compare\n";
+            return 2;
+        }
+        return balance::Compare(compareBefore, compareAfter, compareOut, out, err);
+    }
+    if (*balanceCommand) {
+        balance::SweepOptions sweep;
+        std::string error;
+        if (!balance::ParseSeeds(balanceSeeds, sweep.seeds, error)) {
+            err << "isleforge: --seeds: " << error << "\n";
+            return 2;
+        }
+        const std::optional<double> seconds = ParseSeconds(balanceSecondsText);
+        if (!seconds) {
+            err << "isleforge: balance --seconds must be a number from 1/60 (one frame) to "
+                << static_cast<long long>(kMostSeconds) << "\n";
+            return 2;
+        }
+        sweep.seconds = *seconds;
+        sweep.jobs = balanceJobs;
+        sweep.out = balanceOut;
+        std::error_code code;
+        sweep.program = std::filesystem::read_symlink("/proc/self/exe", code);
+        if (code) {
+            err << "isleforge: cannot find this program to run the seeds: " << code.message() << "\n";
+            return 1;
+        }
+        return balance::Sweep(sweep, out, err);
+    }
     if (*dump) {
         return DumpSave(SaveDirOf(options),
                         dump->count("--key") ? std::optional<std::string>(key) : std::nullopt, pretty, out,
