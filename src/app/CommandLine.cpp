@@ -138,6 +138,18 @@ int Prepare(platform::Engine& engine, const RunOptions& options, std::ostream& e
     return 0;
 }
 
+// `assets check`: the content registered on an engine of its own, as a start-up would.
+int CheckAssets(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
+    platform::Engine engine(platform::Services::Headless(1));
+    content::ContentError contentError;
+    if (!content::Register(engine, contentError)) {
+        err << "isleforge: bad game content: " << contentError.Describe() << "\n";
+        return 1;
+    }
+    out << "isleforge: the designer files in " << dir.string() << " load\n";
+    return 0;
+}
+
 // A run stopped by a signal ends like any other, with its save, and says so.
 int StoppedBySignal(int code, std::ostream& err) {
     const int signal = StopSignals::Received();
@@ -183,27 +195,39 @@ int Run(const RunOptions& options, const DesktopOptions& desktop, const PlayOpti
         // changed by the attempt.
         if (const int opened = run.Open(); opened != 0) return opened;
         const std::filesystem::path dir = SaveDirOf(options);
-        // A scene without a save keeps the in-memory store and analytics, so it can be watched
-        // while a game holds the save folder.
-        if (usesSave) {
-            services.store = OpenSave(options, err);
-            if (!services.store) return 1;
-            auto analytics =
-                std::make_unique<platform::FileAnalytics>(dir / platform::FileAnalytics::kFileName);
-            if (!analytics->fileOpen())
-                err << "isleforge: analytics stay in memory: " << analytics->error() << "\n";
-            services.analytics = std::move(analytics);
+        // A reload (F5 after the designer files changed) ends the scene, which saves, and starts it
+        // again in the same window from the save, with the files read anew.
+        RunOptions current = options;
+        for (bool again = true; again;) {
+            // A scene without a save keeps the in-memory store and analytics, so it can be watched
+            // while a game holds the save folder.
+            if (usesSave) {
+                services.store = OpenSave(options, err);
+                if (!services.store) return 1;
+                auto analytics =
+                    std::make_unique<platform::FileAnalytics>(dir / platform::FileAnalytics::kFileName);
+                if (!analytics->fileOpen())
+                    err << "isleforge: analytics stay in memory: " << analytics->error() << "\n";
+                services.analytics = std::move(analytics);
+            }
+            services.store = std::make_unique<SaveWatch>(std::move(services.store), failedFlushes);
+            services.device = std::make_unique<platform::DesktopDevice>(dir);
+            // A desktop game is a new game each time unless a seed is asked for.
+            if (!seedGiven)
+                services.random = std::make_unique<platform::Random>(platform::Random::SeedFromClock());
+            code = run.Run(std::move(services), [&](platform::Engine& engine) {
+                const int prepared = Prepare(engine, current, err);
+                if (prepared == 0 && play.autoplay) engine.System<AutoPlayer>();
+                return prepared;
+            });
+            again = code == 0 && run.reloadRequested() && StopSignals::Received() == 0;
+            if (again) {
+                current.scene = run.reloadScene();
+                current.raise.clear();
+                services = platform::Services::Headless(options.seed);
+                out << "isleforge: reloaded the designer files; back in " << current.scene << "\n";
+            }
         }
-        services.store = std::make_unique<SaveWatch>(std::move(services.store), failedFlushes);
-        services.device = std::make_unique<platform::DesktopDevice>(dir);
-        // A desktop game is a new game each time unless a seed is asked for.
-        if (!seedGiven)
-            services.random = std::make_unique<platform::Random>(platform::Random::SeedFromClock());
-        code = run.Run(std::move(services), [&](platform::Engine& engine) {
-            const int prepared = Prepare(engine, options, err);
-            if (prepared == 0 && play.autoplay) engine.System<AutoPlayer>();
-            return prepared;
-        });
     }  // the scene has ended and saved for the last time
     return StoppedBySignal(code == 0 && failedFlushes > 0 ? kSaveFailedExitCode : code, err);
 }
@@ -299,6 +323,10 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     reset->add_flag("--yes", yes, "Confirm the deletion");
     reset->fallthrough();
 
+    CLI::App* assetsCommand = cli.add_subcommand("assets", "Look at the designer files");
+    assetsCommand->require_subcommand(1);
+    CLI::App* assetsCheck = assetsCommand->add_subcommand(
+        "check", "Load every designer file as the game's start does and say what is wrong");
     CLI::App* balanceCommand = cli.add_subcommand(
         "balance", "Run the automatic player over many seeds and summarise the pace of the game");
     std::string balanceSeeds = "1-10";
@@ -358,6 +386,14 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (!screenshot.empty()) desktop.screenshot = screenshot;
     desktop.autoplay = play.autoplay;
 
+    if (*assetsCheck) {
+        if (!assets) {
+            err << "isleforge: " << assetsError << "\n";
+            return 1;
+        }
+        content::UseAssetsDir(assets->dir);
+        return CheckAssets(assets->dir, out, err);
+    }
     if (*compare) {
         if (*balanceOutOption) {
             err << "isleforge: balance compare takes its own --out after compare\n";

@@ -98,13 +98,14 @@ void Battles() {
 
 }  // namespace
 
-bool DebugConsole::Draw(platform::Engine& engine, const FrameStats& stats) {
+bool DebugConsole::Draw(platform::Engine& engine, const FrameStats& stats, bool* reload) {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowPos(ImVec2(display.x - 12.0f, 12.0f), ImGuiCond_Appearing, ImVec2(1.0f, 0.0f));
     ImGui::SetNextWindowSize(ImVec2(420.0f, std::min(560.0f, display.y - 24.0f)), ImGuiCond_Appearing);
     ImGui::SetNextWindowBgAlpha(0.85f);
     bool open = true;
     if (ImGui::Begin("Debug console", &open)) {
+        if (reload != nullptr && ImGui::Button("Reload the designer files (F5)")) *reload = true;
         const FrameStats::Summary summary = stats.Summarize();
         const auto& recent = stats.recent();
         ImGui::Text("frame %.2f ms", recent.empty() ? 0.0 : static_cast<double>(recent.back()));

@@ -12,8 +12,10 @@ class FrameStats;
 // and the frame times with a graph of the latest frames.
 class DebugConsole {
 public:
-    // False once the player closed the window with its close button.
-    static bool Draw(platform::Engine& engine, const FrameStats& stats);
+    // False once the player closed the window with its close button. With `reload`, a button
+    // sets it to ask for the game to be loaded again from its save with the designer files as
+    // they are now (what F5 does).
+    static bool Draw(platform::Engine& engine, const FrameStats& stats, bool* reload = nullptr);
 };
 
 }  // namespace app

@@ -15,6 +15,7 @@
 #include "app/StopSignals.h"
 #include "battle/BattleManager.h"
 #include "characters/OwnerController.h"
+#include "content/AssetFiles.h"
 #include "content/BattleMap.h"
 #include "content/DataHandlers.h"
 #include "core/DebugConsoleManager.h"
@@ -107,6 +108,14 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
     platform::AudioDevice* device =
         audio_ ? static_cast<platform::AudioDevice*>(audio_.get()) : silence_.get();
 
+    quit_ = false;
+    if (reloadRequested_ && assetWatch_) assetWatch_->Reloaded(Seconds(Clock::now() - opening));
+    reloadRequested_ = false;
+    if (!assetWatch_) {
+        std::error_code code;
+        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", code);
+        if (!code) assetWatch_ = std::make_unique<AssetWatch>(content::AssetsDir(), program);
+    }
     engine_ = std::make_unique<platform::Engine>(std::move(services));
     platform::Engine& engine = *engine_;
     platform::ConnectAudioDevice(engine, *device);
@@ -126,6 +135,7 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
             HandleEvent(event);
         if (quit_) break;
         UpdateKeys();
+        if (assetWatch_) assetWatch_->Poll(Seconds(start - opening));
 
         const double step =
             first ? 1.0 / kDefaultFrameRate : std::clamp(Seconds(start - previous), 0.0, kLongestStep);
@@ -195,6 +205,7 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
         if (battleStats_.count() > 0)
             out_ << "on an enemy island: " << FrameStats::Describe(battleStats_.Summarize()) << "\n";
     }
+    if (reloadRequested_) reloadScene_ = engine.activeScene();
     // The scene ends here: the bootstrap saves.
     engine_.reset();
     return code;
@@ -302,11 +313,16 @@ void DesktopRun::DrawFrame(double realSeconds) {
     const std::string_view warning = SaveWarning(engine);
     if (!warning.empty()) ui_->DrawBanner(warning);
     DrawSaveNotice(engine, realSeconds);
+    if (assetWatch_ && !assetWatch_->message().empty()) {
+        const int row = (warning.empty() ? 0 : 1) + (realSeconds < saveNoticeUntil_ ? 1 : 0);
+        ui_->DrawBanner(assetWatch_->message(), assetWatch_->state() == AssetWatch::State::Bad, row);
+    }
 
     DebugConsoleManager* manager = engine.FindObjectOfType<DebugConsoleManager>();
     platform::GameObject* overlay = manager ? manager->canvas : nullptr;
     const bool overlayShown = overlay != nullptr && overlay->activeInHierarchy();
-    if ((overlayShown || appConsole_) && !DebugConsole::Draw(engine, stats_)) {
+    bool reload = false;
+    if ((overlayShown || appConsole_) && !DebugConsole::Draw(engine, stats_, &reload)) {
         appConsole_ = false;
         if (overlayShown) {
             const platform::Handle<platform::GameObject> target(overlay);
@@ -316,6 +332,7 @@ void DesktopRun::DrawFrame(double realSeconds) {
         }
     }
 
+    if (reload) RequestReload();
     if (menuOpen_) {
         ui_->Dim(0.45f);
         switch (PauseMenu::Draw()) {
@@ -330,6 +347,15 @@ void DesktopRun::DrawFrame(double realSeconds) {
         }
     }
     ui_->EndFrame();
+}
+
+// A bad check keeps the game on the data it has: the banner already says why.
+void DesktopRun::RequestReload() {
+    if (assetWatch_ && (assetWatch_->state() == AssetWatch::State::Bad ||
+                        assetWatch_->state() == AssetWatch::State::Checking))
+        return;
+    reloadRequested_ = true;
+    quit_ = true;
 }
 
 void DesktopRun::RunActions() {
@@ -378,6 +404,8 @@ void DesktopRun::HandleEvent(const SDL_Event& event) {
             if (key == SDLK_ESCAPE && !event.key.repeat) {
                 menuOpen_ = !menuOpen_;
                 ReleasePointer();
+            } else if (key == SDLK_F5 && !event.key.repeat) {
+                RequestReload();
             } else if (key == SDLK_F11 && !event.key.repeat) {
                 window_->ToggleFullscreen();
             } else if (event.key.keysym.scancode == SDL_SCANCODE_GRAVE && !event.key.repeat &&

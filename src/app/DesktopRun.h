@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AssetWatch.h"
 #include "app/DrawList.h"
 #include "app/FrameStats.h"
 #include "app/UiDrawer.h"
@@ -69,6 +70,12 @@ public:
     // window cannot open or the screenshot cannot be written.
     int Run(platform::Services services, const Prepare& prepare);
 
+    // After Run: whether it ended for a reload (F5, or the debug console's button, with the
+    // designer files checked good), and the scene it was in. The caller saves nothing more: the
+    // scene saved as it ended; it opens the save again and runs that scene anew.
+    bool reloadRequested() const { return reloadRequested_; }
+    const std::string& reloadScene() const { return reloadScene_; }
+
     // The top-left corner that counts taps for the debug console, in window points.
     static constexpr platform::ScreenRect kCornerButton{{0.0f, 0.0f}, {48.0f, 48.0f}};
 
@@ -93,6 +100,7 @@ private:
     void DrawFrame(double realSeconds);
     void DrawArrowToOpenPoint(platform::Engine& engine, const CameraView& view, double realSeconds);
     void DrawSaveNotice(platform::Engine& engine, double realSeconds);
+    void RequestReload();
 
     DesktopOptions options_;
     std::ostream& out_;
@@ -112,6 +120,9 @@ private:
     std::unique_ptr<platform::Engine> engine_;
 
     std::vector<std::function<void()>> actions_;
+    std::unique_ptr<AssetWatch> assetWatch_;
+    bool reloadRequested_ = false;
+    std::string reloadScene_;
     bool quit_ = false;
     bool menuOpen_ = false;
     bool appConsole_ = false;  // the console of a scene without a debug console manager
