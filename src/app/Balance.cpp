@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "app/PlayReport.h"
+#include "app/SvgText.h"
 
 extern char** environ;
 
@@ -108,32 +109,11 @@ Json Spread(std::vector<double> values) {
 // Drawing
 
 std::string Escape(std::string_view text) {
-    std::string escaped;
-    for (const char c : text) {
-        switch (c) {
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '"':
-                escaped += "&quot;";
-                break;
-            default:
-                escaped += c;
-        }
-    }
-    return escaped;
+    return svg::Escaped(text);
 }
 
 std::string Fixed(double value, int decimals = 1) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    return buffer;
+    return svg::Number(value, decimals);
 }
 
 // "1:02:05" for game seconds: minutes matter, seconds less so.
@@ -235,12 +215,7 @@ std::string GoldChart(const std::vector<const Json*>& summaries, double end) {
             most = std::max(most, Number(point, "p90"));
     }
     // Four steps of 1, 2 or 5 times a power of ten up the side.
-    const double magnitude = std::pow(10.0, std::floor(std::log10(most / 4)));
-    double step = magnitude;
-    for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
-        step = factor * magnitude;
-        if (step * 4 >= most) break;
-    }
+    const double step = svg::NiceStep(most, 4);
     most = step * 4;
     auto x = [&](double t) { return left + width * t / end; };
     auto y = [&](double gold) { return top + height - height * gold / most; };

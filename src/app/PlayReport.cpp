@@ -8,6 +8,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "app/SvgText.h"
 #include "battle/BattleManager.h"
 #include "battle/BattleMapController.h"
 #include "battle/EnemyIslandController.h"
@@ -77,46 +78,9 @@ std::vector<platform::Transform*> SlotsOf(platform::Engine& engine) {
     return island != nullptr ? island->GetSlots() : std::vector<platform::Transform*>{};
 }
 
-std::string Escaped(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
-std::string Number(double value, int decimals = 1) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
-// A tick step of 1, 2 or 5 times a power of ten giving about `ticks` ticks over `span`.
-double NiceStep(double span, int ticks) {
-    if (span <= 0.0) return 1.0;
-    const double raw = span / ticks;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (const double m : {1.0, 2.0, 5.0, 10.0}) {
-        if (raw <= m * power) return m * power;
-    }
-    return 10.0 * power;
-}
+using svg::Escaped;
+using svg::NiceStep;
+using svg::Number;
 
 }  // namespace
 
