@@ -40,6 +40,8 @@ void EnemyIslandController::OnSoldierDied(EnemySoldierController* soldier) {
 }
 
 void EnemyIslandController::Defeated() {
+    const bool first = !isDefeated;
     isDefeated = true;
     if (treasureCollider != nullptr) treasureCollider->SetEnabled(true);
+    if (first) onDefeated.Invoke();
 }

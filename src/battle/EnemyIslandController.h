@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "battle/ChapterInfo.h"
+#include "platform/CallbackList.h"
 #include "platform/Component.h"
 #include "stack/StackData.h"
 
@@ -29,6 +30,9 @@ public:
     platform::Transform* armyStandPosition = nullptr;
     bool isDefeated = false;
     IslandInfo Info;
+    // Invoked once, the moment the island is beaten: the designer's hook for the island going
+    // down (its sinking feedback).
+    platform::CallbackList<> onDefeated;
 
     // Keeps the description, collects the enemies and lays out a treasure of info.goldCount coins.
     // An island with no enemy at all is beaten from the start.

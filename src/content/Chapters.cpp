@@ -14,6 +14,7 @@
 #include "content/AssetReader.h"
 #include "content/BattleTriggerTemplate.h"
 #include "content/CombatParts.h"
+#include "content/Feedback.h"
 #include "content/PileSetup.h"
 #include "content/PlayerTemplate.h"
 #include "content/TemplateParts.h"
@@ -108,6 +109,8 @@ void BuildTreasure(Engine& engine, GameObject& root, EnemyIslandController& isla
 void BuildIsland(GameObject& root, const IslandMakeup& makeup) {
     Engine& engine = root.engine();
     auto& island = root.AddComponent<EnemyIslandController>();
+    platform::Channel<>* const sunk = &engine.assets().Chan<>(kSinkChannel);
+    island.onDefeated.Add([sunk] { sunk->Raise(); });
     BuildGround(engine, root);
     const glm::quat north = platform::LookRotation(glm::vec3(0, 0, 1));
     GameObject& stand = Child(root, "PlayerStandPosition", kEnemyIslandPlayerStand);

@@ -7,6 +7,7 @@
 #include "content/Chapters.h"
 #include "content/CombatFeedback.h"
 #include "content/DataHandlers.h"
+#include "content/Feedback.h"
 #include "content/IslandRecovery.h"
 #include "content/MatchScoreboard.h"
 #include "content/PileSetup.h"
@@ -146,6 +147,8 @@ void BuildGame(Engine& engine, const IslandLayout& layout) {
     GameObject& overlay = engine.CreateObject("DebugOverlay", &console.transform());
     overlay.AddComponent<platform::Canvas>().sortOrder = 100;
     console.AddComponent<DebugConsoleManager>().canvas = &overlay;
+
+    BuildFeedbackInGame(engine);  // last: it hears the player and the camera built above
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "content/AssetReader.h"
 #include "content/DataHandlers.h"
+#include "content/Feedback.h"
 #include "content/PileSetup.h"
 #include "content/StoreTemplates.h"
 #include "content/TemplateParts.h"
@@ -235,6 +236,7 @@ Production::WeaponGeneratorUpgrade& BuildUpgradePad(platform::Engine& engine, Ga
     pile.movementYCurve = PileArc(1.2f);
     pile.grid.space = glm::vec3(0.0f);
     pile.shouldScaleTheAddedItem = false;
+    RaiseItemTransfers(pile);
     // A paid coin goes into the machine: it vanishes where it lands.
     pile.onAddItem.Add([&engine, &pile](StackItem* coin) {
         if (coin == nullptr) return;
@@ -331,6 +333,7 @@ void BuildGenerator(GameObject& root, const ProductionSettings& settings,
         GameObject& pileObject = Child(root, "InputPile", kInputPilePositions[i]);
         auto& pile = pileObject.AddComponent<StackController>();
         ConfigurePile(pile, settings.inputPiles);
+        RaiseItemTransfers(pile);
         // Used ingredients go into the machine: out of sight at once.
         pile.onRemoveItem.Add([&engine](StackItem* item) {
             if (item == nullptr) return;
@@ -343,6 +346,7 @@ void BuildGenerator(GameObject& root, const ProductionSettings& settings,
     GameObject& output = Child(root, "OutputPile", kOutputPilePosition);
     auto& outputPile = output.AddComponent<StackController>();
     ConfigurePile(outputPile, settings.outputPile);
+    RaiseGeneratedItems(outputPile);
     generator.generatedItemStack = &outputPile;
     auto& pickupZone = output.AddComponent<platform::SphereCollider>();
     pickupZone.isTrigger = true;

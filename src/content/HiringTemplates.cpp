@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/AssetReader.h"
+#include "content/Feedback.h"
 #include "content/IslandLayout.h"
 #include "content/PileSetup.h"
 #include "content/PlayerTemplate.h"
@@ -109,8 +110,14 @@ void BuildCandidate(GameObject& root, const HiringSettings& settings,
     goldStack.grid.direction = QueueDirection::Y;
     goldStack.grid.space = glm::vec3(0.3f, 0.08f, 0.3f);
     goldStack.grid.groundSize = glm::vec2(2.0f, 2.0f);
+    RaiseItemTransfers(goldStack);
     ShowFirstCoinsOnly(goldStack, settings.shownCoins);
     candidate.goldStack = &goldStack;
+
+    // The candidate's own channel tells the game's feedback that a bot has joined.
+    platform::Channel<>* const joined = &engine.assets().Chan<>(kCrewGenerateChannel);
+    root.AddComponent<ChannelBindings>().subscriptions.push_back(
+        candidate.crewGenerateEvent.Subscribe([joined] { joined->Raise(); }));
 }
 
 void BuildStation(GameObject& root, const HiringSettings& settings) {

@@ -18,6 +18,7 @@
 #include "content/AssetReader.h"
 #include "content/CombatFeedback.h"
 #include "content/CombatParts.h"
+#include "content/Feedback.h"
 #include "content/PileSetup.h"
 #include "content/ResourceTemplates.h"
 #include "content/TemplateParts.h"
@@ -214,6 +215,9 @@ void BuildPlayer(GameObject& root, const PlayerSettings& settings,
     owner.baseHealth = platform::ValueRef<int>(health.baseHealth);
     owner.health = platform::ValueRef<int>(health.health);
     owner.reviveDelay = settings.reviveDelay;
+    // Heard before the coin is counted and taken away again.
+    RaiseItemTransfers(bag);
+    RaiseItemTransfers(goldStack);
     // The same object owns the stack and the controller, so the binding cannot outlive either.
     goldStack.onAddItem.Add([&owner](StackItem* coin) { owner.OnGoldAdded(coin); });
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "content/AssetReader.h"
+#include "content/Feedback.h"
 #include "content/HiringTemplates.h"
 #include "content/PileSetup.h"
 #include "content/PlayerTemplate.h"
@@ -293,6 +294,7 @@ void BuildStation(GameObject& root, const Kind& kind, const SoldierPrice& price,
     goldStack.grid.direction = QueueDirection::Y;
     goldStack.grid.space = glm::vec3(0.3f, 0.08f, 0.3f);
     goldStack.grid.groundSize = glm::vec2(2.0f, 2.0f);
+    RaiseItemTransfers(goldStack);
     // Coins of a recruit already gone (still in the air when it came) vanish as they land.
     const Production::SoldierGenerator* const paidFor = &generator;
     ShowFirstCoinsOnly(goldStack, shownCoins, [paidFor] { return paidFor->_isSoldierReady; });

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/AssetReader.h"
+#include "content/Feedback.h"
 #include "content/PileSetup.h"
 #include "content/PlayerTemplate.h"
 #include "content/TemplateParts.h"
@@ -230,6 +231,7 @@ void BuildClient(GameObject& root, const StoreSettings& settings,
         platform::Curve({{0.0f, 0.0f, 0.0f, 3.0f}, {0.5f, 0.6f, 0.0f, 0.0f}, {1.0f, 0.0f, -3.0f, 0.0f}});
     stack.grid.space = glm::vec3(0.24f, 0.14f, 0.24f);
     stack.grid.groundSize = glm::vec2(2.0f, 2.0f);
+    RaiseItemTransfers(stack);
     client.stack = &stack;
 
     GameObject& emoji = Child(root, "OrderCompletedEmoji", {0.0f, 2.0f, 0.0f});

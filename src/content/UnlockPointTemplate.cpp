@@ -6,6 +6,7 @@
 
 #include "content/AssetReader.h"
 #include "content/DataHandlers.h"
+#include "content/Feedback.h"
 #include "content/PileSetup.h"
 #include "content/TemplateParts.h"
 #include "core/DataCreationHandler.h"
@@ -276,6 +277,7 @@ void BuildPad(GameObject& root, const UnlockPadSettings& settings) {
     GameObject& pileObject = Part(engine, root, kPadPile, settings.pile.position);
     auto& pile = pileObject.AddComponent<StackController>();
     ConfigurePile(pile, settings.pile);
+    RaiseItemTransfers(pile);
 
     const PadView view = BuildCanvas(engine, root, settings);
     platform::VirtualCamera& camera = BuildFocusCamera(engine, root, settings);
