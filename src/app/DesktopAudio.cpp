@@ -55,9 +55,13 @@ void DesktopAudio::Submit(std::span<platform::AudioSource* const> playing) {
         state.volume = source->volume();
         state.pitch = source->pitch();
         state.loop = source->loop;
+        state.bus = source->bus;
         states_.push_back(std::move(state));
     }
     SDL_LockAudioDevice(device_);
+    mixer_->SetMasterVolume(master_);
+    mixer_->SetBusVolume(platform::AudioBus::Music, music_);
+    mixer_->SetBusVolume(platform::AudioBus::Effects, effects_);
     mixer_->Submit(states_);
     SDL_UnlockAudioDevice(device_);
     // The copies of the clip pointers go here, on the game thread, not in the audio callback.

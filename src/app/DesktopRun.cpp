@@ -8,6 +8,7 @@
 #include "app/CameraView.h"
 #include "app/DebugConsole.h"
 #include "app/DesktopAudio.h"
+#include "app/DesktopHaptics.h"
 #include "app/PauseMenu.h"
 #include "app/Renderer.h"
 #include "app/SaveWatch.h"
@@ -15,6 +16,7 @@
 #include "app/StopSignals.h"
 #include "battle/BattleManager.h"
 #include "characters/OwnerController.h"
+#include "content/AudioSettings.h"
 #include "content/BattleMap.h"
 #include "content/DataHandlers.h"
 #include "core/DebugConsoleManager.h"
@@ -45,6 +47,21 @@ glm::vec2 Point(int x, int y) {
     return {static_cast<float>(x), static_cast<float>(y)};
 }
 
+// The player's sound settings reach the mixer every frame, before the sources do: the master
+// volume, and the music and sound switches, which silence their bus at once, what already plays
+// included (the battle's music when the music is switched off mid-fight).
+void FollowAudioSettings(platform::Engine& engine, DesktopAudio& audio) {
+    platform::Assets& assets = engine.assets();
+    const auto& master = assets.Var<float>(content::kMasterVolumeVariable, 1.0f);
+    const auto& music = assets.Var<bool>(content::kMusicSwitchVariable, true);
+    const auto& sound = assets.Var<bool>(content::kSoundSwitchVariable, true);
+    engine.AddFrameHook(platform::FramePhase::Draw, [&audio, &master, &music, &sound] {
+        audio.SetMasterVolume(master.value());
+        audio.SetBusVolume(platform::AudioBus::Music, music.value() ? 1.0f : 0.0f);
+        audio.SetBusVolume(platform::AudioBus::Effects, sound.value() ? 1.0f : 0.0f);
+    });
+}
+
 }  // namespace
 
 DesktopRun::DesktopRun(DesktopOptions options, std::ostream& out, std::ostream& err)
@@ -54,6 +71,7 @@ DesktopRun::DesktopRun(DesktopOptions options, std::ostream& out, std::ostream& 
 
 DesktopRun::~DesktopRun() {
     // The engine first: its scene ends (and saves) while the devices it talks to still exist.
+    haptics_ = nullptr;
     engine_.reset();
 }
 
@@ -109,6 +127,8 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
 
     engine_ = std::make_unique<platform::Engine>(std::move(services));
     platform::Engine& engine = *engine_;
+    haptics_ = dynamic_cast<DesktopHaptics*>(&engine.haptics());
+    if (audio_) FollowAudioSettings(engine, *audio_);
     platform::ConnectAudioDevice(engine, *device);
     engine.AddFrameHook(platform::FramePhase::Input, [this] { RunActions(); });
     engine.AddFrameHook(platform::FramePhase::Draw, [this] { drawList_.Collect(*engine_); });
@@ -196,6 +216,7 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
             out_ << "on an enemy island: " << FrameStats::Describe(battleStats_.Summarize()) << "\n";
     }
     // The scene ends here: the bootstrap saves.
+    haptics_ = nullptr;
     engine_.reset();
     return code;
 }
@@ -344,6 +365,7 @@ void DesktopRun::RunActions() {
 
 void DesktopRun::HandleEvent(const SDL_Event& event) {
     ui_->ProcessEvent(event);
+    if (haptics_ != nullptr) haptics_->HandleEvent(event);  // game controllers plugged in or out
     switch (event.type) {
         case SDL_QUIT:
             quit_ = true;
