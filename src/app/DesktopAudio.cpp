@@ -71,7 +71,11 @@ void DesktopAudio::Submit(std::span<platform::AudioSource* const> playing) {
 void DesktopAudio::SetPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
-    SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+    // Not the device's own pause: that would stop the sound mid-wave, a click at each end. The
+    // mixer fades out and holds every voice where it is, and fades back in from there.
+    SDL_LockAudioDevice(device_);
+    mixer_->SetHeld(paused);
+    SDL_UnlockAudioDevice(device_);
 }
 
 void DesktopAudio::Fill(void* self, std::uint8_t* stream, int bytes) {

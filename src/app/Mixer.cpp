@@ -108,6 +108,7 @@ void Mixer::Submit(std::span<const VoiceState> playing) {
 void Mixer::Mix(float* out, int frames) {
     if (frames <= 0) return;
     std::fill(out, out + static_cast<std::size_t>(frames) * channels_, 0.0f);
+    if (held_ && heldMixed_) return;
     std::array<float, kBuses> from{};
     std::array<float, kBuses> to{};
     for (std::size_t b = 0; b < kBuses; ++b) {
@@ -120,7 +121,8 @@ void Mixer::Mix(float* out, int frames) {
     }
     busMixed_ = bus_;
     masterMixed_ = master_;
-    Limit(out, frames);
+    Limit(out, frames, heldMixed_ ? 0.0f : 1.0f, held_ ? 0.0f : 1.0f);
+    heldMixed_ = held_;
 }
 
 void Mixer::MixVoice(Voice& voice, float* out, int frames, float busFrom, float busTo) {
@@ -177,14 +179,15 @@ void Mixer::MixVoice(Voice& voice, float* out, int frames, float busFrom, float 
     }
 }
 
-void Mixer::Limit(float* out, int frames) {
+void Mixer::Limit(float* out, int frames, float from, float to) {
     // The hold follows a rising peak at once and falls back slowly, so the gain never steps and
     // the waveform keeps its shape: loud stretches are turned down rather than clipped.
     for (int f = 0; f < frames; ++f) {
-        float& first = out[f * channels_];
+        const float first = out[f * channels_];
         const float level = std::abs(first);
         hold_ = std::max(level, hold_ * release_);
-        const float sample = hold_ > kCeiling ? first * (kCeiling / hold_) : first;
+        float sample = hold_ > kCeiling ? first * (kCeiling / hold_) : first;
+        if (from != to) sample *= from + (to - from) * static_cast<float>(f + 1) / static_cast<float>(frames);
         for (int c = 0; c < channels_; ++c)
             out[f * channels_ + c] = sample;
     }

@@ -60,6 +60,9 @@ public:
     // 0..1 (clamped; a NaN is ignored), reached by the end of the next Mix.
     void SetMasterVolume(float volume);
     void SetBusVolume(platform::AudioBus bus, float volume);
+    // Held, the mix fades to silence over the next call and then stands still: every read head
+    // stays where it is until it is let go, and the sound fades back in from there.
+    void SetHeld(bool held) { held_ = held; }
     // Writes `frames` frames of interleaved samples, every channel the same (the clips are mono).
     void Mix(float* out, int frames);
 
@@ -96,7 +99,8 @@ private:
     // Adds the voice to the mono sum in out[0], out[channels], ...; the bus's gain goes from
     // `busFrom` to `busTo` across the call.
     void MixVoice(Voice& voice, float* out, int frames, float busFrom, float busTo);
-    void Limit(float* out, int frames);
+    // `from` and `to`: the output's gain across the call (1, or a fade for holding).
+    void Limit(float* out, int frames, float from, float to);
 
     int sampleRate_;
     int channels_;
@@ -105,7 +109,9 @@ private:
     float masterMixed_ = 1.0f;  // as the last mix call left it
     std::array<float, kBuses> bus_{1.0f, 1.0f};
     std::array<float, kBuses> busMixed_{1.0f, 1.0f};
-    float hold_ = 0.0f;  // the limiter's peak, falling back over kReleaseSeconds
+    bool held_ = false;
+    bool heldMixed_ = false;  // as the last mix call left it
+    float hold_ = 0.0f;       // the limiter's peak, falling back over kReleaseSeconds
     float release_ = 0.0f;
 };
 

@@ -177,6 +177,16 @@ TEST(MixerTest, NothingStepsWhenVoicesStartEndOrChangeVolume) {
              mix(m, all, 2 * kBuffer);
          },
          false},
+        {"the game pauses and goes on",
+         [&](Mixer& m, std::vector<float>& all) {
+             Submit(m, Voice(tone, 0.0, 1.0f, 1.0f, true));
+             mix(m, all, kBuffer);
+             m.SetHeld(true);
+             mix(m, all, 3 * kBuffer);
+             m.SetHeld(false);
+             mix(m, all, kBuffer);
+         },
+         false},
         {"the master volume and a bus volume change",
          [&](Mixer& m, std::vector<float>& all) {
              Submit(m, Voice(tone));
@@ -265,6 +275,25 @@ TEST(MixerTest, AVoiceAtVolumeZeroIsSilent) {
         for (const float sample : Mix(mixer, 20))
             EXPECT_EQ(sample, 0.0f);
     }
+}
+
+// The pause menu: silence while it is open, and the sound goes on from where it stood.
+TEST(MixerTest, HeldTheMixFadesOutStandsStillAndFadesBackIn) {
+    Mixer mixer(kRate, 1);
+    Submit(mixer, Voice(Ramp(100), 0.0, 1.0f, 1.0f, true));
+    Mix(mixer, kSettle);  // the head at 4
+    mixer.SetHeld(true);
+    const std::vector<float> fading = Mix(mixer, 4);
+    const float expectedFade[] = {0.04f * 0.75f, 0.05f * 0.5f, 0.06f * 0.25f, 0.0f};
+    for (std::size_t i = 0; i < fading.size(); ++i)
+        EXPECT_NEAR(fading[i], expectedFade[i] * kGain, 1e-6f) << i;
+    for (const float sample : Mix(mixer, 50))
+        EXPECT_EQ(sample, 0.0f);
+    mixer.SetHeld(false);
+    const std::vector<float> back = Mix(mixer, 4);  // the head still at 8
+    const float expectedBack[] = {0.08f * 0.25f, 0.09f * 0.5f, 0.10f * 0.75f, 0.11f};
+    for (std::size_t i = 0; i < back.size(); ++i)
+        EXPECT_NEAR(back[i], expectedBack[i] * kGain, 1e-6f) << i;
 }
 
 TEST(MixerTest, ASourceThatStopsFadesOutAndIsDropped) {
