@@ -180,10 +180,13 @@ void Mixer::MixVoice(Voice& voice, float* out, int frames, float busFrom, float 
 }
 
 void Mixer::Limit(float* out, int frames, float from, float to) {
-    // The hold follows a rising peak at once and falls back slowly, so the gain never steps and
-    // the waveform keeps its shape: loud stretches are turned down rather than clipped.
+    // The hold follows a rising peak at once, so no sample passes the ceiling, and falls back
+    // slowly, so the gain moves smoothly between peaks: a loud stretch is turned down as a whole
+    // and keeps its shape, where clipping would square its every wave off.
     for (int f = 0; f < frames; ++f) {
-        const float first = out[f * channels_];
+        // A clip with a NaN or an infinity in it loses those samples: kept, a NaN would reach the
+        // device and an infinity would stick in the hold, silencing everything after it.
+        const float first = std::isfinite(out[f * channels_]) ? out[f * channels_] : 0.0f;
         const float level = std::abs(first);
         hold_ = std::max(level, hold_ * release_);
         float sample = hold_ > kCeiling ? first * (kCeiling / hold_) : first;

@@ -404,3 +404,19 @@ TEST(MixerTest, SilentClipsAndAQuietVoicePassUntouched) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MixerTest, ADamagedSampleIsDroppedAndTheMixGoesOn) {
+    Mixer mixer(kRate, 1);
+    std::vector<float> samples(100, 0.5f);
+    samples[6] = std::numeric_limits<float>::quiet_NaN();
+    samples[7] = std::numeric_limits<float>::infinity();
+    Submit(mixer, Voice(Clip(std::move(samples)), 0.0, 1.0f, 1.0f, true));
+    const std::vector<float> out = Mix(mixer, 20);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        EXPECT_TRUE(std::isfinite(out[i])) << i;
+    EXPECT_EQ(out.back(), 0.5f * kGain);
+}
+
+}  // namespace
