@@ -50,7 +50,8 @@ void Pulses(platform::Engine& engine) {
     }
     const auto& played = recorder->played();
     if (const auto* desktop = dynamic_cast<const DesktopHaptics*>(recorder)) {
-        ImGui::Text("%zu pulses; game controllers rumbling: %zu", played.size(), desktop->controllerCount());
+        ImGui::Text("%zu pulses; game controllers that feel them: %zu", played.size(),
+                    desktop->controllerCount());
     } else {
         ImGui::Text("%zu pulses", played.size());
     }
