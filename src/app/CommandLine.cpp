@@ -10,6 +10,7 @@
 #include "app/AssetsFolder.h"
 #include "app/AutoPlayer.h"
 #include "app/Balance.h"
+#include "app/DesktopHaptics.h"
 #include "app/DesktopRun.h"
 #include "app/HeadlessRunner.h"
 #include "app/PlayReport.h"
@@ -212,6 +213,7 @@ int Run(const RunOptions& options, const DesktopOptions& desktop, const PlayOpti
             }
             services.store = std::make_unique<SaveWatch>(std::move(services.store), failedFlushes);
             services.device = std::make_unique<platform::DesktopDevice>(dir);
+            services.haptics = std::make_unique<DesktopHaptics>();  // a game controller's rumble, if any
             // A desktop game is a new game each time unless a seed is asked for.
             if (!seedGiven)
                 services.random = std::make_unique<platform::Random>(platform::Random::SeedFromClock());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DesktopHaptics.h"
 #include "app/FrameStats.h"
 #include "battle/BattleManager.h"
 #include "battle/BattleMapController.h"
@@ -48,7 +49,12 @@ void Pulses(platform::Engine& engine) {
         return;
     }
     const auto& played = recorder->played();
-    ImGui::Text("%zu pulses", played.size());
+    if (const auto* desktop = dynamic_cast<const DesktopHaptics*>(recorder)) {
+        ImGui::Text("%zu pulses; game controllers that feel them: %zu", played.size(),
+                    desktop->controllerCount());
+    } else {
+        ImGui::Text("%zu pulses", played.size());
+    }
     const int shown = std::min<int>(kListed, static_cast<int>(played.size()));
     for (int i = 0; i < shown; ++i) {
         const std::string name(

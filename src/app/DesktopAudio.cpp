@@ -55,9 +55,13 @@ void DesktopAudio::Submit(std::span<platform::AudioSource* const> playing) {
         state.volume = source->volume();
         state.pitch = source->pitch();
         state.loop = source->loop;
+        state.bus = source->bus;
         states_.push_back(std::move(state));
     }
     SDL_LockAudioDevice(device_);
+    mixer_->SetMasterVolume(master_);
+    mixer_->SetBusVolume(platform::AudioBus::Music, music_);
+    mixer_->SetBusVolume(platform::AudioBus::Effects, effects_);
     mixer_->Submit(states_);
     SDL_UnlockAudioDevice(device_);
     // The copies of the clip pointers go here, on the game thread, not in the audio callback.
@@ -67,7 +71,11 @@ void DesktopAudio::Submit(std::span<platform::AudioSource* const> playing) {
 void DesktopAudio::SetPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
-    SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+    // Not the device's own pause: that would stop the sound mid-wave, a click at each end. The
+    // mixer fades out and holds every voice where it is, and fades back in from there.
+    SDL_LockAudioDevice(device_);
+    mixer_->SetHeld(paused);
+    SDL_UnlockAudioDevice(device_);
 }
 
 void DesktopAudio::Fill(void* self, std::uint8_t* stream, int bytes) {

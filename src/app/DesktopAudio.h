@@ -9,6 +9,7 @@
 
 #include "app/Mixer.h"
 #include "platform/AudioDevice.h"
+#include "platform/AudioSource.h"
 
 namespace app {
 
@@ -30,6 +31,11 @@ public:
     void Submit(std::span<platform::AudioSource* const> playing) override;
     // Holds the sound while the game stands still (the pause menu), so it picks up in step.
     void SetPaused(bool paused);
+    // 0..1, handed to the mixer with the next Submit (one lock a frame).
+    void SetMasterVolume(float volume) { master_ = volume; }
+    void SetBusVolume(platform::AudioBus bus, float volume) {
+        (bus == platform::AudioBus::Music ? music_ : effects_) = volume;
+    }
 
     class Key {
         friend class DesktopAudio;
@@ -42,6 +48,9 @@ private:
 
     std::uint32_t device_ = 0;
     bool paused_ = false;
+    float master_ = 1.0f;
+    float music_ = 1.0f;
+    float effects_ = 1.0f;
     std::optional<Mixer> mixer_;  // made once the device has said its rate
     std::vector<VoiceState> states_;
 };

@@ -8,6 +8,7 @@
 #include "app/CameraView.h"
 #include "app/DebugConsole.h"
 #include "app/DesktopAudio.h"
+#include "app/DesktopHaptics.h"
 #include "app/PauseMenu.h"
 #include "app/Renderer.h"
 #include "app/SaveWatch.h"
@@ -16,6 +17,7 @@
 #include "battle/BattleManager.h"
 #include "characters/OwnerController.h"
 #include "content/AssetFiles.h"
+#include "content/AudioSettings.h"
 #include "content/BattleMap.h"
 #include "content/DataHandlers.h"
 #include "core/DebugConsoleManager.h"
@@ -46,6 +48,17 @@ glm::vec2 Point(int x, int y) {
     return {static_cast<float>(x), static_cast<float>(y)};
 }
 
+// The player's sound settings reach the mixer every frame, before the sources do: the master
+// volume, and the music and sound switches, which silence their bus at once, what already plays
+// included (the battle's music when the music is switched off mid-fight).
+// The master volume only: the music and sound switches are the feedback dispatcher's to follow
+// (music off ends the sea music, while a battle's music plays on until the battle fades it).
+void FollowAudioSettings(platform::Engine& engine, DesktopAudio& audio) {
+    const auto& master = engine.assets().Var<float>(content::kMasterVolumeVariable, 1.0f);
+    engine.AddFrameHook(platform::FramePhase::Draw,
+                        [&audio, &master] { audio.SetMasterVolume(master.value()); });
+}
+
 }  // namespace
 
 DesktopRun::DesktopRun(DesktopOptions options, std::ostream& out, std::ostream& err)
@@ -55,6 +68,7 @@ DesktopRun::DesktopRun(DesktopOptions options, std::ostream& out, std::ostream& 
 
 DesktopRun::~DesktopRun() {
     // The engine first: its scene ends (and saves) while the devices it talks to still exist.
+    haptics_ = nullptr;
     engine_.reset();
 }
 
@@ -118,6 +132,8 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
     }
     engine_ = std::make_unique<platform::Engine>(std::move(services));
     platform::Engine& engine = *engine_;
+    haptics_ = dynamic_cast<DesktopHaptics*>(&engine.haptics());
+    if (audio_) FollowAudioSettings(engine, *audio_);
     platform::ConnectAudioDevice(engine, *device);
     engine.AddFrameHook(platform::FramePhase::Input, [this] { RunActions(); });
     engine.AddFrameHook(platform::FramePhase::Draw, [this] { drawList_.Collect(*engine_); });
@@ -207,6 +223,7 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
     }
     if (reloadRequested_) reloadScene_ = engine.activeScene();
     // The scene ends here: the bootstrap saves.
+    haptics_ = nullptr;
     engine_.reset();
     return code;
 }
@@ -370,6 +387,7 @@ void DesktopRun::RunActions() {
 
 void DesktopRun::HandleEvent(const SDL_Event& event) {
     ui_->ProcessEvent(event);
+    if (haptics_ != nullptr) haptics_->HandleEvent(event);  // game controllers plugged in or out
     switch (event.type) {
         case SDL_QUIT:
             quit_ = true;

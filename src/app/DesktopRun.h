@@ -30,6 +30,7 @@ namespace app {
 
 class CameraView;
 class DesktopAudio;
+class DesktopHaptics;
 class Renderer;
 
 struct DesktopOptions {
@@ -118,6 +119,7 @@ private:
     FrameStats stats_;
     FrameStats battleStats_{1};  // the frames while the battle's enemy island stands
     std::unique_ptr<platform::Engine> engine_;
+    DesktopHaptics* haptics_ = nullptr;  // the engine's, when it rumbles game controllers
 
     std::vector<std::function<void()>> actions_;
     std::unique_ptr<AssetWatch> assetWatch_;
