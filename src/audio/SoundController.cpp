@@ -9,6 +9,9 @@
 
 void SoundController::Play(std::string_view playKey, SoundCallback onFinished, float randomPitchRange) {
     key = std::string(playKey);
+    _onFinished = std::move(onFinished);
+    _isRun = true;
+    // Without a source the instance ends on its first frame, like a sound that would not start.
     if (source == nullptr) return;
     _defaultPitch = source->pitch();
     if (randomPitchRange != 0.0f) {
@@ -18,8 +21,6 @@ void SoundController::Play(std::string_view playKey, SoundCallback onFinished, f
     source->Play();
     _volumeValue = source->volume();
     _volumeTarget = _volumeValue;
-    _onFinished = std::move(onFinished);
-    _isRun = true;
 }
 
 void SoundController::Stop() {

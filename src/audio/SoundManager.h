@@ -3,6 +3,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "audio/SoundParent.h"
 
 class SoundController;
 
@@ -30,10 +33,23 @@ public:
     static void Play(const SoundController& sound, float randomPitchRange, SoundCallback finished,
                      SoundCallback created);
 
+    // Hands a template of the key's set to `onLoad` (in the call once the set is loaded, else in
+    // a later frame; null for a key with no set or an empty one).
+    static void LoadResource(std::string_view key, TemplateLoaded onLoad);
+
     static void SetVolumeLevel(std::string_view key, float volumeLevelPercent, float fadeSpeed);
     static void StopSound(std::string_view key);
     static void Kill(std::string_view key);
 
+    // Removes a finished instance from the active sounds.
+    static void OnFinished(SoundController& sound);
+
     // The first active sound with `key`, or null.
     static SoundController* GetSound(std::string_view key);
+    // Every active sound, in start order.
+    static std::vector<SoundController*> ActiveSounds();
+
+    // Where a key without a set (or with an empty one) is reported besides stderr: the debug
+    // console's message list, owned by the engine's assets. Null stops it.
+    static void ReportTo(std::vector<std::string>* messages);
 };
