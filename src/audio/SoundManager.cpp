@@ -195,6 +195,6 @@ std::vector<SoundController*> SoundManager::ActiveSounds() {
     return sounds;
 }
 
-void SoundManager::ReportTo(std::vector<std::string>* messages) {
-    if (SoundState* state = State()) state->messages = messages;
+void SoundManager::ReportTo(platform::Engine& engine, std::vector<std::string>* messages) {
+    engine.System<SoundState>().messages = messages;
 }

@@ -9,6 +9,10 @@
 
 class SoundController;
 
+namespace platform {
+class Engine;
+}
+
 // One playing sound handed to a caller's callback.
 using SoundCallback = std::function<void(SoundController&)>;
 
@@ -49,7 +53,7 @@ public:
     // Every active sound, in start order.
     static std::vector<SoundController*> ActiveSounds();
 
-    // Where a key without a set (or with an empty one) is reported besides stderr: the debug
+    // Where `engine` reports a key without a set (or with an empty one) besides stderr: the debug
     // console's message list, owned by the engine's assets. Null stops it.
-    static void ReportTo(std::vector<std::string>* messages);
+    static void ReportTo(platform::Engine& engine, std::vector<std::string>* messages);
 };

@@ -159,7 +159,7 @@ TEST_F(SoundManagerTest, TheLastPlayedTemplateIsKeptPerKey) {
 TEST_F(SoundManagerTest, AKeyWithoutASetOrWithAnEmptyOnePlaysNothingAndIsReportedOnce) {
     AddSoundSet(engine, "empty", 0);
     std::vector<std::string> console;
-    SoundManager::ReportTo(&console);
+    SoundManager::ReportTo(engine, &console);
     for (const char* key : {"missing", "empty"}) {
         SCOPED_TRACE(key);
         console.clear();
@@ -182,7 +182,7 @@ TEST_F(SoundManagerTest, AKeyWithoutASetOrWithAnEmptyOnePlaysNothingAndIsReporte
     SoundManager::PlaySoundEffect("missing");
     RunFrames(1);
     EXPECT_EQ(Active("missing"), 1);
-    SoundManager::ReportTo(nullptr);
+    SoundManager::ReportTo(engine, nullptr);
 }
 
 TEST_F(SoundManagerTest, MusicIsNeverStartedTwiceNotEvenWhileItLoadsOrFadesOut) {
@@ -320,7 +320,7 @@ TEST(SoundStateTest, EveryEngineStartsWithFreshSoundState) {
         platform::Engine engine;
         EXPECT_TRUE(SoundManager::ActiveSounds().empty());
         EXPECT_EQ(engine.Find("SoundParent"), nullptr);
-        SoundManager::ReportTo(&console);
+        SoundManager::ReportTo(engine, &console);
         // Each run registers a set with a different number of templates under the same key: a
         // cache left from the last engine would hand out its templates.
         AddSoundSet(engine, "sea", run + 1, {.seconds = 60.0, .loop = true}, &made);
