@@ -41,6 +41,7 @@ public:
     HitChannel* crewHitEvent = nullptr;
     platform::Channel<StackItem*>* generateItemEvent = nullptr;
     platform::Channel<>* enemyDeathEvent = nullptr;
+    // The switches; one left unset counts as off.
     platform::Variable<bool>* music = nullptr;
     platform::Variable<bool>* sound = nullptr;
     platform::Variable<bool>* vibration = nullptr;

@@ -11,6 +11,8 @@
 #include "audio/SoundManager.h"
 #include "audio/SoundParent.h"
 #include "audio/SoundSets.h"
+#include "content/Content.h"
+#include "content/DataHandlers.h"
 #include "platform/AudioSource.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -334,6 +336,26 @@ TEST(SoundStateTest, EveryEngineStartsWithFreshSoundState) {
         SoundManager::PlaySoundEffect("sea");
         SoundManager::PlaySoundEffect("later");  // still loading when the engine ends
     }
+}
+
+}  // namespace
+
+namespace {
+
+// In the game, the report of a sound without a set reaches the debug console's list as well.
+TEST(SoundReportTest, TheGameReportsASoundWithoutASetInTheDebugConsole) {
+    platform::Engine engine;
+    content::ContentError error;
+    ASSERT_TRUE(content::Register(engine, error)) << error.Describe();
+    const auto& console = engine.assets().Object<std::vector<std::string>>(content::kDebugConsoleAsset);
+    const std::size_t before = console.size();
+    testing::internal::CaptureStderr();
+    SoundManager::PlaySoundEffect("no_such_sound");
+    engine.Tick(1.0 / 60.0);
+    engine.Tick(1.0 / 60.0);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(console.size(), before + 1);
+    EXPECT_NE(console.back().find("\"no_such_sound\""), std::string::npos) << console.back();
 }
 
 }  // namespace
