@@ -40,19 +40,23 @@ void Start(SoundState& state, const platform::Template& source, const std::strin
     if (created) created(*sound);
 }
 
-void PlayKey(SoundState& state, std::string_view key, float randomPitchRange, SoundCallback finished,
-             SoundCallback created) {
+void PlayKey(SoundState& state, std::string_view key, bool music, float randomPitchRange,
+             SoundCallback finished, SoundCallback created) {
     auto pending = std::make_shared<SoundState::PendingPlay>();
     pending->key = std::string(key);
+    pending->music = music;
+    pending->requestedAt = platform::Engine::Current().time().realTime;
     SoundState* const owner = &state;
-    state.Parent().LoadTemplate(key, state._lastPlayedIndex,
-                                [pending, owner, randomPitchRange, finished = std::move(finished),
-                                 created = std::move(created)](const platform::Template* source) mutable {
-                                    pending->delivered = true;
-                                    if (pending->cancelled || source == nullptr) return;
-                                    Start(*owner, *source, pending->key, randomPitchRange,
-                                          std::move(finished), std::move(created));
-                                });
+    state.Parent().LoadTemplate(
+        key, state._lastPlayedIndex,
+        [pending, owner, randomPitchRange, finished = std::move(finished),
+         created = std::move(created)](const platform::Template* source) mutable {
+            pending->delivered = true;
+            if (pending->cancelled || source == nullptr) return;
+            const double waited = platform::Engine::Current().time().realTime - pending->requestedAt;
+            if (!pending->music && waited > SoundState::kStaleEffectSeconds) return;
+            Start(*owner, *source, pending->key, randomPitchRange, std::move(finished), std::move(created));
+        });
     // Loading: the play waits in a later frame, and may be dropped before it starts.
     if (!pending->delivered) state.pendingPlays.emplace_back(pending);
 }
@@ -94,7 +98,7 @@ void SoundManager::PlayMusic(std::string_view key, SoundCallback created) {
     // A music key still loading counts as playing, or two requests in the frames before its set
     // arrives would start it twice.
     if (GetSound(key) != nullptr || HasPending(*state, key)) return;
-    PlayKey(*state, key, 0.0f, {}, std::move(created));
+    PlayKey(*state, key, true, 0.0f, {}, std::move(created));
 }
 
 void SoundManager::PlayMusic(const SoundController& sound) {
@@ -126,7 +130,7 @@ void SoundManager::PlaySoundEffect(const SoundController& sound) {
 void SoundManager::Play(std::string_view key, float randomPitchRange, SoundCallback finished,
                         SoundCallback created) {
     if (SoundState* state = State())
-        PlayKey(*state, key, randomPitchRange, std::move(finished), std::move(created));
+        PlayKey(*state, key, false, randomPitchRange, std::move(finished), std::move(created));
 }
 
 void SoundManager::Play(const SoundController& sound, float randomPitchRange, SoundCallback finished,

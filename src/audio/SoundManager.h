@@ -17,8 +17,11 @@ class Engine;
 using SoundCallback = std::function<void(SoundController&)>;
 
 // Every sound of the game is played through here, by key. A key names a sound set (SoundItem)
-// at kSoundControllersPath + key; its first play loads the set (a frame or more later), later
-// plays start in the call. The state lives as long as the engine (the app's run).
+// at kSoundControllersPath + key; its first play loads the set (a frame or more later, once its
+// clips are made), later plays start in the call. A key with no set, or an empty one, plays
+// nothing and is reported once. A music key counts as playing from the request on, so it never
+// starts twice; Kill and StopSound (and a fade to 0) also drop plays of the key still loading.
+// The state lives as long as the engine (the app's run).
 class SoundManager {
 public:
     static void PlayMusic(std::string_view key);

@@ -23,9 +23,16 @@ class SoundState {
 public:
     explicit SoundState(platform::Engine& engine) : engine_(engine) {}
 
+    // An effect whose set took longer than this to arrive (the desktop still making its clips)
+    // is dropped: heard that late it belongs to nothing on screen, and every one asked for
+    // meanwhile would sound at once. Music waits as long as it takes.
+    static constexpr double kStaleEffectSeconds = 0.5;
+
     // A play whose set is still loading; dropped when its key is killed or stopped first.
     struct PendingPlay {
         std::string key;
+        bool music = false;
+        double requestedAt = 0.0;  // real clock
         bool cancelled = false;
         bool delivered = false;
     };

@@ -82,6 +82,21 @@ TEST_F(SoundManagerTest, TwoPlaysBeforeTheLoadBothStartAndASetStillBeingMadeIsWa
     EXPECT_EQ(Active("coin"), 2);
 }
 
+TEST_F(SoundManagerTest, AnEffectWhoseSetArrivesLongAfterItWasAskedForIsDroppedAndMusicStillStarts) {
+    for (const char* key : {"burst", "song"}) {
+        SoundItem* set = AddSoundSet(engine, key, 1, {.seconds = 30.0});
+        set->ready = [this] { return engine.time().realTime > 2.0; };
+    }
+    for (int i = 0; i < 10; ++i)
+        SoundManager::PlaySoundEffect("burst");
+    SoundManager::PlayMusic("song");
+    RunSeconds(2.5);
+    EXPECT_EQ(Active("burst"), 0) << "not ten chops at once, two seconds late";
+    EXPECT_EQ(Active("song"), 1);
+    SoundManager::PlaySoundEffect("burst");
+    EXPECT_EQ(Active("burst"), 1) << "once made, the set plays in the call";
+}
+
 TEST_F(SoundManagerTest, AFinishedSoundLeavesTheListCallsItsCallbackOnceAndIsDestroyed) {
     AddSoundSet(engine, "short", 1, {.seconds = 0.5});
     AddSoundSet(engine, "loop", 1, {.seconds = 0.5, .loop = true});
