@@ -36,6 +36,10 @@ void SoundController::SetVolumeLevel(float volumeLevelPercent, float fadeSpeed) 
     _fadeSpeed = fadeSpeed;
 }
 
+bool SoundController::IsSilenced() const {
+    return source == nullptr || !(source->volume() > 0.0f);
+}
+
 float SoundController::GetCurrentTime() const {
     return source != nullptr ? static_cast<float>(source->time()) : 0.0f;
 }

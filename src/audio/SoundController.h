@@ -41,6 +41,8 @@ public:
     float GetCurrentTime() const;
 
     bool isRunning() const { return _isRun; }
+    // Killed (or silent for another reason): it ends on its next frame.
+    bool IsSilenced() const;
     float volumeTarget() const { return _volumeTarget; }
     float fullVolume() const { return _volumeValue; }
 

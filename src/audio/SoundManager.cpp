@@ -58,7 +58,10 @@ void PlayKey(SoundState& state, std::string_view key, bool music, float randomPi
             Start(*owner, *source, pending->key, randomPitchRange, std::move(finished), std::move(created));
         });
     // Loading: the play waits in a later frame, and may be dropped before it starts.
-    if (!pending->delivered) state.pendingPlays.emplace_back(pending);
+    if (pending->delivered) return;
+    std::erase_if(state.pendingPlays,
+                  [](const std::weak_ptr<SoundState::PendingPlay>& p) { return p.expired(); });
+    state.pendingPlays.emplace_back(pending);
 }
 
 bool HasPending(SoundState& state, std::string_view key) {
@@ -96,8 +99,12 @@ void SoundManager::PlayMusic(std::string_view key, SoundCallback created) {
     SoundState* state = State();
     if (state == nullptr) return;
     // A music key still loading counts as playing, or two requests in the frames before its set
-    // arrives would start it twice.
-    if (GetSound(key) != nullptr || HasPending(*state, key)) return;
+    // arrives would start it twice. One killed is over already, though it leaves the list only
+    // on its next frame: switching the music off and on again must bring it back.
+    if (HasPending(*state, key)) return;
+    for (SoundController* sound : WithKey(*state, key)) {
+        if (!sound->IsSilenced()) return;
+    }
     PlayKey(*state, key, true, 0.0f, {}, std::move(created));
 }
 

@@ -313,6 +313,11 @@ TEST_F(HapticManagerTest, TheMusicSwitchStartsAndCutsOnlyTheSeaMusic) {
     RunSeconds(1.1);
     EXPECT_FALSE(Playing(kBattleMusicKey)) << "a fade to silence ends it";
     EXPECT_TRUE(Playing(kSeaMusicKey));
+    // Off and on again within one frame: the sea music comes back.
+    music.SetValue(false);
+    music.SetValue(true);
+    RunFrames(1);
+    EXPECT_TRUE(Playing(kSeaMusicKey));
 }
 
 TEST_F(HapticManagerTest, GoldCoinsGiveFeedbackOnlyMoreThanATenthOfASecondApart) {

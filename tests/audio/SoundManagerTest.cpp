@@ -221,6 +221,11 @@ TEST_F(SoundManagerTest, MusicIsNeverStartedTwiceNotEvenWhileItLoadsOrFadesOut) 
     // Effects of the same key are not held back.
     SoundManager::PlaySoundEffect("tune");
     EXPECT_EQ(Active("tune"), 2);
+    // Killed is over, even before the frame it leaves the list in.
+    SoundManager::Kill("tune");
+    SoundManager::PlayMusic("tune");
+    RunFrames(1);
+    EXPECT_EQ(Active("tune"), 1);
 }
 
 TEST_F(SoundManagerTest, FadesMoveAtTheirSpeedToAShareOfTheFullVolume) {
