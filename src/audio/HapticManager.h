@@ -1,10 +1,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "battle/HitInfo.h"
 #include "platform/Channel.h"
 #include "platform/Component.h"
+#include "platform/Haptics.h"
 #include "platform/Variable.h"
 
 class CameraShakeEffect;
@@ -38,6 +41,7 @@ public:
     HitChannel* crewHitEvent = nullptr;
     platform::Channel<StackItem*>* generateItemEvent = nullptr;
     platform::Channel<>* enemyDeathEvent = nullptr;
+    // The switches; one left unset counts as off.
     platform::Variable<bool>* music = nullptr;
     platform::Variable<bool>* sound = nullptr;
     platform::Variable<bool>* vibration = nullptr;
@@ -66,6 +70,16 @@ public:
     void OnHealthChange(platform::IntPair health);
 
 private:
-    float _lastGoldHapticTime = 0.0f;
-    float _lastHitHapticTime = 0.0f;
+    bool On(const platform::Variable<bool>* toggle) const { return toggle != nullptr && toggle->value(); }
+    void Haptic(platform::HapticPattern pattern);
+    void Sound(std::string_view key);
+    void ShakeSmall();
+    void FadeBattleMusic();
+    // Whether the game clock is more than the throttle past `last`; if so it becomes now.
+    bool PassThrottle(double& last);
+
+    // The game clock is a double; a float would blur the 0.1 s test after a long session.
+    double _lastGoldHapticTime = 0.0;
+    double _lastHitHapticTime = 0.0;
+    std::vector<platform::Subscription> subscriptions_;
 };

@@ -1,5 +1,6 @@
 #include "content/Content.h"
 
+#include "audio/SoundManager.h"
 #include "content/ArenaScene.h"
 #include "content/AssetReader.h"
 #include "content/BattleMap.h"
@@ -16,8 +17,8 @@
 #include "content/HiringTemplates.h"
 #include "content/IslandLayout.h"
 #include "content/ItemTemplates.h"
-#include "content/MatchScoreboard.h"
 #include "content/LeaderboardScreen.h"
+#include "content/MatchScoreboard.h"
 #include "content/PhysicsSettings.h"
 #include "content/PlayerTemplate.h"
 #include "content/Progression.h"
@@ -67,6 +68,8 @@ bool ReadGameSettings(const platform::Json& json, std::string_view file, GameSet
 
 bool Register(platform::Engine& engine, ContentError& error) {
     engine.RegisterScene("Empty", BuildEmpty);
+    // A sound the game asks for and has no set for is reported in the debug console too.
+    SoundManager::ReportTo(engine, &engine.assets().Object<std::vector<std::string>>(kDebugConsoleAsset));
     RegisterItemTemplates(engine);
     if (!RegisterResourceSources(engine, error)) return false;
     if (!RegisterStores(engine, error)) return false;
