@@ -29,6 +29,7 @@
 #include "content/Progression.h"
 #include "content/ResourceTemplates.h"
 #include "content/SoldierGeneratorTemplates.h"
+#include "content/Sounds.h"
 #include "content/StoreTemplates.h"
 #include "content/TransferTemplates.h"
 #include "content/UnlockPointTemplate.h"
@@ -206,6 +207,10 @@ const std::unordered_map<std::string_view, Loader>& Loaders() {
          [](platform::Engine&, const Json& json, ContentError& error) {
              content::WebPages pages;
              return content::ReadWebPages(json, content::kWebPagesFile, content::AssetsDir(), pages, error);
+         }},
+        {content::kSoundsFile,
+         [](platform::Engine& engine, const Json& json, ContentError& error) {
+             return content::RegisterSounds(engine, json, content::kSoundsFile, error);
          }},
         {content::kPhysicsFile,
          [](platform::Engine& engine, const Json& json, ContentError& error) {

@@ -16,6 +16,7 @@
 #include "app/PlayReport.h"
 #include "app/SaveCommands.h"
 #include "app/SaveWatch.h"
+#include "app/SoundRenderer.h"
 #include "app/StopSignals.h"
 #include "content/ArenaScene.h"
 #include "content/AssetFiles.h"
@@ -348,6 +349,15 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     compare->add_option("BEFORE", compareBefore, "A summary.json, or the folder of a sweep")->required();
     compare->add_option("AFTER", compareAfter, "A summary.json, or the folder of a sweep")->required();
     compare->add_option("--out", compareOut, "Also draw the difference into this HTML file");
+    CLI::App* sounds = cli.add_subcommand("sounds", "Look at or listen to the game's sounds without playing");
+    sounds->require_subcommand(1);
+    CLI::App* soundList = sounds->add_subcommand("list", "Print every sound key with its variants");
+    std::string soundDir;
+    CLI::App* soundRender =
+        sounds->add_subcommand("render", "Write every variant of every key as a WAV file (48 kHz, 16-bit)");
+    soundRender->add_option("DIR", soundDir, "The folder to write them to (made when missing)")
+        ->required()
+        ->type_name("DIR");
 
     try {
         cli.parse(argc, argv);
@@ -438,6 +448,14 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
             return 2;
         }
         return ResetSave(SaveDirOf(options), out, err);
+    }
+    if (*soundList || *soundRender) {
+        if (!assets) {
+            err << "isleforge: " << assetsError << "\n";
+            return 1;
+        }
+        content::UseAssetsDir(assets->dir);
+        return *soundList ? ListSounds(out, err) : RenderSounds(soundDir, out, err);
     }
     if (!CanWriteReport(play.report, "--report", err) ||
         !CanWriteReport(play.reportSvg, "--report-svg", err)) {

@@ -13,6 +13,7 @@
 #include "app/Renderer.h"
 #include "app/SaveWatch.h"
 #include "app/Screenshot.h"
+#include "app/SoundRenderer.h"
 #include "app/StopSignals.h"
 #include "battle/BattleManager.h"
 #include "characters/OwnerController.h"
@@ -138,6 +139,11 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
     engine.AddFrameHook(platform::FramePhase::Input, [this] { RunActions(); });
     engine.AddFrameHook(platform::FramePhase::Draw, [this] { drawList_.Collect(*engine_); });
     if (const int code = prepare(engine); code != 0) return code;
+    // The sounds come in while the first frames run; each set waits to be played until it is in.
+    sounds_ = BackgroundSounds::Start(engine, SoundRenderer::kDefaultFont, err_);
+    engine.AddFrameHook(platform::FramePhase::Input, [this] {
+        if (sounds_) sounds_->HandIn();
+    });
     // The scene's start-up is shown before its first frame runs.
     drawList_.Collect(engine);
 

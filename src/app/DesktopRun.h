@@ -28,6 +28,7 @@ class NullAudioDevice;
 
 namespace app {
 
+class BackgroundSounds;
 class CameraView;
 class DesktopAudio;
 class DesktopHaptics;
@@ -114,6 +115,9 @@ private:
     std::unique_ptr<UiDrawer> ui_;
     std::unique_ptr<DesktopAudio> audio_;
     std::unique_ptr<platform::NullAudioDevice> silence_;
+    // Renders the sound recipes while the game runs; outlives the engine, which it never touches
+    // off the main thread.
+    std::unique_ptr<BackgroundSounds> sounds_;
     DrawList drawList_;
     UiLayout layout_;
     FrameStats stats_;

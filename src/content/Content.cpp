@@ -25,6 +25,7 @@
 #include "content/ResourceTemplates.h"
 #include "content/SoldierGeneratorTemplates.h"
 #include "content/SoldierTemplates.h"
+#include "content/Sounds.h"
 #include "content/StoreTemplates.h"
 #include "content/TransferTemplates.h"
 #include "content/UnlockPointTemplate.h"
@@ -75,6 +76,7 @@ bool Register(platform::Engine& engine, ContentError& error) {
     if (!RegisterStores(engine, error)) return false;
     if (!RegisterCombat(engine, error)) return false;  // the player's template takes its combat parts
     if (!RegisterFeedback(engine, error)) return false;
+    if (!RegisterSounds(engine, error)) return false;
     if (!RegisterPlayer(engine, error)) return false;
     if (!RegisterCrew(engine, error)) return false;
     RegisterSoldiers(engine);

@@ -66,6 +66,10 @@ TEST_F(CommandLineTest, ExitCodesAndMessages) {
          "bad arena file: assets: is a folder, not a file"},
         {{"--headless", "--seconds", "2", "--raise", "openBattleMapEvent"}, 0, "simulated 2.0 s in ", ""},
         {{"--headless", "--raise", "nope"}, 2, "", "no channel \"nope\""},
+        {{"sounds", "list"}, 0, "  sea_music.2: 76.80 s, pitch 1.000, ", ""},
+        {{"sounds"}, 2, "", "A subcommand is required"},
+        {{"sounds", "render"}, 2, "", "DIR is required"},
+        {{"sounds", "render", "/proc/version/sounds"}, 1, "", "cannot make the folder /proc/version/sounds"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(app_testing::Joined(c.args));

@@ -22,6 +22,7 @@
 #include "content/Progression.h"
 #include "content/ResourceTemplates.h"
 #include "content/SoldierGeneratorTemplates.h"
+#include "content/Sounds.h"
 #include "content/StoreTemplates.h"
 #include "content/TransferTemplates.h"
 #include "content/UnlockPointTemplate.h"
@@ -160,6 +161,11 @@ protected:
              [](const Json& j, ContentError& error) {
                  WebPages out;
                  return ReadWebPages(j, kWebPagesFile, AssetsDir(), out, error);
+             }},
+            {kSoundsFile,
+             [](const Json& j, ContentError& error) {
+                 SoundRecipes out;
+                 return ReadSoundRecipes(j, kSoundsFile, out, error);
              }},
         };
     }
@@ -365,6 +371,18 @@ TEST_F(DesignerFilesTest, EveryProblemOfAFileIsToldAtOnceEachOnce) {
           "damageNumbers.offset: must lie within 10 m of the hit", "damageNumbers.seconds: must be above 0",
           "hitShake.seconds: missing", "deathGrading.strength: must be between 0 and 1",
           "deathGrading.blendOutSeconds: must be between 0 and 10"}},
+        {content::kSoundsFile,
+         [](Json& j) {
+             j["sounds"]["hit"]["volume"] = 2;
+             j["sounds"]["hit"]["variants"][0]["notes"][0]["drum"] = 128;
+             j["sounds"]["win"].erase("loop");
+             j["sounds"]["sea_music"]["tracks"]["lead"]["program"] = -1;
+             j["sounds"]["battle_music"]["sections"]["drive"]["kick"] = "36:1 r:0.5 36:0.5";
+         },
+         {"sounds.win.loop: missing", "sounds.hit.volume: must be between 0 and 1",
+          "sounds.hit.variants[0].notes[0].drum: must be from 0 to 127",
+          "sounds.sea_music.tracks.lead.program: must be from 0 to 127",
+          "sounds.battle_music.sections.drive.kick: lasts 2 beats; 8 bars of 4 beats last 32"}},
     };
     const std::vector<File> files = Files();
     for (const Case& c : cases) {
