@@ -2,6 +2,7 @@
 
 #include "content/ArenaScene.h"
 #include "content/AssetReader.h"
+#include "content/AudioSettingsStore.h"
 #include "content/BattleMap.h"
 #include "content/BattleTriggerTemplate.h"
 #include "content/Chapters.h"
@@ -22,6 +23,7 @@
 #include "content/PlayerTemplate.h"
 #include "content/Progression.h"
 #include "content/ResourceTemplates.h"
+#include "content/SettingsScreen.h"
 #include "content/SoldierGeneratorTemplates.h"
 #include "content/SoldierTemplates.h"
 #include "content/StoreTemplates.h"
@@ -101,7 +103,11 @@ bool Register(platform::Engine& engine, ContentError& error) {
     if (!CheckStoreBarriersReachTheShore(engine, layout, error)) return false;
     if (!CheckEnemyIslandOffShore(engine, layout.groundSize, error)) return false;
     RegisterGameScene(engine, std::move(layout));
-    return RegisterArena(engine, error);
+    if (!RegisterArena(engine, error)) return false;
+    RegisterSettingsScreen(engine);
+    // The player's sound settings hold from the first scene on, headless runs included.
+    RestoreAudioSettings(engine);
+    return true;
 }
 
 std::vector<std::string> SceneNames() {
