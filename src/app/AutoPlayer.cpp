@@ -20,6 +20,7 @@
 #include "content/BattleMap.h"
 #include "content/Frame.h"
 #include "content/FrameScreens.h"
+#include "content/SettingsScreen.h"
 #include "content/UpgradePanel.h"
 #include "core/ArmyDataHandler.h"
 #include "core/ChapterDataHandler.h"
@@ -216,6 +217,12 @@ void AutoPlayer::Frame() {
     }
     secondsByTask_[static_cast<std::size_t>(goal_.task)] += delta;
     position_ = player->transform().position();
+    // Settings a person opened over the island take every touch meant for its screens: closed
+    // first, as on the frame's screens.
+    if (const content::SettingsScreen* settings = content::ShownSettings(engine_);
+        settings != nullptr && settings->closeButton != nullptr && !pendingClick_) {
+        Press(*settings->closeButton);
+    }
     if (now >= nextDecision_ - 1e-9) {
         Look(*player);
         Decide();
@@ -250,15 +257,17 @@ void AutoPlayer::UseFrameScreens() {
     const double now = engine_.time().time;
     if (pendingClick_ || now < nextScreenLook_ - 1e-9) return;
     nextScreenLook_ = now + kScreenInterval;
-    // What covers what: the leaderboard over the results over the lobby; the terms, then the name.
+    // What covers what: the settings (a person opened them) over everything, the leaderboard
+    // over the results over the lobby; the terms, then the name.
     struct Step {
         std::string_view button;
         double dwell;  // seconds in sight before it moves on, reading what the screen says
     };
     static constexpr Step kSteps[] = {
-        {content::kLeaderboardCloseButton, 3.0}, {content::kRewardLeaderboardButton, 2.5},
-        {content::kRewardAgainButton, 2.5},      {content::kLoginAcceptTermsButton, 1.0},
-        {content::kLoginSubmitNameButton, 1.0},  {content::kLobbyPlayButton, 1.5},
+        {content::kSettingsCloseButton, 1.0},     {content::kLeaderboardCloseButton, 3.0},
+        {content::kRewardLeaderboardButton, 2.5}, {content::kRewardAgainButton, 2.5},
+        {content::kLoginAcceptTermsButton, 1.0},  {content::kLoginSubmitNameButton, 1.0},
+        {content::kLobbyPlayButton, 1.5},
     };
     for (const Step& step : kSteps) {
         platform::GameObject* object = engine_.Find(step.button);

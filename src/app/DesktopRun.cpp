@@ -21,6 +21,7 @@
 #include "content/AudioSettings.h"
 #include "content/BattleMap.h"
 #include "content/DataHandlers.h"
+#include "content/SettingsScreen.h"
 #include "core/DebugConsoleManager.h"
 #include "platform/AudioDevice.h"
 #include "platform/Cameras.h"
@@ -356,11 +357,15 @@ void DesktopRun::DrawFrame(double realSeconds) {
     }
 
     if (reload) RequestReload();
-    if (menuOpen_) {
+    // The settings opened from the menu stand in for it, over the paused game, until closed.
+    if (menuOpen_ && content::ShownSettings(engine) == nullptr) {
         ui_->Dim(0.45f);
         switch (PauseMenu::Draw()) {
             case PauseMenu::Choice::Resume:
                 menuOpen_ = false;
+                break;
+            case PauseMenu::Choice::Settings:
+                content::OpenSettings(engine);
                 break;
             case PauseMenu::Choice::Quit:
                 quit_ = true;
@@ -426,7 +431,14 @@ void DesktopRun::HandleEvent(const SDL_Event& event) {
         case SDL_KEYDOWN: {
             const SDL_Keycode key = event.key.keysym.sym;
             if (key == SDLK_ESCAPE && !event.key.repeat) {
-                menuOpen_ = !menuOpen_;
+                if (content::SettingsScreen* settings = content::ShownSettings(*engine_)) {
+                    const platform::Handle<content::SettingsScreen> target(settings);
+                    Act([target] {
+                        if (target) target->Hide();
+                    });
+                } else {
+                    menuOpen_ = !menuOpen_;
+                }
                 ReleasePointer();
             } else if (key == SDLK_F5 && !event.key.repeat) {
                 RequestReload();
@@ -468,6 +480,12 @@ void DesktopRun::HandleEvent(const SDL_Event& event) {
             const glm::vec2 was = mouse_;
             mouse_ = Point(event.motion.x, event.motion.y);
             if (gamePointer_) engine_->input().PointerMove(mouse_);
+            if (const platform::Handle<platform::Slider> slider = draggedSlider_; slider) {
+                const float along = UiDrawer::SliderFractionAt(draggedSliderRect_, mouse_.x);
+                Act([slider, along] {
+                    if (slider) slider->DragTo(along);
+                });
+            }
             // Dragging a list moves it with the pointer.
             if (const platform::Handle<platform::ScrollArea> area = scrollDrag_; area) {
                 const float units = (was.y - mouse_.y) / scrollDragScale_;
@@ -496,8 +514,18 @@ void DesktopRun::HandleEvent(const SDL_Event& event) {
     }
 }
 
+void DesktopRun::Act(std::function<void()> action) {
+    if (menuOpen_) {
+        action();
+    } else {
+        Later(std::move(action));
+    }
+}
+
 void DesktopRun::PointerDown(glm::vec2 point) {
-    if (menuOpen_ || ui_->wantsMouse()) return;
+    // Over the pause menu only the settings it opened take touches.
+    const bool settingsOverMenu = menuOpen_ && content::ShownSettings(*engine_) != nullptr;
+    if ((menuOpen_ && !settingsOverMenu) || ui_->wantsMouse()) return;
     if (kCornerButton.Contains(point)) {
         uiPointer_ = true;
         if (DebugConsoleManager* manager = engine_->FindObjectOfType<DebugConsoleManager>()) {
@@ -512,7 +540,19 @@ void DesktopRun::PointerDown(glm::vec2 point) {
         uiPointer_ = true;
         if (hit->button && hit->button->IsClickable())
             pressed_ = platform::Handle<platform::Button>(hit->button);
-        if (!pressed_ && hit->input == nullptr) {
+        if (hit->toggle && hit->toggle->IsClickable())
+            pressedToggle_ = platform::Handle<platform::Toggle>(hit->toggle);
+        if (hit->slider && hit->slider->IsDraggable()) {
+            // A press on the bar puts the value there; holding on, it follows the pointer.
+            draggedSlider_ = platform::Handle<platform::Slider>(hit->slider);
+            draggedSliderRect_ = hit->rect;
+            const platform::Handle<platform::Slider> slider = draggedSlider_;
+            const float along = UiDrawer::SliderFractionAt(hit->rect, point.x);
+            Act([slider, along] {
+                if (slider) slider->DragTo(along);
+            });
+        }
+        if (!pressed_ && !pressedToggle_ && !draggedSlider_ && hit->input == nullptr) {
             scrollDrag_ = platform::Handle<platform::ScrollArea>(ScrollAreaAt(point));
             scrollDragScale_ = std::max(hit->scale, 1e-3f);
         }
@@ -520,7 +560,7 @@ void DesktopRun::PointerDown(glm::vec2 point) {
         return;
     }
     Focus(nullptr);
-    if (options_.autoplay) return;
+    if (options_.autoplay || menuOpen_) return;
     gamePointer_ = true;
     engine_->input().PointerDown(point);
 }
@@ -539,20 +579,32 @@ void DesktopRun::PointerUp(glm::vec2 point) {
     if (gamePointer_) engine_->input().PointerUp();
     gamePointer_ = false;
     uiPointer_ = false;
+    draggedSlider_.reset();
     platform::Button* pressed = pressed_.get();
     pressed_.reset();
-    if (pressed == nullptr) return;
-    // A click is a press and a release on the same button.
+    platform::Toggle* toggle = pressedToggle_.get();
+    pressedToggle_.reset();
+    // A click is a press and a release on the same button or switch.
     const UiItem* hit = layout_.HitTest(point);
-    if (hit == nullptr || hit->button != pressed) return;
-    const platform::Handle<platform::Button> target(pressed);
-    Later([target] {
-        if (target) target->Click();
-    });
+    if (hit == nullptr) return;
+    if (pressed != nullptr && hit->button == pressed) {
+        const platform::Handle<platform::Button> target(pressed);
+        Act([target] {
+            if (target) target->Click();
+        });
+    }
+    if (toggle != nullptr && hit->toggle == toggle) {
+        const platform::Handle<platform::Toggle> target(toggle);
+        Act([target] {
+            if (target) target->Click();
+        });
+    }
 }
 
 void DesktopRun::ReleasePointer() {
     scrollDrag_.reset();
+    draggedSlider_.reset();
+    pressedToggle_.reset();
     if (gamePointer_) engine_->input().PointerUp();
     gamePointer_ = false;
     uiPointer_ = false;

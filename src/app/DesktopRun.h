@@ -46,11 +46,11 @@ struct DesktopOptions {
 
 // The game in a window: the engine's frame on real time at the game's frame rate, drawn with
 // the Renderer and the UiDrawer, the mouse (or a touch) as the one finger, WASD and the arrows
-// as the stick, sound through DesktopAudio. Escape opens the pause menu, F11 switches to full
-// screen, the backquote key or six taps on the top-left corner open the debug console.
-// Minimising the window or leaving it tells the game it is paused; coming back, that it
-// resumes. Clicks, taps and typing reach the UI model in the input phase of the next frame, so
-// the game hears them inside a frame like any other input.
+// as the stick, sound through DesktopAudio. Escape opens the pause menu (or closes the settings
+// screen when it is open), F11 switches to full screen, the backquote key or six taps on the top-left corner
+// open the debug console. Minimising the window or leaving it tells the game it is paused; coming back, that
+// it resumes. Clicks, taps and typing reach the UI model in the input phase of the next frame, so the game
+// hears them inside a frame like any other input.
 class DesktopRun {
 public:
     using Prepare = std::function<int(platform::Engine&)>;
@@ -98,6 +98,9 @@ private:
     void UpdateKeys();
     void ToggleConsole();
     void Later(std::function<void()> action) { actions_.push_back(std::move(action)); }
+    // A touch of the UI: in the next frame's input phase, or at once while the pause menu holds
+    // the game (no frame runs then, and the settings over it must still answer).
+    void Act(std::function<void()> action);
     void RunActions();
     void DrawFrame(double realSeconds);
     void DrawArrowToOpenPoint(platform::Engine& engine, const CameraView& view, double realSeconds);
@@ -138,6 +141,10 @@ private:
     bool gamePointer_ = false;  // the game's stick holds the pointer
     bool uiPointer_ = false;    // the UI took the press
     platform::Handle<platform::Button> pressed_;
+    platform::Handle<platform::Toggle> pressedToggle_;
+    // The slider the press landed on follows the pointer until it is let go; its rectangle then.
+    platform::Handle<platform::Slider> draggedSlider_;
+    platform::ScreenRect draggedSliderRect_;
     platform::Handle<platform::TextInput> focusedInput_;
     // The list a press landed on, dragged while the pointer is held; pixels per canvas unit.
     platform::Handle<platform::ScrollArea> scrollDrag_;

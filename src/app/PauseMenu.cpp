@@ -15,6 +15,8 @@ PauseMenu::Choice PauseMenu::Draw() {
         const ImVec2 button(-1.0f, 40.0f);
         if (ImGui::Button("Resume", button)) choice = Choice::Resume;
         ImGui::Spacing();
+        if (ImGui::Button("Settings", button)) choice = Choice::Settings;
+        ImGui::Spacing();
         if (ImGui::Button("Quit", button)) choice = Choice::Quit;
     }
     ImGui::End();

@@ -2,10 +2,10 @@
 
 namespace app {
 
-// The small menu Escape opens: resume or quit.
+// The small menu Escape opens: resume, the settings (over the paused game) or quit.
 class PauseMenu {
 public:
-    enum class Choice { None, Resume, Quit };
+    enum class Choice { None, Resume, Settings, Quit };
     static Choice Draw();
 };
 

@@ -296,6 +296,7 @@ void UiDrawer::DrawLayout(const UiLayout& layout, const platform::Materials& mat
         // button's states over them, the text on top.
         if (item.image) DrawImage(draw, item, materials);
         if (item.slider) DrawSlider(draw, item);
+        if (item.toggle) DrawToggle(draw, item);
         if (item.input) DrawInput(draw, item, item.input == focused, realTime);
         if (item.button) DrawButton(draw, item, item.button == pressed, item.rect.Contains(mouse));
         if (item.text && !item.text->text.empty()) DrawText(draw, item);
@@ -352,16 +353,68 @@ void UiDrawer::DrawImage(ImDrawList& draw, const UiItem& item, const platform::M
 }
 
 void UiDrawer::DrawSlider(ImDrawList& draw, const UiItem& item) {
+    const platform::Slider& slider = *item.slider;
+    glm::vec2 min = item.rect.min;
+    glm::vec2 max = item.rect.max();
+    // A control the player drags is touched anywhere in its rectangle; the bar runs through the
+    // middle of it, under a knob of the rectangle's height.
+    // (SliderFractionAt follows the same geometry.)
+    const float radius = item.rect.size.y * 0.5f;
+    if (slider.interactable) {
+        const float half = item.rect.size.y * 0.2f;
+        min = glm::vec2(min.x + radius, item.rect.center().y - half);
+        max = glm::vec2(max.x - radius, item.rect.center().y + half);
+    }
+    const float rounding = slider.interactable ? (max.y - min.y) * 0.5f : Rounding(item);
+    if (slider.backgroundColor.a > 0.0f)
+        draw.AddRectFilled(V(min), V(max), Colour(slider.backgroundColor, item.alpha), rounding);
+    const float fill = slider.normalizedValue();
+    const float inset = slider.interactable ? 0.0f : std::max(1.0f, 3.0f * item.scale);
+    const float end = min.x + inset + (max.x - min.x - 2 * inset) * fill;
+    if (fill > 0.0f) {
+        draw.AddRectFilled(ImVec2(min.x + inset, min.y + inset), ImVec2(end, max.y - inset),
+                           Colour(slider.fillColor, item.alpha), rounding);
+    }
+    if (!slider.interactable) return;
+    const ImVec2 centre(end, item.rect.center().y);
+    const float light = slider.IsDraggable() ? 0.97f : 0.55f;
+    draw.AddCircleFilled(ImVec2(centre.x, centre.y + radius * 0.08f), radius,
+                         Colour({0.0f, 0.0f, 0.0f, 0.3f}, item.alpha), 32);
+    draw.AddCircleFilled(centre, radius * 0.94f, Colour({light, light, light, 1.0f}, item.alpha), 32);
+    draw.AddCircle(centre, radius * 0.94f, Colour(Shade(slider.fillColor, 0.75f), item.alpha), 32,
+                   std::max(1.5f, radius * 0.12f));
+}
+
+float UiDrawer::SliderFractionAt(const platform::ScreenRect& rect, float x) {
+    const float inset = rect.size.y * 0.5f;
+    return (x - rect.min.x - inset) / std::max(rect.size.x - 2.0f * inset, 1.0f);
+}
+
+void UiDrawer::DrawToggle(ImDrawList& draw, const UiItem& item) const {
+    const platform::Toggle& toggle = *item.toggle;
     const glm::vec2 min = item.rect.min;
     const glm::vec2 max = item.rect.max();
-    if (item.slider->backgroundColor.a > 0.0f)
-        draw.AddRectFilled(V(min), V(max), Colour(item.slider->backgroundColor, item.alpha), Rounding(item));
-    const float fill = item.slider->normalizedValue();
-    if (fill <= 0.0f) return;
-    const float inset = std::max(1.0f, 3.0f * item.scale);
-    draw.AddRectFilled(ImVec2(min.x + inset, min.y + inset),
-                       ImVec2(min.x + inset + (item.rect.size.x - 2 * inset) * fill, max.y - inset),
-                       Colour(item.slider->fillColor, item.alpha), Rounding(item));
+    const float height = item.rect.size.y;
+    const bool on = toggle.isOn();
+    glm::vec4 track = on ? toggle.onColor : toggle.offColor;
+    if (!toggle.IsClickable()) track = Shade(track, 0.6f);
+    draw.AddRectFilled(V(min), V(max), Colour(track, item.alpha), height * 0.5f);
+    // The knob sits at the end the switch is set to; the other end says the state in words.
+    const float inset = std::max(2.0f, height * 0.1f);
+    const float radius = height * 0.5f - inset;
+    const ImVec2 knob(on ? max.x - inset - radius : min.x + inset + radius, item.rect.center().y);
+    draw.AddCircleFilled(ImVec2(knob.x, knob.y + inset * 0.4f), radius, Colour({0, 0, 0, 0.25f}, item.alpha),
+                         32);
+    draw.AddCircleFilled(knob, radius, Colour({0.97f, 0.97f, 0.97f, 1.0f}, item.alpha), 32);
+    const char* const words = on ? "ON" : "OFF";
+    const float pixels = std::max(8.0f, height * 0.4f);
+    ImFont* font = FontFor(pixels);
+    const ImVec2 size = font->CalcTextSizeA(pixels, FLT_MAX, 0.0f, words);
+    const float free = item.rect.size.x - 2.0f * (inset + radius);
+    if (size.x > free) return;
+    const float left = on ? min.x : min.x + 2.0f * (inset + radius);
+    const ImVec2 at(left + (free - size.x) * 0.5f, item.rect.center().y - size.y * 0.5f);
+    draw.AddText(font, pixels, at, Colour({1.0f, 1.0f, 1.0f, 0.95f}, item.alpha), words);
 }
 
 void UiDrawer::DrawInput(ImDrawList& draw, const UiItem& item, bool focused, double realTime) const {

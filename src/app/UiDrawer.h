@@ -25,9 +25,9 @@ class Window;
 struct UiItem;
 
 // ImGui on the game's window: draws the UI model as laid out by UiLayout (panels, texts, gauges,
-// buttons, icons), the floating joystick, and hosts the app's own windows (pause menu, debug
-// console). Icons named after an item ("OrderIcons/Wood", "Icons/Gold") are drawn as small
-// shapes in the item's colour; no image files are needed.
+// sliders, switches, buttons, icons), the floating joystick, and hosts the app's own windows (pause menu,
+// debug console). Icons named after an item ("OrderIcons/Wood", "Icons/Gold") are drawn as small shapes in
+// the item's colour; no image files are needed.
 class UiDrawer {
 public:
     static constexpr std::string_view kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -55,6 +55,9 @@ public:
     void DrawJoystick(const platform::Input& input);
     // The small, nearly invisible corner button of the debug console.
     void DrawCornerButton(const platform::ScreenRect& rect);
+    // How far along the bar of an interactable slider laid out at `rect` the window's `x` lies,
+    // 0..1 unclamped, as DrawSlider draws the bar: the knob's centre follows the pointer.
+    static float SliderFractionAt(const platform::ScreenRect& rect, float x);
     // A pulsing arrow with its tip at `tip`, pointing along `direction` (unit, y down).
     static void DrawEdgeArrow(glm::vec2 tip, glm::vec2 direction, double realTime);
     // Darkens everything drawn so far (behind the pause menu).
@@ -76,6 +79,7 @@ private:
     static float Rounding(const UiItem& item);
     static void DrawImage(ImDrawList& draw, const UiItem& item, const platform::Materials& materials);
     static void DrawSlider(ImDrawList& draw, const UiItem& item);
+    void DrawToggle(ImDrawList& draw, const UiItem& item) const;
     void DrawInput(ImDrawList& draw, const UiItem& item, bool focused, double realTime) const;
     static void DrawButton(ImDrawList& draw, const UiItem& item, bool pressed, bool hovered);
     void DrawText(ImDrawList& draw, const UiItem& item) const;

@@ -236,9 +236,10 @@ void UiLayout::Walk(const GameObject& object, const ScreenRect& parentArea, Mapp
     item.image = shown(object.GetComponent<platform::Image>());
     item.text = shown(object.GetComponent<platform::Text>());
     item.slider = shown(object.GetComponent<platform::Slider>());
+    item.toggle = shown(object.GetComponent<platform::Toggle>());
     item.button = shown(object.GetComponent<platform::Button>());
     item.input = shown(object.GetComponent<platform::TextInput>());
-    if (item.image || item.text || item.slider || item.button || item.input) {
+    if (item.image || item.text || item.slider || item.toggle || item.button || item.input) {
         item.blocksInput = platform::FadeGroup::BlocksInput(object);
         items_.push_back(item);
     }
@@ -265,8 +266,9 @@ const UiItem* UiLayout::HitTest(glm::vec2 pixel) const {
         if (!item.blocksInput || item.alpha <= 0.01f || !item.rect.Contains(pixel)) continue;
         if (item.clipped && !item.clip.Contains(pixel)) continue;
         const bool clickable =
-            (item.button && item.button->IsClickable()) || (item.input && item.input->IsClickable());
-        const bool graphic = item.image || item.slider || item.button || item.input;
+            (item.button && item.button->IsClickable()) || (item.toggle && item.toggle->IsClickable()) ||
+            (item.slider && item.slider->IsDraggable()) || (item.input && item.input->IsClickable());
+        const bool graphic = item.image || item.slider || item.toggle || item.button || item.input;
         if (clickable || (!item.worldSpace && graphic)) return &item;
     }
     return nullptr;

@@ -28,7 +28,8 @@ struct UiItem {
     bool blocksInput = true;  // no fade group above lets touches through
     const platform::Image* image = nullptr;
     const platform::Text* text = nullptr;
-    const platform::Slider* slider = nullptr;
+    platform::Slider* slider = nullptr;
+    platform::Toggle* toggle = nullptr;
     platform::Button* button = nullptr;
     platform::TextInput* input = nullptr;
     // Inside a RectMask: only this part of the window shows the item and takes its touches.
@@ -65,9 +66,9 @@ public:
     // Pixels per reference unit of a screen canvas.
     static float ScreenScale(glm::vec2 windowPixels, glm::vec2 referenceSize);
 
-    // The topmost item that takes a touch at `pixel`: a clickable button or text field, or, on a
-    // screen canvas, any visible image, slider, button or field. Items under a fade group that
-    // lets input through take nothing. Null when the touch belongs to the game.
+    // The topmost item that takes a touch at `pixel`: a clickable button, switch or text field or
+    // a draggable slider, or, on a screen canvas, any visible image, slider, switch, button or field. Items
+    // under a fade group that lets input through take nothing. Null when the touch belongs to the game.
     const UiItem* HitTest(glm::vec2 pixel) const;
 
 private:

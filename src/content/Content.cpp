@@ -3,6 +3,7 @@
 #include "audio/SoundManager.h"
 #include "content/ArenaScene.h"
 #include "content/AssetReader.h"
+#include "content/AudioSettingsStore.h"
 #include "content/BattleMap.h"
 #include "content/BattleTriggerTemplate.h"
 #include "content/Chapters.h"
@@ -23,6 +24,7 @@
 #include "content/PlayerTemplate.h"
 #include "content/Progression.h"
 #include "content/ResourceTemplates.h"
+#include "content/SettingsScreen.h"
 #include "content/SoldierGeneratorTemplates.h"
 #include "content/SoldierTemplates.h"
 #include "content/Sounds.h"
@@ -106,7 +108,11 @@ bool Register(platform::Engine& engine, ContentError& error) {
     if (!CheckStoreBarriersReachTheShore(engine, layout, error)) return false;
     if (!CheckEnemyIslandOffShore(engine, layout.groundSize, error)) return false;
     RegisterGameScene(engine, std::move(layout));
-    return RegisterArena(engine, error);
+    if (!RegisterArena(engine, error)) return false;
+    RegisterSettingsScreen(engine);
+    // The player's sound settings hold from the first scene on, headless runs included.
+    RestoreAudioSettings(engine);
+    return true;
 }
 
 std::vector<std::string> SceneNames() {

@@ -4,6 +4,7 @@
 
 #include "content/AssetReader.h"
 #include "content/Frame.h"
+#include "content/SettingsScreen.h"
 #include "content/TemplateParts.h"
 #include "frame/LobbyPage.h"
 #include "frame/LoginManager.h"
@@ -194,6 +195,10 @@ void BuildLobby(Engine& engine) {
                                  {520, 120}, "LEADERBOARD", kOrange);
     auto& community = ButtonAt(engine, screen, kLobbyCommunityButton, {1.0f, 1.0f}, {-320, -110}, {520, 120},
                                "COMMUNITY", kPurple);
+    auto& settings = ButtonAt(engine, screen, kLobbySettingsButton, {1.0f, 0.0f}, {-210, 90}, {340, 100},
+                              "SETTINGS", kBlue);
+    platform::Channel<>& openSettings = engine.assets().Chan<>(kOpenSettingsChannel);
+    settings.onClick.Add([&openSettings] { openSettings.Raise(); });
 
     auto& lobby = screen.AddComponent<LobbyPage>();
     lobby.userNameText = &name;

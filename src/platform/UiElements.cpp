@@ -1,6 +1,7 @@
 #include "platform/UiElements.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -193,6 +194,44 @@ float Slider::normalizedValue() const {
     const float span = maxValue_ - minValue_;
     if (span <= 0.0f) return 0.0f;
     return std::clamp((value - minValue_) / span, 0.0f, 1.0f);
+}
+
+bool Slider::DragTo(float fraction) {
+    if (std::isnan(fraction) || !IsDraggable()) return false;
+    const double span = static_cast<double>(maxValue_) - minValue_;
+    double offset = std::clamp(fraction, 0.0f, 1.0f) * span;
+    if (step > 0.0f) {
+        // The step as written (0.01, not the float nearest it), so 18 steps land on the float
+        // nearest 0.18 and a stored value reads as the player saw it.
+        char text[32];
+        const auto written = std::to_chars(text, text + sizeof text, step);
+        double exact = step;
+        std::from_chars(text, written.ptr, exact);
+        offset = std::round(offset / exact) * exact;
+    }
+    return SetValue(static_cast<float>(minValue_ + offset));
+}
+
+bool Slider::IsDraggable() const {
+    return CanInteract(*this, interactable);
+}
+
+// --- Toggle -------------------------------------------------------------------------------------
+
+void Toggle::SetIsOn(bool on) {
+    if (on == isOn_) return;
+    isOn_ = on;
+    onValueChanged.Raise(isOn_);
+}
+
+bool Toggle::Click() {
+    if (!IsClickable()) return false;
+    SetIsOn(!isOn_);
+    return true;
+}
+
+bool Toggle::IsClickable() const {
+    return CanInteract(*this, interactable);
 }
 
 // --- Button -------------------------------------------------------------------------------------

@@ -2,9 +2,9 @@
 
 // The UI model. Screens, panels, labels and gauges are ordinary game objects with the components
 // below; together they hold only state. The desktop front end walks the visible canvases, draws
-// what it finds with ImGui and routes the user's clicks and typing back through Button::Click,
-// Slider::SetValue and TextInput::TypeText; headless runs, tests and the automatic player read
-// and drive the same state directly, so nothing here knows about windows or fonts.
+// what it finds with ImGui and routes the user's clicks, drags and typing back through
+// Button::Click, Toggle::Click, Slider::DragTo and TextInput::TypeText; headless runs, tests and the
+// automatic player read and drive the same state directly, so nothing here knows about windows or fonts.
 //
 // Placement: every UI object carries one UiRect (its anchored position, size, anchor and pivot
 // inside the parent's rectangle). Units are the canvas's reference pixels, x right and y down
@@ -126,11 +126,16 @@ public:
     bool SetFillAmount(float amount);
 };
 
-// A bar between minValue and maxValue (health, experience). Read `value` freely; write it through
-// SetValue so it stays in range and the listeners hear about it.
+// A bar between minValue and maxValue (health, experience, a volume). Read `value` freely; write
+// it through SetValue so it stays in range and the listeners hear about it. An interactable one
+// is a control the player drags (the front end calls DragTo); a gauge only shows its value.
 class Slider : public Component {
 public:
     float value = 0.0f;
+    bool interactable = false;
+    // Where the player's drag lands: multiples of `step` from minValue (0 takes any value). Keeps a
+    // drag from telling the listeners about every pixel it crosses.
+    float step = 0.0f;
     // How the drawer paints the filled part and the track behind it (a transparent track lets a
     // slider underneath show through, as a health bar's delayed part does).
     glm::vec4 fillColor{0.36f, 0.86f, 0.38f, 1.0f};
@@ -146,6 +151,11 @@ public:
     bool SetRange(float minValue, float maxValue);
     // 0..1 across the range (0 for an empty range), what the drawer fills.
     float normalizedValue() const;
+    // The player's drag: the value at `fraction` (clamped to 0..1) of the range, snapped to the
+    // step, set as SetValue would. Refused (false) for a NaN or while the slider is not draggable.
+    bool DragTo(float fraction);
+    // Interactable, active and enabled, and under no non-interactable fade group.
+    bool IsDraggable() const;
 
 private:
     float minValue_ = 0.0f;
@@ -163,6 +173,28 @@ public:
     // fade group; returns whether they ran.
     bool Click();
     bool IsClickable() const;
+};
+
+// An on/off switch (music on, vibration off). Read isOn freely; the player flips it through Click,
+// code sets it through SetIsOn, and either way the listeners hear each change once.
+class Toggle : public Component {
+public:
+    bool interactable = true;
+    // The drawer paints the track in one of these and the knob at the matching end.
+    glm::vec4 onColor{0.27f, 0.7f, 0.33f, 1.0f};
+    glm::vec4 offColor{0.38f, 0.41f, 0.46f, 1.0f};
+    Channel<bool> onValueChanged;
+
+    bool isOn() const { return isOn_; }
+    // From code (a stored setting): taken whatever the gates say; raises only on a change.
+    void SetIsOn(bool on);
+    // The front end (or a test) taps it: flips it when it is clickable; returns whether it did.
+    bool Click();
+    // Interactable, active and enabled, and under no non-interactable fade group.
+    bool IsClickable() const;
+
+private:
+    bool isOn_ = false;
 };
 
 // A one-line text field (the player's name). Whatever the player types, the text stays valid

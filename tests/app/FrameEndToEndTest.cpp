@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "app/AutoPlayer.h"
+#include "content/AudioSettingsStore.h"
 #include "content/Content.h"
 #include "content/DataHandlers.h"
 #include "content/Frame.h"
 #include "content/FrameScreens.h"
+#include "content/GameScene.h"
 #include "content/PlayerTemplate.h"
+#include "content/SettingsScreen.h"
 #include "core/DataManager.h"
 #include "frame/ExperienceModel.h"
 #include "frame/LeagueModel.h"
@@ -313,6 +316,31 @@ TEST_F(FrameEndToEndTest, AfterAMatchItLooksAtTheResultsAndTheLeaderboardThenPla
     EXPECT_GE(engine.time().time - playAt, 3.0 - 1e-6) << "and the search takes its time";
     EXPECT_LT(againAt, 0.0) << "the results were left for the leaderboard";
     EXPECT_EQ(Match::Instance->Data.players.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// Settings a person opened (the lobby's button, or the pause menu on the island) cover every
+// button the automatic player taps: it closes them, leaves them as they were, and goes on.
+TEST_F(FrameEndToEndTest, TheAutomaticPlayerClosesOpenSettingsAndGoesOn) {
+    engine.store().SetInt("match_count", 1);  // the lobby waits
+    ASSERT_TRUE(engine.LoadScene("Lobby"));
+    engine.Tick(kFrame);
+    content::OpenSettings(engine);
+    engine.System<app::AutoPlayer>();
+    ASSERT_TRUE(RunUntil([&] { return content::ShownSettings(engine) == nullptr; }, 3.0));
+    ASSERT_TRUE(RunUntil([&] { return engine.activeScene() == content::kGameScene; }, kLobbyToNextMatch));
+    engine.Tick(kFrame);
+
+    content::OpenSettings(engine);
+    ASSERT_TRUE(RunUntil([&] { return content::ShownSettings(engine) == nullptr; }, 1.0));
+    const auto& settings = content::AudioSettingsOf(engine.assets());
+    EXPECT_TRUE(settings.music->value());
+    EXPECT_TRUE(settings.sound->value());
+    EXPECT_TRUE(settings.vibration->value());
+    EXPECT_FALSE(engine.store().HasKey(content::kAudioSettingsKey)) << "nothing changed, nothing stored";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "content/Content.h"
 #include "content/Frame.h"
 #include "content/FrameScreens.h"
+#include "content/SettingsScreen.h"
 #include "frame/MatchRewardPanel.h"
 #include "frame/MatchmakingPage.h"
 #include "platform/Engine.h"
@@ -30,17 +31,21 @@ protected:
         ASSERT_TRUE(content::Register(engine, error)) << error.Describe();
     }
 
-    // The buttons and fields drawn now that a click on their middle reaches and works, by name.
-    // Those under a panel are drawn, but the panel takes the click.
+    // The buttons, switches, sliders and fields drawn now that a click on their middle reaches
+    // and works, by name. Those under a panel are drawn, but the panel takes the click.
     std::vector<std::string> ControlsTakingClicks() {
         app::UiLayout layout;
         layout.Build(engine, app::CameraView(platform::CameraPose{}, kWindow), kWindow);
         std::vector<std::string> controls;
         for (const app::UiItem& item : layout.items()) {
             // A panel faded out is laid out still, but neither drawn nor hit.
-            if ((item.button == nullptr && item.input == nullptr) || item.alpha <= 0.01f) continue;
-            const bool works =
-                item.button != nullptr ? item.button->IsClickable() : item.input->IsClickable();
+            const bool control =
+                item.button || item.input || item.toggle || (item.slider && item.slider->interactable);
+            if (!control || item.alpha <= 0.01f) continue;
+            const bool works = item.button   ? item.button->IsClickable()
+                               : item.toggle ? item.toggle->IsClickable()
+                               : item.slider ? item.slider->IsDraggable()
+                                             : item.input->IsClickable();
             const app::UiItem* hit = layout.HitTest(item.rect.center());
             if (!works || hit == nullptr || hit->object != item.object) continue;
             const std::string name = item.object->name();
@@ -77,7 +82,16 @@ TEST_F(FrameScreensLayoutTest, EveryScreenCanBeUsedWithTheMouse) {
     ASSERT_TRUE(engine.LoadScene("Lobby"));
     RunFrames(1);
     const std::vector<std::string> lobby =
-        Names({kLobbyPlayButton, kLobbyLeaderboardButton, kLobbyCommunityButton});
+        Names({kLobbyPlayButton, kLobbyLeaderboardButton, kLobbyCommunityButton, kLobbySettingsButton});
+    EXPECT_EQ(ControlsTakingClicks(), lobby);
+
+    // The settings over the lobby: only their own controls take clicks until closed.
+    click(kLobbySettingsButton);
+    RunFrames(1);
+    EXPECT_EQ(ControlsTakingClicks(),
+              Names({kSettingsCloseButton, kMusicToggle, kSoundToggle, kVibrationToggle, kVolumeSlider}));
+    click(kSettingsCloseButton);
+    RunFrames(1);
     EXPECT_EQ(ControlsTakingClicks(), lobby);
 
     // The results over the lobby, the leaderboard (with the climb's jump) over both.

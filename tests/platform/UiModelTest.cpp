@@ -178,6 +178,81 @@ TEST_F(UiModelTest, SliderRangeChangeReclampsTheValue) {
     EXPECT_FLOAT_EQ(slider.normalizedValue(), 0.0f);
 }
 
+// A slider the player drags lands on the range's steps from its low end, and only while it may
+// be dragged; a gauge never moves under the pointer.
+TEST_F(UiModelTest, ADraggedSliderSnapsToItsStepsAndHonoursItsGates) {
+    Slider& slider = widget->AddComponent<Slider>();
+    ASSERT_TRUE(slider.SetRange(10.0f, 20.0f));
+    EXPECT_FALSE(slider.DragTo(0.5f)) << "a gauge";
+    EXPECT_FLOAT_EQ(slider.value, 10.0f);
+
+    slider.interactable = true;
+    slider.step = 2.5f;
+    std::vector<float> heard;
+    const auto subscription = slider.onValueChanged.Subscribe([&](const float& v) { heard.push_back(v); });
+    const struct {
+        float fraction;
+        float value;
+    } drags[] = {{0.3f, 12.5f}, {0.34f, 12.5f}, {0.9f, 20.0f}, {1.7f, 20.0f}, {-0.5f, 10.0f}, {0.13f, 12.5f}};
+    for (const auto& drag : drags) {
+        SCOPED_TRACE(drag.fraction);
+        EXPECT_TRUE(slider.DragTo(drag.fraction));
+        EXPECT_FLOAT_EQ(slider.value, drag.value);
+    }
+    EXPECT_EQ(heard, (std::vector<float>{12.5f, 20.0f, 10.0f, 12.5f})) << "once per change";
+    EXPECT_FALSE(slider.DragTo(std::nanf("")));
+
+    panelGroup->interactable = false;
+    EXPECT_FALSE(slider.IsDraggable());
+    EXPECT_FALSE(slider.DragTo(1.0f));
+    panelGroup->interactable = true;
+    page->SetActive(false);
+    EXPECT_FALSE(slider.DragTo(1.0f));
+    EXPECT_FLOAT_EQ(slider.value, 12.5f);
+    // Code still sets what it shows.
+    EXPECT_TRUE(slider.SetValue(15.0f));
+}
+
+// --- Toggle -------------------------------------------------------------------------------------
+
+TEST_F(UiModelTest, AToggleFlipsOnATapThroughTheGatesAndTellsEachChangeOnce) {
+    platform::Toggle& toggle = widget->AddComponent<platform::Toggle>();
+    std::vector<bool> heard;
+    const auto subscription = toggle.onValueChanged.Subscribe([&](const bool& on) { heard.push_back(on); });
+    toggle.SetIsOn(false);
+    EXPECT_TRUE(heard.empty()) << "no change";
+    toggle.SetIsOn(true);
+    EXPECT_TRUE(toggle.Click());
+    EXPECT_TRUE(toggle.Click());
+    EXPECT_EQ(heard, (std::vector<bool>{true, false, true}));
+
+    const struct {
+        const char* name;
+        std::function<void()> close;
+        std::function<void()> open;
+    } gates[] = {
+        {"not interactable", [&] { toggle.interactable = false; }, [&] { toggle.interactable = true; }},
+        {"disabled", [&] { toggle.SetEnabled(false); }, [&] { toggle.SetEnabled(true); }},
+        {"ancestor inactive", [&] { page->SetActive(false); }, [&] { page->SetActive(true); }},
+        {"group not interactable", [&] { pageGroup->interactable = false; },
+         [&] { pageGroup->interactable = true; }},
+    };
+    for (const auto& gate : gates) {
+        SCOPED_TRACE(gate.name);
+        heard.clear();
+        gate.close();
+        EXPECT_FALSE(toggle.IsClickable());
+        EXPECT_FALSE(toggle.Click());
+        EXPECT_TRUE(toggle.isOn());
+        // A stored setting is shown however the switch is gated.
+        toggle.SetIsOn(false);
+        toggle.SetIsOn(true);
+        EXPECT_EQ(heard, (std::vector<bool>{false, true}));
+        gate.open();
+        EXPECT_TRUE(toggle.IsClickable());
+    }
+}
+
 // --- Image --------------------------------------------------------------------------------------
 
 TEST_F(UiModelTest, ImageFillIsClampedAndRefusesNaN) {
