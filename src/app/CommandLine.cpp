@@ -11,6 +11,7 @@
 #include "app/DesktopRun.h"
 #include "app/HeadlessRunner.h"
 #include "app/PlayReport.h"
+#include "app/Replay.h"
 #include "app/SaveCommands.h"
 #include "app/SaveWatch.h"
 #include "app/StopSignals.h"
@@ -136,6 +137,17 @@ int Prepare(platform::Engine& engine, const RunOptions& options, std::ostream& e
     return 0;
 }
 
+// The recording's end mark, and one line saying what it holds.
+int FinishRecording(Recorder& recorder, const std::string& file, std::ostream& out, std::ostream& err, int code) {
+    std::string error;
+    if (!recorder.Finish(error)) {
+        err << "isleforge: --record: the recording is incomplete: " << error << "\n";
+        return code != 0 ? code : 1;
+    }
+    out << "recorded " << recorder.frames() << " frames into " << file << " (" << recorder.bytes() << " bytes)\n";
+    return code;
+}
+
 // A run stopped by a signal ends like any other, with its save, and says so.
 int StoppedBySignal(int code, std::ostream& err) {
     const int signal = StopSignals::Received();
@@ -175,6 +187,7 @@ int Run(const RunOptions& options, const DesktopOptions& desktop, const PlayOpti
 
     int failedFlushes = 0;
     int code = 0;
+    std::unique_ptr<Recorder> recorder;
     {
         DesktopRun run(desktop, out, err);
         // The window first: a machine that cannot show the game must not find its save folder
@@ -197,19 +210,45 @@ int Run(const RunOptions& options, const DesktopOptions& desktop, const PlayOpti
         // A desktop game is a new game each time unless a seed is asked for.
         if (!seedGiven)
             services.random = std::make_unique<platform::Random>(platform::Random::SeedFromClock());
+        if (!options.record.empty()) {
+            std::string error;
+            recorder = Recorder::Start(options.record, CaptureHeader(services, options), error);
+            if (!recorder) {
+                err << "isleforge: --record: cannot write the recording: " << error << "\n";
+                return 1;
+            }
+        }
         code = run.Run(std::move(services), [&](platform::Engine& engine) {
             const int prepared = Prepare(engine, options, err);
             if (prepared == 0 && play.autoplay) engine.System<AutoPlayer>();
             return prepared;
         });
+        if (recorder) code = FinishRecording(*recorder, options.record, out, err, code);
     }  // the scene has ended and saved for the last time
     return StoppedBySignal(code == 0 && failedFlushes > 0 ? kSaveFailedExitCode : code, err);
 }
 
 }  // namespace
 
+std::string_view BuildVersion() {
+    return ISLEFORGE_VERSION;
+}
+
+int PrepareRun(platform::Engine& engine, const RunOptions& options, std::ostream& err) {
+    return Prepare(engine, options, err);
+}
+
 int RunHeadlessGame(platform::Services services, const RunOptions& options, const PlayOptions& play,
                     std::ostream& out, std::ostream& err) {
+    std::unique_ptr<Recorder> recorder;
+    if (!options.record.empty()) {
+        std::string error;
+        recorder = Recorder::Start(options.record, CaptureHeader(services, options), error);
+        if (!recorder) {
+            err << "isleforge: --record: cannot write the recording: " << error << "\n";
+            return 1;
+        }
+    }
     int failedFlushes = 0;
     services.store = std::make_unique<SaveWatch>(std::move(services.store), failedFlushes);
     int code = 0;
@@ -219,7 +258,8 @@ int RunHeadlessGame(platform::Services services, const RunOptions& options, cons
         if (play.autoplay) engine.System<AutoPlayer>();
         PlayReport* report = play.wantsReport() ? &engine.System<PlayReport>() : nullptr;
         // An arena run ends as soon as one side has nobody left standing.
-        const HeadlessResult result = RunHeadless(engine, options.seconds, [&engine] {
+        const HeadlessResult result = RunHeadless(engine, options.seconds, [&engine, &recorder] {
+            if (recorder) recorder->AfterFrame(engine);
             const content::ArenaReferee* arena = content::FindArenaReferee(engine);
             return StopSignals::Received() != 0 || (arena != nullptr && arena->decided());
         });
@@ -232,6 +272,7 @@ int RunHeadlessGame(platform::Services services, const RunOptions& options, cons
             report->Finish();
             code = WriteReports(*report, play, err);
         }
+        if (recorder) code = FinishRecording(*recorder, options.record, out, err, code);
     }  // the scene has ended and saved for the last time
     return StoppedBySignal(code == 0 && failedFlushes > 0 ? kSaveFailedExitCode : code, err);
 }
@@ -266,6 +307,12 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     cli.add_option("--raise", options.raise,
                    "Raise this channel (no payload) one second into the scene, e.g. openBattleMapEvent")
         ->type_name("CHANNEL");
+    cli.add_option("--record", options.record,
+                   "Record the run (what it starts from and every frame's input) into this file")
+        ->type_name("FILE");
+    cli.add_option("--replay", options.replay,
+                   "Play a recording back, as fast as possible, and stop where it goes another way")
+        ->type_name("FILE");
     PlayOptions play;
     cli.add_flag("--autoplay", play.autoplay, "Let the automatic player play (in a window: watch it)");
     cli.add_option("--report", play.report,
@@ -332,6 +379,17 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
         err << "isleforge: --arena sets up the arena: it needs --scene " << content::kArenaScene << "\n";
         return 2;
     }
+    if (!options.replay.empty()) {
+        // The run comes from the file, whole.
+        for (const char* taken : {"--seconds", "--seed", "--save-dir", "--scene", "--arena", "--raise", "--autoplay",
+                                  "--record", "--report", "--report-svg", "--screenshot", "--stats"}) {
+            if (cli.count(taken) > 0) {
+                err << "isleforge: --replay takes the whole run from the recording: " << taken
+                    << " cannot go with it\n";
+                return 2;
+            }
+        }
+    }
     if (!saveDir.empty()) options.saveDir = saveDir;
     if (!screenshot.empty()) desktop.screenshot = screenshot;
     desktop.autoplay = play.autoplay;
@@ -357,6 +415,11 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
         return 1;
     }
     content::UseAssetsDir(assets->dir);
+    if (!options.replay.empty()) {
+        const StopSignals signals;
+        const ReplayResult result = Replay(options.replay, out, err);
+        return StoppedBySignal(result.code, err);
+    }
     return Run(options, desktop, play, cli.count("--seed") > 0, out, err);
 }
 

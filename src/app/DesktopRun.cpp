@@ -10,6 +10,7 @@
 #include "app/DesktopAudio.h"
 #include "app/PauseMenu.h"
 #include "app/Renderer.h"
+#include "app/Replay.h"
 #include "app/SaveWatch.h"
 #include "app/Screenshot.h"
 #include "app/StopSignals.h"
@@ -119,6 +120,7 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
     Clock::time_point previous = Clock::now();
     Clock::time_point deadline = previous;
     bool first = true;
+    double stepCarry = 0.0;  // what the exact steps have rounded away from the wall clock
     while (!quit_) {
         const Clock::time_point start = Clock::now();
         SDL_Event event;
@@ -127,8 +129,13 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
         if (quit_) break;
         UpdateKeys();
 
+        // Exact steps (whole microseconds, or the frame period while a step is close to it), so a
+        // recording of the window holds them in a few bytes and a headless replay takes the same.
+        const int frameRate = engine.device().targetFrameRate();
         const double step =
-            first ? 1.0 / kDefaultFrameRate : std::clamp(Seconds(start - previous), 0.0, kLongestStep);
+            first ? 1.0 / kDefaultFrameRate
+                  : recording::QuantizedStep(std::clamp(Seconds(start - previous), 0.0, kLongestStep),
+                                             1.0 / (frameRate > 0 ? frameRate : kDefaultFrameRate), stepCarry);
         previous = start;
         const bool stopped = menuOpen_ || ((minimised_ || !focused_) && !engine.device().runInBackground());
         if (audio_) audio_->SetPaused(stopped);
@@ -137,6 +144,7 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
             const glm::vec2 points = window_->size();
             if (options_.autoplay) engine.input().SetScriptedPressPoint({points.x * 0.5f, points.y * 0.78f});
             engine.Tick(step);
+            if (Recorder* recorder = Recorder::Active()) recorder->AfterFrame(engine);
             layout_.Clear();
         }
 
@@ -387,7 +395,7 @@ void DesktopRun::HandleEvent(const SDL_Event& event) {
                 const platform::Handle<platform::TextInput> target(input);
                 if (key == SDLK_BACKSPACE) {
                     Later([target] {
-                        if (target) target->Backspace();
+                        if (target) ui_actions::Backspace(*target);
                     });
                 } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
                     Focus(nullptr);
@@ -400,7 +408,7 @@ void DesktopRun::HandleEvent(const SDL_Event& event) {
                 const platform::Handle<platform::TextInput> target(input);
                 std::string typed(event.text.text);
                 Later([target, typed = std::move(typed)] {
-                    if (target) target->TypeText(typed);
+                    if (target) ui_actions::Type(*target, typed);
                 });
             }
             break;
@@ -495,7 +503,7 @@ void DesktopRun::PointerUp(glm::vec2 point) {
     if (hit == nullptr || hit->button != pressed) return;
     const platform::Handle<platform::Button> target(pressed);
     Later([target] {
-        if (target) target->Click();
+        if (target) ui_actions::Click(*target);
     });
 }
 
@@ -513,7 +521,7 @@ void DesktopRun::Focus(platform::TextInput* input) {
     if (current != nullptr) {
         const platform::Handle<platform::TextInput> target(current);
         Later([target] {
-            if (target) target->EndEdit();
+            if (target) ui_actions::EndEdit(*target);
         });
     }
     focusedInput_ = platform::Handle<platform::TextInput>(input);
@@ -526,6 +534,7 @@ void DesktopRun::Focus(platform::TextInput* input) {
 
 void DesktopRun::UpdatePause() {
     if (!engine_) return;
+    if (Recorder* recorder = Recorder::Active()) recorder->Pause(minimised_ || !focused_);
     engine_->device().NotifyPause(minimised_ || !focused_);
 }
 

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/Recording.h"
+
+namespace platform {
+class Button;
+class Engine;
+class GameObject;
+class TextInput;
+struct Services;
+}  // namespace platform
+
+namespace app {
+
+struct RunOptions;
+
+// The front ends' presses of the UI. They go through here so that a running recording hears of
+// them, by the path of the object pressed.
+namespace ui_actions {
+bool Click(platform::Button& button);
+void Type(platform::TextInput& input, const std::string& text);
+void Backspace(platform::TextInput& input);
+void EndEdit(platform::TextInput& input);
+}  // namespace ui_actions
+
+// "3:Canvas/0:Panel/2:PlayButton": each step the object's index among its siblings (a root's
+// among the roots) and its name.
+std::string PathOf(const platform::GameObject& object);
+platform::GameObject* FindByPath(platform::Engine& engine, std::string_view path);
+
+// The checked parts of the island at the end of a frame, by name: each data handler's record
+// while the island is loaded, every stored key as "store:KEY", and "engine" (the scene, the
+// frame, the objects, the player's place).
+std::vector<std::pair<std::string, std::string>> IslandParts(platform::Engine& engine);
+
+// What a run starts from, read from its services before the engine exists.
+recording::Header CaptureHeader(const platform::Services& services, const RunOptions& options);
+
+// Records the run: the engine's latched input and step after every frame, the UI presses made
+// during it, the pause changes between frames, and the checked parts every second of game time.
+// One at a time: while it lives, Active() finds it.
+class Recorder {
+public:
+    static std::unique_ptr<Recorder> Start(const std::string& path, const recording::Header& header,
+                                           std::string& error);
+    ~Recorder();
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    static Recorder* Active();
+
+    void Action(recording::UiAction action) { actions_.push_back(std::move(action)); }
+    void Pause(bool paused);
+    void AfterFrame(platform::Engine& engine);
+    // Writes the end mark. False, with the reason, when the file could not be written.
+    bool Finish(std::string& error);
+
+    std::uint64_t frames() const { return frames_; }
+    std::uint64_t bytes() const { return writer_->bytes(); }
+
+private:
+    Recorder() = default;
+
+    std::unique_ptr<recording::Writer> writer_;
+    std::vector<recording::UiAction> actions_;
+    std::uint8_t keys_ = 0;
+    bool paused_ = false;
+    std::uint64_t frames_ = 0;
+    std::uint64_t nextSecond_ = 1;
+    bool finished_ = false;
+};
+
+// The exit code of a replay that went another way than the recorded run.
+inline constexpr int kReplayDivergedExitCode = 4;
+
+struct ReplayResult {
+    int code = 0;  // 0 the same run, 1 an unreadable file, kReplayDivergedExitCode
+    std::uint64_t frames = 0;
+    std::uint64_t checks = 0;
+    // Where it went another way: the frame (counted from 1), the part and its first field.
+    std::uint64_t divergedAt = 0;
+    std::string part;
+    std::string field;
+    double simulatedSeconds = 0.0;
+    double wallSeconds = 0.0;
+};
+
+// Plays a recording back headless, as fast as the machine allows, and stops at the first check
+// that differs. `prepared` runs once the content is registered and the first scene is loaded
+// (tests change a rule there).
+ReplayResult Replay(const std::string& file, std::ostream& out, std::ostream& err,
+                    const std::function<void(platform::Engine&)>& prepared = {});
+
+}  // namespace app
