@@ -228,6 +228,27 @@ int Run(const RunOptions& options, const DesktopOptions& desktop, const PlayOpti
     return StoppedBySignal(code == 0 && failedFlushes > 0 ? kSaveFailedExitCode : code, err);
 }
 
+// A recording played back: headless as fast as it goes, or in the window at its own pace.
+int RunReplay(const RunOptions& options, DesktopOptions desktop, std::ostream& out, std::ostream& err) {
+    const StopSignals signals;
+    if (options.headless) return StoppedBySignal(Replay(options.replay, out, err).code, err);
+    ReplaySession session;
+    if (!session.Open(options.replay, err)) return 1;
+    desktop.replay = &session;
+    int failedFlushes = 0;
+    int code = 0;
+    {
+        DesktopRun run(desktop, out, err);
+        if (const int opened = run.Open(); opened != 0) return opened;
+        code = run.Run(session.MakeServices(failedFlushes), [&](platform::Engine& engine) {
+            session.Attach(engine);
+            return Prepare(engine, session.runOptions(), err);
+        });
+    }
+    session.Summarise(out);
+    return StoppedBySignal(code != 0 ? code : session.result.code, err);
+}
+
 }  // namespace
 
 std::string_view BuildVersion() {
@@ -415,11 +436,7 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
         return 1;
     }
     content::UseAssetsDir(assets->dir);
-    if (!options.replay.empty()) {
-        const StopSignals signals;
-        const ReplayResult result = Replay(options.replay, out, err);
-        return StoppedBySignal(result.code, err);
-    }
+    if (!options.replay.empty()) return RunReplay(options, desktop, out, err);
     return Run(options, desktop, play, cli.count("--seed") > 0, out, err);
 }
 

@@ -143,8 +143,12 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
             // The automatic player's thumb rests low in the middle of the window.
             const glm::vec2 points = window_->size();
             if (options_.autoplay) engine.input().SetScriptedPressPoint({points.x * 0.5f, points.y * 0.78f});
-            engine.Tick(step);
+            const std::optional<double> replayed =
+                options_.replay != nullptr ? options_.replay->BeforeFrame(engine) : std::optional<double>(step);
+            if (!replayed) break;
+            engine.Tick(*replayed);
             if (Recorder* recorder = Recorder::Active()) recorder->AfterFrame(engine);
+            if (options_.replay != nullptr && !options_.replay->AfterFrame(engine)) quit_ = true;
             layout_.Clear();
         }
 
@@ -453,7 +457,7 @@ void DesktopRun::HandleEvent(const SDL_Event& event) {
 }
 
 void DesktopRun::PointerDown(glm::vec2 point) {
-    if (menuOpen_ || ui_->wantsMouse()) return;
+    if (menuOpen_ || ui_->wantsMouse() || options_.replay != nullptr) return;
     if (kCornerButton.Contains(point)) {
         uiPointer_ = true;
         if (DebugConsoleManager* manager = engine_->FindObjectOfType<DebugConsoleManager>()) {
@@ -533,14 +537,15 @@ void DesktopRun::Focus(platform::TextInput* input) {
 }
 
 void DesktopRun::UpdatePause() {
-    if (!engine_) return;
+    // A replay's pauses come from its recording.
+    if (!engine_ || options_.replay != nullptr) return;
     if (Recorder* recorder = Recorder::Active()) recorder->Pause(minimised_ || !focused_);
     engine_->device().NotifyPause(minimised_ || !focused_);
 }
 
 void DesktopRun::UpdateKeys() {
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    const bool free = !options_.autoplay && !menuOpen_ && !focusedInput_ && !ui_->wantsKeyboard();
+    const bool free = !options_.autoplay && options_.replay == nullptr && !menuOpen_ && !focusedInput_ && !ui_->wantsKeyboard();
     const auto held = [&](SDL_Scancode a, SDL_Scancode b) { return free && (keys[a] || keys[b]); };
     engine_->input().SetKeys(held(SDL_SCANCODE_W, SDL_SCANCODE_UP), held(SDL_SCANCODE_S, SDL_SCANCODE_DOWN),
                              held(SDL_SCANCODE_A, SDL_SCANCODE_LEFT),

@@ -327,7 +327,7 @@ void Writer::AddFrame(const FrameInput& frame) {
     if (frame.keys != last_.keys) flags |= kKeys;
     if (!frame.actions.empty()) flags |= kActions;
     if ((flags & ~kHeld) == 0 && frame.held == last_.held) {
-        ++idle_;
+        if (++idle_ == kLongestIdleRun) FlushIdle();
         return;
     }
     FlushIdle();
@@ -649,8 +649,8 @@ Reader::Event Reader::Next() {
             case Tag::Idle: {
                 std::uint64_t count = 0;
                 if (!Varint(count, "idle frames")) return Event::Error;
-                if (count == 0) {
-                    Fail(start, "idle frames", "a run of no frames");
+                if (count == 0 || count > kLongestIdleRun) {
+                    Fail(start, "idle frames", count == 0 ? "a run of no frames" : "a run longer than two years");
                     return Event::Error;
                 }
                 idleLeft_ = count - 1;
@@ -700,7 +700,7 @@ std::string Check(const std::string& file, const std::string& bytes) {
     for (;;) {
         switch (reader.Next()) {
             case Reader::Event::Frame:
-                ++frames;
+                frames += 1 + reader.TakeIdle();
                 break;
             case Reader::Event::Pause:
             case Reader::Event::Check:

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -25,6 +26,8 @@ inline constexpr std::string_view kMagic = "ISLEREC\n";
 inline constexpr std::uint32_t kFormatVersion = 1;
 // The frame step of a headless run, and of a window keeping pace at 60 frames a second.
 inline constexpr double kDefaultStep = 1.0 / 60.0;
+// The longest idle run one record may hold: over two years at 60 frames a second.
+inline constexpr std::uint64_t kLongestIdleRun = 1ull << 32;
 
 enum class Tag : std::uint8_t { Idle = 1, Frame = 2, Pause = 3, Name = 4, Check = 5, End = 6 };
 
@@ -143,6 +146,9 @@ public:
     Event Next();
 
     const FrameInput& frame() const { return frame_; }
+    // After a frame: the frames of its idle run still to come, taken at once (for a reader that
+    // only counts them).
+    std::uint64_t TakeIdle() { return std::exchange(idleLeft_, 0); }
     bool paused() const { return paused_; }
     const Checkpoint& checkpoint() const { return checkpoint_; }
     std::uint64_t endFrames() const { return endFrames_; }

@@ -234,39 +234,6 @@ bool Recorder::Finish(std::string& error) {
 
 namespace {
 
-struct RecordedPart {
-    std::uint32_t hash = 0;
-    std::map<std::string, std::uint32_t> fields;
-};
-
-// Plays the frame's UI presses in the input phase, where the front end made them.
-class ActionPlayer {
-public:
-    std::vector<recording::UiAction> due;
-    std::string problem;
-
-    void Run(platform::Engine& engine) {
-        for (const recording::UiAction& action : due) {
-            if (!problem.empty()) break;
-            platform::GameObject* object = FindByPath(engine, action.path);
-            if (action.kind == recording::UiAction::Kind::Click) {
-                auto* button = object != nullptr ? object->GetComponent<platform::Button>() : nullptr;
-                if (button == nullptr || !button->Click())
-                    problem = "the recorded tap on " + action.path + " finds no button there to take it";
-                continue;
-            }
-            auto* input = object != nullptr ? object->GetComponent<platform::TextInput>() : nullptr;
-            if (input == nullptr) {
-                problem = "the recorded typing into " + action.path + " finds no text field there";
-                continue;
-            }
-            if (action.kind == recording::UiAction::Kind::Type) input->TypeText(action.text);
-            if (action.kind == recording::UiAction::Kind::Backspace) input->Backspace();
-            if (action.kind == recording::UiAction::Kind::EndEdit) input->EndEdit();
-        }
-        due.clear();
-    }
-};
 
 void Feed(platform::Input& input, const recording::FrameInput& frame) {
     if (frame.down) input.PointerDown(frame.centre);
@@ -277,16 +244,17 @@ void Feed(platform::Input& input, const recording::FrameInput& frame) {
 }
 
 // The first field of the replayed text that the recording has otherwise, or that it lacks.
-std::pair<std::string, std::string> FirstDifference(std::string_view text, const RecordedPart* recorded) {
+std::pair<std::string, std::string> FirstDifference(std::string_view text,
+                                                    const std::map<std::string, std::uint32_t>* recorded) {
     const std::vector<recording::Field> fields = recording::FieldsOf(text);
     for (const recording::Field& field : fields) {
         if (recorded == nullptr) return {field.path, Excerpt(field.value) + " (the recording has no such part)"};
-        const auto it = recorded->fields.find(field.path);
-        if (it == recorded->fields.end()) return {field.path, Excerpt(field.value) + " (the recording has no such field)"};
+        const auto it = recorded->find(field.path);
+        if (it == recorded->end()) return {field.path, Excerpt(field.value) + " (the recording has no such field)"};
         if (it->second != recording::Hash(field.value)) return {field.path, Excerpt(field.value)};
     }
     if (recorded != nullptr) {
-        for (const auto& [path, hash] : recorded->fields) {
+        for (const auto& [path, hash] : *recorded) {
             const bool present =
                 std::any_of(fields.begin(), fields.end(), [&](const recording::Field& f) { return f.path == path; });
             if (!present) return {path, "nothing (the field is gone in the replay)"};
@@ -297,163 +265,225 @@ std::pair<std::string, std::string> FirstDifference(std::string_view text, const
 
 }  // namespace
 
-ReplayResult Replay(const std::string& file, std::ostream& out, std::ostream& err,
-                    const std::function<void(platform::Engine&)>& prepared) {
-    ReplayResult result;
+ReplaySession::ReplaySession() = default;
+ReplaySession::~ReplaySession() = default;
+
+bool ReplaySession::Open(const std::string& file, std::ostream& err) {
+    file_ = file;
+    err_ = &err;
     std::string bytes;
     {
         std::ifstream in(file, std::ios::binary);
         std::error_code code;
         if (!in || std::filesystem::is_directory(file, code)) {
             err << "isleforge: --replay: cannot read " << file << (in ? ": it is a folder" : "") << "\n";
-            result.code = 1;
-            return result;
+            return false;
         }
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     // The whole file is checked first: a damaged end is told before a long replay, not after it.
     if (const std::string problem = recording::Check(file, bytes); !problem.empty()) {
         err << "isleforge: --replay: " << problem << "\n";
-        result.code = 1;
-        return result;
+        return false;
     }
-    recording::Reader reader(file, std::move(bytes));
-    recording::Header header;
-    reader.ReadHeader(header);
-    if (header.version != BuildVersion()) {
-        err << "isleforge: --replay: recorded by isleforge " << header.version << ", replayed by "
+    reader_ = std::make_unique<recording::Reader>(file, std::move(bytes));
+    reader_->ReadHeader(header_);
+    if (header_.version != BuildVersion()) {
+        err << "isleforge: --replay: recorded by isleforge " << header_.version << ", replayed by "
             << BuildVersion() << "; the run may go another way\n";
     }
+    return true;
+}
 
-    platform::Services services = platform::Services::Headless(header.seed);
-    services.device = std::make_unique<platform::Device>(header.deviceId);
+platform::Services ReplaySession::MakeServices(int& failedFlushes) const {
+    platform::Services services = platform::Services::Headless(header_.seed);
+    services.device = std::make_unique<platform::Device>(header_.deviceId);
     auto store = std::make_unique<platform::MemoryKeyValueStore>();
-    for (const auto& [key, value] : header.store) {
+    for (const auto& [key, value] : header_.store) {
         if (value.kind == platform::StoredKind::Int)
             store->SetInt(key, value.intValue);
         else
             store->SetString(key, value.stringValue);
     }
     store->Flush();
-    int failedFlushes = 0;
     services.store = std::make_unique<SaveWatch>(std::move(store), failedFlushes);
+    return services;
+}
 
+RunOptions ReplaySession::runOptions() const {
     RunOptions options;
-    options.scene = header.scene;
-    options.arenaFile = header.arenaFile;
-    options.raise = header.raise;
-    std::map<std::string, RecordedPart> recorded;
+    options.scene = header_.scene;
+    options.arenaFile = header_.arenaFile;
+    options.raise = header_.raise;
+    return options;
+}
+
+void ReplaySession::Attach(platform::Engine& engine) {
+    engine.AddFrameHook(platform::FramePhase::Input, [this, &engine] { RunActions(engine); });
+}
+
+void ReplaySession::RunActions(platform::Engine& engine) {
+    for (const recording::UiAction& action : due_) {
+        if (!problem_.empty()) break;
+        platform::GameObject* object = FindByPath(engine, action.path);
+        if (action.kind == recording::UiAction::Kind::Click) {
+            auto* button = object != nullptr ? object->GetComponent<platform::Button>() : nullptr;
+            if (button == nullptr || !button->Click())
+                problem_ = "the recorded tap on " + action.path + " finds no button there to take it";
+            continue;
+        }
+        auto* input = object != nullptr ? object->GetComponent<platform::TextInput>() : nullptr;
+        if (input == nullptr) {
+            problem_ = "the recorded typing into " + action.path + " finds no text field there";
+            continue;
+        }
+        if (action.kind == recording::UiAction::Kind::Type) input->TypeText(action.text);
+        if (action.kind == recording::UiAction::Kind::Backspace) input->Backspace();
+        if (action.kind == recording::UiAction::Kind::EndEdit) input->EndEdit();
+    }
+    due_.clear();
+}
+
+bool ReplaySession::ReadOn(platform::Engine& engine) {
+    // Up to the next frame: the checks of the frame just run, and the pauses before the next.
+    while (!over_ && !pending_) {
+        switch (reader_->Next()) {
+            case recording::Reader::Event::Frame:
+                pending_ = true;
+                break;
+            case recording::Reader::Event::Pause:
+                engine.device().NotifyPause(reader_->paused());
+                break;
+            case recording::Reader::Event::Check:
+                ++result.checks;
+                if (!Compare(engine)) return false;
+                break;
+            case recording::Reader::Event::End:
+                ended_ = true;
+                over_ = true;
+                break;
+            case recording::Reader::Event::Eof:
+                *err_ << "isleforge: --replay: " << file_
+                      << " stops without its end mark (the recorded run did not finish); replayed what it has\n";
+                over_ = true;
+                break;
+            case recording::Reader::Event::Error:
+                *err_ << "isleforge: --replay: " << reader_->error() << "\n";
+                result.code = 1;
+                over_ = true;
+                return false;
+        }
+    }
+    return true;
+}
+
+std::optional<double> ReplaySession::BeforeFrame(platform::Engine& engine) {
+    if (result.code != 0 || !ReadOn(engine) || !pending_) return std::nullopt;
+    pending_ = false;
+    const recording::FrameInput& frame = reader_->frame();
+    Feed(engine.input(), frame);
+    due_ = frame.actions;
+    return frame.step;
+}
+
+bool ReplaySession::AfterFrame(platform::Engine& engine) {
+    ++result.frames;
+    if (!problem_.empty()) {
+        *err_ << "isleforge: --replay: the run went another way at frame " << result.frames << ": " << problem_
+              << "\n";
+        result.code = kReplayDivergedExitCode;
+        result.divergedAt = result.frames;
+        return false;
+    }
+    return ReadOn(engine) && result.code == 0;
+}
+
+bool ReplaySession::Compare(platform::Engine& engine) {
+    for (const recording::PartChange& change : reader_->checkpoint().parts) {
+        RecordedPart& part = recorded_[reader_->Name(change.part)];
+        part.hash = change.hash;
+        if (change.hash == 0) part.fields.clear();
+        for (const auto& [field, hash] : change.fields)
+            part.fields[reader_->Name(field)] = hash;
+        for (const std::uint32_t field : change.removedFields)
+            part.fields.erase(reader_->Name(field));
+    }
+    std::string differs;
+    std::pair<std::string, std::string> field;
+    const auto parts = IslandParts(engine);
+    for (const auto& [name, text] : parts) {
+        const auto it = recorded_.find(name);
+        if (it != recorded_.end() && it->second.hash == recording::Hash(text)) continue;
+        differs = name;
+        field = FirstDifference(text, it != recorded_.end() ? &it->second.fields : nullptr);
+        break;
+    }
+    if (differs.empty()) {
+        for (const auto& [name, part] : recorded_) {
+            if (part.hash == 0 || !name.starts_with("store:")) continue;
+            const bool present =
+                std::any_of(parts.begin(), parts.end(), [&](const auto& p) { return p.first == name; });
+            if (!present) {
+                differs = name;
+                field = {"", "nothing (the key is gone in the replay)"};
+                break;
+            }
+        }
+    }
+    if (differs.empty()) return true;
+    *err_ << "isleforge: --replay: the run went another way at frame " << result.frames << " (game time "
+          << Number(std::round(engine.time().time * 1000.0) / 1000.0) << " s, the check of second "
+          << reader_->checkpoint().second << "): " << Describe(differs);
+    if (!field.first.empty()) *err_ << ", field " << field.first;
+    *err_ << "; the replay has " << field.second << "\n";
+    result.code = kReplayDivergedExitCode;
+    result.divergedAt = result.frames;
+    result.part = differs;
+    result.field = field.first;
+    return false;
+}
+
+void ReplaySession::Summarise(std::ostream& out) const {
+    if (result.code != 0) return;
+    out << "replay: " << result.frames << " frames, all " << result.checks << " checks as recorded"
+        << (ended_ ? "" : " (up to where the file stops)") << "\n";
+}
+
+ReplayResult Replay(const std::string& file, std::ostream& out, std::ostream& err,
+                    const std::function<void(platform::Engine&)>& prepared) {
+    ReplaySession session;
+    if (!session.Open(file, err)) {
+        session.result.code = 1;
+        return session.result;
+    }
+    int failedFlushes = 0;
     {
-        platform::Engine engine(std::move(services));
-        ActionPlayer actions;
-        engine.AddFrameHook(platform::FramePhase::Input, [&] { actions.Run(engine); });
-        if (const int code = PrepareRun(engine, options, err); code != 0) {
-            result.code = code;
-            return result;
+        platform::Engine engine(session.MakeServices(failedFlushes));
+        session.Attach(engine);
+        if (const int code = PrepareRun(engine, session.runOptions(), err); code != 0) {
+            session.result.code = code;
+            return session.result;
         }
         if (prepared) prepared(engine);
 
         const auto wallStart = std::chrono::steady_clock::now();
         const double start = engine.time().time;
-        bool going = true;
-        bool ended = false;
-        while (going) {
-            switch (reader.Next()) {
-                case recording::Reader::Event::Frame: {
-                    const recording::FrameInput& frame = reader.frame();
-                    Feed(engine.input(), frame);
-                    actions.due = frame.actions;
-                    engine.Tick(frame.step);
-                    ++result.frames;
-                    if (!actions.problem.empty()) {
-                        err << "isleforge: --replay: the run went another way at frame " << result.frames << ": "
-                            << actions.problem << "\n";
-                        result.code = kReplayDivergedExitCode;
-                        result.divergedAt = result.frames;
-                        going = false;
-                    }
-                    if (StopSignals::Received() != 0) going = false;
-                    break;
-                }
-                case recording::Reader::Event::Pause:
-                    engine.device().NotifyPause(reader.paused());
-                    break;
-                case recording::Reader::Event::Check: {
-                    ++result.checks;
-                    for (const recording::PartChange& change : reader.checkpoint().parts) {
-                        RecordedPart& part = recorded[reader.Name(change.part)];
-                        part.hash = change.hash;
-                        if (change.hash == 0) part.fields.clear();
-                        for (const auto& [field, hash] : change.fields)
-                            part.fields[reader.Name(field)] = hash;
-                        for (const std::uint32_t field : change.removedFields)
-                            part.fields.erase(reader.Name(field));
-                    }
-                    std::string differs;
-                    std::pair<std::string, std::string> field;
-                    const auto parts = IslandParts(engine);
-                    for (const auto& [name, text] : parts) {
-                        const auto it = recorded.find(name);
-                        if (it != recorded.end() && it->second.hash == recording::Hash(text)) continue;
-                        differs = name;
-                        field = FirstDifference(text, it != recorded.end() ? &it->second : nullptr);
-                        break;
-                    }
-                    if (differs.empty()) {
-                        for (const auto& [name, part] : recorded) {
-                            if (part.hash == 0 || !name.starts_with("store:")) continue;
-                            const bool present = std::any_of(parts.begin(), parts.end(),
-                                                             [&](const auto& p) { return p.first == name; });
-                            if (!present) {
-                                differs = name;
-                                field = {"", "nothing (the key is gone in the replay)"};
-                                break;
-                            }
-                        }
-                    }
-                    if (!differs.empty()) {
-                        err << "isleforge: --replay: the run went another way at frame " << result.frames
-                            << " (game time " << Number(std::round(engine.time().time * 1000.0) / 1000.0)
-                            << " s, the check of second " << reader.checkpoint().second << "): " << Describe(differs);
-                        if (!field.first.empty()) err << ", field " << field.first;
-                        err << "; the replay has " << field.second << "\n";
-                        result.code = kReplayDivergedExitCode;
-                        result.divergedAt = result.frames;
-                        result.part = differs;
-                        result.field = field.first;
-                        going = false;
-                    }
-                    break;
-                }
-                case recording::Reader::Event::End:
-                    ended = true;
-                    going = false;
-                    break;
-                case recording::Reader::Event::Eof:
-                    err << "isleforge: --replay: " << file
-                        << " stops without its end mark (the recorded run did not finish); replayed what it has\n";
-                    going = false;
-                    break;
-                case recording::Reader::Event::Error:
-                    err << "isleforge: --replay: " << reader.error() << "\n";
-                    result.code = 1;
-                    going = false;
-                    break;
-            }
+        while (StopSignals::Received() == 0) {
+            const std::optional<double> step = session.BeforeFrame(engine);
+            if (!step) break;
+            engine.Tick(*step);
+            if (!session.AfterFrame(engine)) break;
         }
         HeadlessResult run;
         run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         run.simulatedSeconds = engine.time().time - start;
-        run.frames = result.frames;
-        result.simulatedSeconds = run.simulatedSeconds;
-        result.wallSeconds = run.wallSeconds;
+        run.frames = session.result.frames;
+        session.result.simulatedSeconds = run.simulatedSeconds;
+        session.result.wallSeconds = run.wallSeconds;
         out << DescribeRun(run) << "\n";
-        if (result.code == 0) {
-            out << "replay: " << result.frames << " frames, all " << result.checks << " checks as recorded"
-                << (ended ? "" : " (up to where the file stops)") << "\n";
-        }
+        session.Summarise(out);
     }
-    return result;
+    return session.result;
 }
 
 }  // namespace app

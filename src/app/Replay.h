@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -92,6 +94,55 @@ struct ReplayResult {
     std::string field;
     double simulatedSeconds = 0.0;
     double wallSeconds = 0.0;
+};
+
+// A recording played back: the services and options of the recorded start, then before every
+// frame its input and step, after it the checks. The headless replay and the window share it.
+class ReplaySession {
+public:
+    ReplaySession();
+    ~ReplaySession();
+    ReplaySession(const ReplaySession&) = delete;
+    ReplaySession& operator=(const ReplaySession&) = delete;
+
+    // Reads and checks the whole file: false, with the reason on `err`, when it cannot be used.
+    bool Open(const std::string& file, std::ostream& err);
+    const recording::Header& header() const { return header_; }
+    // The recorded start: seed, device, the store's contents (in memory, whatever it was).
+    platform::Services MakeServices(int& failedFlushes) const;
+    RunOptions runOptions() const;
+    // Plays each frame's UI presses in the input phase, where the front ends make them.
+    void Attach(platform::Engine& engine);
+
+    // Feeds the next frame's input and returns its step; none once the recording is over or the
+    // run went another way.
+    std::optional<double> BeforeFrame(platform::Engine& engine);
+    // The checks that follow the frame; false (said on the error stream) when it went another way.
+    bool AfterFrame(platform::Engine& engine);
+    // "replay: N frames, all K checks as recorded", for a replay that went the recorded way.
+    void Summarise(std::ostream& out) const;
+
+    ReplayResult result;
+
+private:
+    struct RecordedPart {
+        std::uint32_t hash = 0;
+        std::map<std::string, std::uint32_t> fields;
+    };
+    bool ReadOn(platform::Engine& engine);
+    bool Compare(platform::Engine& engine);
+    void RunActions(platform::Engine& engine);
+
+    std::string file_;
+    std::ostream* err_ = nullptr;
+    std::unique_ptr<recording::Reader> reader_;
+    recording::Header header_;
+    std::map<std::string, RecordedPart> recorded_;
+    std::vector<recording::UiAction> due_;
+    std::string problem_;
+    bool pending_ = false;
+    bool over_ = false;
+    bool ended_ = false;
 };
 
 // Plays a recording back headless, as fast as the machine allows, and stops at the first check

@@ -12,9 +12,13 @@
 
 #include "RunIsleforge.h"
 #include "ScratchFolderTest.h"
+#include "app/AutoPlayer.h"
+#include "app/CommandLine.h"
 #include "app/Recording.h"
 #include "app/Replay.h"
 #include "content/AssetFiles.h"
+#include "core/UnlockPointDataHandler.h"
+#include "platform/Engine.h"
 
 namespace {
 
@@ -288,8 +292,29 @@ TEST_F(ReplayTest, TenMinutesOfAutoplayReplayToTheSameChecks) {
     EXPECT_EQ(err.str(), "");
 }
 
-// A designer's change to one rule (clients come 0.5 s later) replayed against a recording of the
-// game before it: the replay stops at the first second that differs and names the store's client.
+// The frame at which the recorded game (seed 1, the island on its own, the automatic player)
+// first opens the unlock point of `name`, played on its own without any recording.
+std::uint64_t FrameThePointOpens(const std::string& name) {
+    platform::Engine engine(platform::Services::Headless(1));
+    app::RunOptions options;
+    options.scene = "Game";
+    std::ostringstream err;
+    EXPECT_EQ(app::PrepareRun(engine, options, err), 0) << err.str();
+    engine.System<app::AutoPlayer>();
+    auto* points = engine.assets().Find<DataManagement::Handlers::UnlockPointDataHandler>("UnlockPointDataHandler");
+    EXPECT_NE(points, nullptr);
+    for (std::uint64_t frame = 1; frame <= 3600 && points != nullptr; ++frame) {
+        engine.Tick(1.0 / 60.0);
+        for (const auto& point : points->container.list) {
+            if (point->name == name) return frame;
+        }
+    }
+    return 0;
+}
+
+// A designer's change to one rule (the second store's price, 18 gold, becomes 20) replayed
+// against a recording of the game before it: the replay stops at the first check after the
+// point with that price opens and names the handler and the field that hold the price.
 TEST_F(ReplayTest, AChangedRuleStopsAtTheFirstCheckThatDiffersAndNamesHandlerAndField) {
     const std::string file = (dir / "island.rec").string();
     const Outcome recorded =
@@ -298,11 +323,15 @@ TEST_F(ReplayTest, AChangedRuleStopsAtTheFirstCheckThatDiffersAndNamesHandlerAnd
 
     const fs::path assets = dir / "assets";
     fs::copy(content::AssetsDir(), assets, fs::copy_options::recursive);
-    std::string stores = Read(assets / "stores.json");
-    const std::string from = "\"spawnInterval\": 2.0";
-    ASSERT_NE(stores.find(from), std::string::npos);
-    stores.replace(stores.find(from), from.size(), "\"spawnInterval\": 2.5");
-    Write(assets / "stores.json", stores);
+    std::string points = Read(assets / "unlock_points.json");
+    const std::string from = R"("slotID": 5, "unlockGoldAmount": 18,)";
+    ASSERT_NE(points.find(from), std::string::npos);
+    points.replace(points.find(from), from.size(), R"("slotID": 5, "unlockGoldAmount": 20,)");
+    Write(assets / "unlock_points.json", points);
+
+    const std::uint64_t opens = FrameThePointOpens("store_2");
+    ASSERT_GT(opens, 0u);
+    const std::uint64_t firstCheckAfter = (opens + 59) / 60 * 60;
 
     const fs::path original = content::AssetsDir();
     content::UseAssetsDir(assets);
@@ -312,10 +341,12 @@ TEST_F(ReplayTest, AChangedRuleStopsAtTheFirstCheckThatDiffersAndNamesHandlerAnd
     content::UseAssetsDir(original);
 
     EXPECT_EQ(result.code, app::kReplayDivergedExitCode);
-    EXPECT_EQ(result.part, "StoreDataHandler") << err.str();
-    EXPECT_EQ(result.field, "list[0].clientData") << err.str();
-    EXPECT_EQ(result.divergedAt, 120u) << err.str();
-    EXPECT_NE(err.str().find("went another way at frame 120"), std::string::npos) << err.str();
+    EXPECT_EQ(result.part, "UnlockPointDataHandler") << err.str();
+    EXPECT_EQ(result.field, "list[0].unlockGoldAmount") << err.str();
+    EXPECT_EQ(result.divergedAt, firstCheckAfter) << err.str();
+    EXPECT_NE(err.str().find("went another way at frame " + std::to_string(firstCheckAfter)), std::string::npos)
+        << err.str();
+    EXPECT_NE(err.str().find("the replay has 20"), std::string::npos) << err.str();
 
     // The unchanged game replays the same recording to its end.
     std::ostringstream out2;
