@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case app::recording::Reader::Event::Eof:
                 return 0;
             case app::recording::Reader::Event::Check:
-                for (const auto& part : reader.checkpoint().parts) reader.Name(part.part);
+                for (const auto& part : reader.checkpoint().parts)
+                    reader.Name(part.part);
                 break;
             case app::recording::Reader::Event::Frame:
             case app::recording::Reader::Event::Pause:

@@ -138,13 +138,15 @@ int Prepare(platform::Engine& engine, const RunOptions& options, std::ostream& e
 }
 
 // The recording's end mark, and one line saying what it holds.
-int FinishRecording(Recorder& recorder, const std::string& file, std::ostream& out, std::ostream& err, int code) {
+int FinishRecording(Recorder& recorder, const std::string& file, std::ostream& out, std::ostream& err,
+                    int code) {
     std::string error;
     if (!recorder.Finish(error)) {
         err << "isleforge: --record: the recording is incomplete: " << error << "\n";
         return code != 0 ? code : 1;
     }
-    out << "recorded " << recorder.frames() << " frames into " << file << " (" << recorder.bytes() << " bytes)\n";
+    out << "recorded " << recorder.frames() << " frames into " << file << " (" << recorder.bytes()
+        << " bytes)\n";
     return code;
 }
 
@@ -402,8 +404,8 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     }
     if (!options.replay.empty()) {
         // The run comes from the file, whole.
-        for (const char* taken : {"--seconds", "--seed", "--save-dir", "--scene", "--arena", "--raise", "--autoplay",
-                                  "--record", "--report", "--report-svg", "--screenshot", "--stats"}) {
+        for (const char* taken : {"--seconds", "--seed", "--save-dir", "--scene", "--arena", "--raise",
+                                  "--autoplay", "--record", "--report", "--report-svg"}) {
             if (cli.count(taken) > 0) {
                 err << "isleforge: --replay takes the whole run from the recording: " << taken
                     << " cannot go with it\n";

@@ -132,10 +132,10 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
         // Exact steps (whole microseconds, or the frame period while a step is close to it), so a
         // recording of the window holds them in a few bytes and a headless replay takes the same.
         const int frameRate = engine.device().targetFrameRate();
-        const double step =
-            first ? 1.0 / kDefaultFrameRate
-                  : recording::QuantizedStep(std::clamp(Seconds(start - previous), 0.0, kLongestStep),
-                                             1.0 / (frameRate > 0 ? frameRate : kDefaultFrameRate), stepCarry);
+        const double step = first ? 1.0 / kDefaultFrameRate
+                                  : recording::QuantizedStep(
+                                        std::clamp(Seconds(start - previous), 0.0, kLongestStep),
+                                        1.0 / (frameRate > 0 ? frameRate : kDefaultFrameRate), stepCarry);
         previous = start;
         const bool stopped = menuOpen_ || ((minimised_ || !focused_) && !engine.device().runInBackground());
         if (audio_) audio_->SetPaused(stopped);
@@ -143,8 +143,9 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
             // The automatic player's thumb rests low in the middle of the window.
             const glm::vec2 points = window_->size();
             if (options_.autoplay) engine.input().SetScriptedPressPoint({points.x * 0.5f, points.y * 0.78f});
-            const std::optional<double> replayed =
-                options_.replay != nullptr ? options_.replay->BeforeFrame(engine) : std::optional<double>(step);
+            const std::optional<double> replayed = options_.replay != nullptr
+                                                       ? options_.replay->BeforeFrame(engine)
+                                                       : std::optional<double>(step);
             if (!replayed) break;
             engine.Tick(*replayed);
             if (Recorder* recorder = Recorder::Active()) recorder->AfterFrame(engine);
@@ -545,7 +546,8 @@ void DesktopRun::UpdatePause() {
 
 void DesktopRun::UpdateKeys() {
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    const bool free = !options_.autoplay && options_.replay == nullptr && !menuOpen_ && !focusedInput_ && !ui_->wantsKeyboard();
+    const bool free = !options_.autoplay && options_.replay == nullptr && !menuOpen_ && !focusedInput_ &&
+                      !ui_->wantsKeyboard();
     const auto held = [&](SDL_Scancode a, SDL_Scancode b) { return free && (keys[a] || keys[b]); };
     engine_->input().SetKeys(held(SDL_SCANCODE_W, SDL_SCANCODE_UP), held(SDL_SCANCODE_S, SDL_SCANCODE_DOWN),
                              held(SDL_SCANCODE_A, SDL_SCANCODE_LEFT),

@@ -35,7 +35,8 @@ std::int64_t PointerUnits(float pointer, float centre) {
 }
 
 float FromUnits(float centre, std::int64_t units) {
-    return static_cast<float>(static_cast<double>(centre) + static_cast<double>(units) / kPointerUnitsPerPixel);
+    return static_cast<float>(static_cast<double>(centre) +
+                              static_cast<double>(units) / kPointerUnitsPerPixel);
 }
 
 bool SameBits(float a, float b) {
@@ -92,7 +93,8 @@ void PutAxis(std::string& out, float pointer, float centre, std::int64_t& lastUn
     const std::int64_t units = PointerUnits(pointer, centre);
     if (SameBits(FromUnits(centre, units), pointer)) {
         const std::int64_t change = units - lastUnits;
-        PutVarint(out, ((static_cast<std::uint64_t>(change) << 1) ^ static_cast<std::uint64_t>(change >> 63)) << 1);
+        PutVarint(out, ((static_cast<std::uint64_t>(change) << 1) ^ static_cast<std::uint64_t>(change >> 63))
+                           << 1);
     } else {
         PutVarint(out, 1);
         PutRaw(out, pointer);
@@ -115,7 +117,8 @@ public:
 
 private:
     void Space() {
-        while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\t' || text_[at_] == '\r'))
+        while (at_ < text_.size() &&
+               (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\t' || text_[at_] == '\r'))
             ++at_;
     }
     bool String(std::string* out) {
@@ -155,7 +158,8 @@ private:
             return false;
         }
         const std::size_t start = at_;
-        while (at_ < text_.size() && text_[at_] != ',' && text_[at_] != '}' && text_[at_] != ']' && text_[at_] != ' ')
+        while (at_ < text_.size() && text_[at_] != ',' && text_[at_] != '}' && text_[at_] != ']' &&
+               text_[at_] != ' ')
             ++at_;
         return at_ > start;
     }
@@ -356,7 +360,8 @@ void Writer::AddFrame(const FrameInput& frame) {
     last_.down = false;
 }
 
-void Writer::AddCheckpoint(std::uint64_t second, const std::vector<std::pair<std::string, std::string>>& parts) {
+void Writer::AddCheckpoint(std::uint64_t second,
+                           const std::vector<std::pair<std::string, std::string>>& parts) {
     struct Change {
         std::uint32_t part;
         std::uint32_t hash;
@@ -381,7 +386,8 @@ void Writer::AddCheckpoint(std::uint64_t second, const std::vector<std::pair<std
             const std::uint32_t fieldHash = Hash(field.value);
             now[fieldId] = fieldHash;
             const auto was = state.fields.find(fieldId);
-            if (was == state.fields.end() || was->second != fieldHash) change.fields.emplace_back(fieldId, fieldHash);
+            if (was == state.fields.end() || was->second != fieldHash)
+                change.fields.emplace_back(fieldId, fieldHash);
         }
         for (const auto& [fieldId, unused] : state.fields) {
             if (!now.contains(fieldId)) change.removed.push_back(fieldId);
@@ -392,7 +398,8 @@ void Writer::AddCheckpoint(std::uint64_t second, const std::vector<std::pair<std
     // A stored key deleted since the last checkpoint. Handlers are checked only while the
     // island is loaded, and their records stay as they were meanwhile: they never count as gone.
     for (auto& [id, state] : parts_) {
-        if (state.hash == 0 || !state.stored || std::find(seen.begin(), seen.end(), id) != seen.end()) continue;
+        if (state.hash == 0 || !state.stored || std::find(seen.begin(), seen.end(), id) != seen.end())
+            continue;
         state.hash = 0;
         state.fields.clear();
         changes.push_back({id, 0, {}, {}});
@@ -427,7 +434,8 @@ void Writer::End(std::uint64_t frames) {
 
 bool Reader::Fail(std::size_t at, std::string_view what, std::string_view reason) {
     if (error_.empty()) {
-        error_ = file_ + ": at byte " + std::to_string(at) + ", " + std::string(what) + ": " + std::string(reason);
+        error_ =
+            file_ + ": at byte " + std::to_string(at) + ", " + std::string(what) + ": " + std::string(reason);
     }
     return false;
 }
@@ -496,9 +504,9 @@ bool Reader::ReadHeader(Header& header) {
                         std::to_string(kFormatVersion));
     }
     std::uint64_t count = 0;
-    if (!Text(header.version, "build version") || !Varint(header.seed, "seed") || !Text(header.scene, "scene") ||
-        !Text(header.deviceId, "device id") || !Text(header.arenaFile, "arena file") ||
-        !Varint(count, "raised channels"))
+    if (!Text(header.version, "build version") || !Varint(header.seed, "seed") ||
+        !Text(header.scene, "scene") || !Text(header.deviceId, "device id") ||
+        !Text(header.arenaFile, "arena file") || !Varint(count, "raised channels"))
         return false;
     if (count > bytes_.size() - at_) return Fail(at_, "raised channels", "more than the file can hold");
     header.raise.resize(static_cast<std::size_t>(count));
@@ -520,14 +528,16 @@ bool Reader::ReadHeader(Header& header) {
             std::int64_t value = 0;
             const std::size_t valueAt = at_;
             if (!Signed(value, "stored key " + key)) return false;
-            if (value < INT32_MIN || value > INT32_MAX) return Fail(valueAt, "stored key " + key, "an int beyond 32 bits");
+            if (value < INT32_MIN || value > INT32_MAX)
+                return Fail(valueAt, "stored key " + key, "an int beyond 32 bits");
             header.store.emplace_back(key, platform::StoredValue::Int(static_cast<int>(value)));
         } else if (kind == 1) {
             std::string value;
             if (!Text(value, "stored key " + key)) return false;
             header.store.emplace_back(key, platform::StoredValue::String(std::move(value)));
         } else {
-            return Fail(kindAt, "stored key " + key, "kind " + std::to_string(kind) + " is neither int (0) nor text (1)");
+            return Fail(kindAt, "stored key " + key,
+                        "kind " + std::to_string(kind) + " is neither int (0) nor text (1)");
         }
     }
     return true;
@@ -555,7 +565,8 @@ bool Reader::ReadFrame() {
     frame_.held = (flags & kHeld) != 0;
     frame_.down = (flags & kDown) != 0;
     if (flags & kCentre) {
-        if (!Raw(&frame_.centre.x, 4, "stick centre") || !Raw(&frame_.centre.y, 4, "stick centre")) return false;
+        if (!Raw(&frame_.centre.x, 4, "stick centre") || !Raw(&frame_.centre.y, 4, "stick centre"))
+            return false;
     }
     if (flags & kPointer) {
         float* axes[2] = {&frame_.pointer.x, &frame_.pointer.y};
@@ -570,9 +581,10 @@ bool Reader::ReadFrame() {
                 return Fail(axisAt, "pointer", "an odd code other than 1");
             } else {
                 const std::uint64_t zigzag = code >> 1;
-                const std::int64_t change = static_cast<std::int64_t>(zigzag >> 1) ^ -static_cast<std::int64_t>(zigzag & 1);
-                const std::int64_t units = static_cast<std::int64_t>(static_cast<std::uint64_t>(pointerUnits_[axis]) +
-                                                                     static_cast<std::uint64_t>(change));
+                const std::int64_t change =
+                    static_cast<std::int64_t>(zigzag >> 1) ^ -static_cast<std::int64_t>(zigzag & 1);
+                const std::int64_t units = static_cast<std::int64_t>(
+                    static_cast<std::uint64_t>(pointerUnits_[axis]) + static_cast<std::uint64_t>(change));
                 *axes[axis] = FromUnits(centre[axis], units);
             }
             pointerUnits_[axis] = PointerUnits(*axes[axis], centre[axis]);
@@ -587,7 +599,8 @@ bool Reader::ReadFrame() {
     if (flags & kActions) {
         std::uint64_t count = 0;
         if (!Varint(count, "ui actions")) return false;
-        if (count == 0 || count > bytes_.size() - at_) return Fail(at_, "ui actions", "a count the file cannot hold");
+        if (count == 0 || count > bytes_.size() - at_)
+            return Fail(at_, "ui actions", "a count the file cannot hold");
         for (std::uint64_t i = 0; i < count; ++i) {
             UiAction action;
             const std::size_t kindAt = at_;
@@ -614,7 +627,8 @@ bool Reader::ReadCheck() {
         if (!NameRef(part.part, "checkpoint part") || !Raw(&part.hash, 4, "checkpoint hash") ||
             !Varint(fields, "checkpoint fields"))
             return false;
-        if (fields > bytes_.size() - at_) return Fail(at_, "checkpoint fields", "more than the file can hold");
+        if (fields > bytes_.size() - at_)
+            return Fail(at_, "checkpoint fields", "more than the file can hold");
         for (std::uint64_t f = 0; f < fields; ++f) {
             std::uint32_t id = 0;
             std::uint32_t hash = 0;
@@ -622,7 +636,8 @@ bool Reader::ReadCheck() {
             part.fields.emplace_back(id, hash);
         }
         if (!Varint(fields, "checkpoint removed fields")) return false;
-        if (fields > bytes_.size() - at_) return Fail(at_, "checkpoint removed fields", "more than the file can hold");
+        if (fields > bytes_.size() - at_)
+            return Fail(at_, "checkpoint removed fields", "more than the file can hold");
         for (std::uint64_t f = 0; f < fields; ++f) {
             std::uint32_t id = 0;
             if (!NameRef(id, "checkpoint removed field")) return false;
@@ -650,7 +665,8 @@ Reader::Event Reader::Next() {
                 std::uint64_t count = 0;
                 if (!Varint(count, "idle frames")) return Event::Error;
                 if (count == 0 || count > kLongestIdleRun) {
-                    Fail(start, "idle frames", count == 0 ? "a run of no frames" : "a run longer than two years");
+                    Fail(start, "idle frames",
+                         count == 0 ? "a run of no frames" : "a run longer than two years");
                     return Event::Error;
                 }
                 idleLeft_ = count - 1;

@@ -67,8 +67,8 @@ inline constexpr std::uint8_t kKeyUp = 1, kKeyDown = 2, kKeyLeft = 4, kKeyRight 
 
 // One checked part of the island: a handler's record, a stored key or the engine's own state.
 struct PartChange {
-    std::uint32_t part = 0;     // name id
-    std::uint32_t hash = 0;     // 0: the part is gone
+    std::uint32_t part = 0;                                       // name id
+    std::uint32_t hash = 0;                                       // 0: the part is gone
     std::vector<std::pair<std::uint32_t, std::uint32_t>> fields;  // (name id, hash) changed or new
     std::vector<std::uint32_t> removedFields;
 };

@@ -42,14 +42,30 @@ std::string Number(double value) {
 }
 
 std::string EngineText(platform::Engine& engine) {
-    std::string text = "{\"scene\":\"" + engine.activeScene() + "\",\"frame\":" +
-                       std::to_string(engine.time().frameCount) + ",\"time\":" + Number(engine.time().time) +
-                       ",\"objects\":" + std::to_string(engine.objectCount());
+    std::string text =
+        "{\"scene\":\"" + engine.activeScene() + "\",\"frame\":" + std::to_string(engine.time().frameCount) +
+        ",\"time\":" + Number(engine.time().time) + ",\"objects\":" + std::to_string(engine.objectCount());
     if (const OwnerController* player = engine.FindObjectOfType<OwnerController>()) {
         const glm::vec3 at = player->transform().position();
         text += ",\"player\":[" + Number(at.x) + "," + Number(at.y) + "," + Number(at.z) + "]";
     }
     return text + "}";
+}
+
+// A name in a path, with the path's separator (which names may hold: "UpgradeRow/PlayerBag")
+// and the escape itself written as %2F and %25.
+std::string Escaped(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    for (const char c : name) {
+        if (c == '/')
+            out += "%2F";
+        else if (c == '%')
+            out += "%25";
+        else
+            out += c;
+    }
+    return out;
 }
 
 std::string Describe(const std::string& part) {
@@ -103,7 +119,7 @@ std::string PathOf(const platform::GameObject& object) {
             index = static_cast<std::size_t>(std::find(roots.begin(), roots.end(), t) - roots.begin());
         }
         if (!path.empty()) path += '/';
-        path += std::to_string(index) + ':' + t->gameObject().name();
+        path += std::to_string(index) + ':' + Escaped(t->gameObject().name());
     }
     return path;
 }
@@ -122,7 +138,7 @@ platform::GameObject* FindByPath(platform::Engine& engine, std::string_view path
         const std::vector<platform::Transform*>& siblings = at == nullptr ? engine.roots() : at->children();
         if (index >= siblings.size()) return nullptr;
         at = siblings[index];
-        if (at->gameObject().name() != step.substr(colon + 1)) return nullptr;
+        if (Escaped(at->gameObject().name()) != step.substr(colon + 1)) return nullptr;
     }
     return at == nullptr ? nullptr : &at->gameObject();
 }
@@ -202,10 +218,9 @@ void Recorder::AfterFrame(platform::Engine& engine) {
         // The keys steer only while no finger holds the stick, and what they gave is the latched
         // direction: one key per axis at most.
         const glm::vec2 d = input.direction();
-        keys_ = static_cast<std::uint8_t>((d.y > 0.0f ? recording::kKeyUp : 0) |
-                                          (d.y < 0.0f ? recording::kKeyDown : 0) |
-                                          (d.x < 0.0f ? recording::kKeyLeft : 0) |
-                                          (d.x > 0.0f ? recording::kKeyRight : 0));
+        keys_ = static_cast<std::uint8_t>(
+            (d.y > 0.0f ? recording::kKeyUp : 0) | (d.y < 0.0f ? recording::kKeyDown : 0) |
+            (d.x < 0.0f ? recording::kKeyLeft : 0) | (d.x > 0.0f ? recording::kKeyRight : 0));
     }
     frame.keys = keys_;
     frame.actions = std::move(actions_);
@@ -234,7 +249,6 @@ bool Recorder::Finish(std::string& error) {
 
 namespace {
 
-
 void Feed(platform::Input& input, const recording::FrameInput& frame) {
     if (frame.down) input.PointerDown(frame.centre);
     input.PointerMove(frame.pointer);
@@ -248,15 +262,17 @@ std::pair<std::string, std::string> FirstDifference(std::string_view text,
                                                     const std::map<std::string, std::uint32_t>* recorded) {
     const std::vector<recording::Field> fields = recording::FieldsOf(text);
     for (const recording::Field& field : fields) {
-        if (recorded == nullptr) return {field.path, Excerpt(field.value) + " (the recording has no such part)"};
+        if (recorded == nullptr)
+            return {field.path, Excerpt(field.value) + " (the recording has no such part)"};
         const auto it = recorded->find(field.path);
-        if (it == recorded->end()) return {field.path, Excerpt(field.value) + " (the recording has no such field)"};
+        if (it == recorded->end())
+            return {field.path, Excerpt(field.value) + " (the recording has no such field)"};
         if (it->second != recording::Hash(field.value)) return {field.path, Excerpt(field.value)};
     }
     if (recorded != nullptr) {
         for (const auto& [path, hash] : *recorded) {
-            const bool present =
-                std::any_of(fields.begin(), fields.end(), [&](const recording::Field& f) { return f.path == path; });
+            const bool present = std::any_of(fields.begin(), fields.end(),
+                                             [&](const recording::Field& f) { return f.path == path; });
             if (!present) return {path, "nothing (the field is gone in the replay)"};
         }
     }
@@ -364,7 +380,8 @@ bool ReplaySession::ReadOn(platform::Engine& engine) {
                 break;
             case recording::Reader::Event::Eof:
                 *err_ << "isleforge: --replay: " << file_
-                      << " stops without its end mark (the recorded run did not finish); replayed what it has\n";
+                      << " stops without its end mark (the recorded run did not finish); replayed what it "
+                         "has\n";
                 over_ = true;
                 break;
             case recording::Reader::Event::Error:
@@ -389,8 +406,8 @@ std::optional<double> ReplaySession::BeforeFrame(platform::Engine& engine) {
 bool ReplaySession::AfterFrame(platform::Engine& engine) {
     ++result.frames;
     if (!problem_.empty()) {
-        *err_ << "isleforge: --replay: the run went another way at frame " << result.frames << ": " << problem_
-              << "\n";
+        *err_ << "isleforge: --replay: the run went another way at frame " << result.frames << ": "
+              << problem_ << "\n";
         result.code = kReplayDivergedExitCode;
         result.divergedAt = result.frames;
         return false;

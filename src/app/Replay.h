@@ -35,7 +35,7 @@ void EndEdit(platform::TextInput& input);
 }  // namespace ui_actions
 
 // "3:Canvas/0:Panel/2:PlayButton": each step the object's index among its siblings (a root's
-// among the roots) and its name.
+// among the roots) and its name, with '/' and '%' in it written %2F and %25.
 std::string PathOf(const platform::GameObject& object);
 platform::GameObject* FindByPath(platform::Engine& engine, std::string_view path);
 

@@ -253,12 +253,31 @@ TEST_F(ReplayTest, DamagedOrForeignRecordingsAreRefusedWithTheirPlaceAndReason) 
     Write(dir / "foreign.rec", "{\"Data\":{}}");
     const Outcome outcome = Isleforge({"--headless", "--replay", (dir / "foreign.rec").string()});
     EXPECT_EQ(outcome.code, 1);
-    EXPECT_NE(outcome.err.find("foreign.rec: at byte 0, header: not a recording of this game"), std::string::npos)
+    EXPECT_NE(outcome.err.find("foreign.rec: at byte 0, header: not a recording of this game"),
+              std::string::npos)
         << outcome.err;
     EXPECT_EQ(Isleforge({"--headless", "--replay", (dir / "missing.rec").string()}).code, 1);
     const Outcome mixed = Isleforge({"--headless", "--replay", file.string(), "--seed", "3"});
     EXPECT_EQ(mixed.code, 2);
     EXPECT_NE(mixed.err.find("--seed cannot go with it"), std::string::npos) << mixed.err;
+}
+
+// Taps are recorded by the path of the object; names may hold the path's separator.
+TEST(ObjectPathTest, FindsTheObjectItNamesAndNothingElse) {
+    platform::Engine engine;
+    engine.CreateObject("Other");
+    platform::GameObject& canvas = engine.CreateObject("Canvas");
+    engine.CreateObject("UpgradeRow/PlayerBag", &canvas.transform());
+    platform::GameObject& row = engine.CreateObject("UpgradeRow/PlayerBag", &canvas.transform());
+    platform::GameObject& buy = engine.CreateObject("50%", &row.transform());
+    EXPECT_EQ(app::PathOf(buy), "1:Canvas/1:UpgradeRow%2FPlayerBag/0:50%25");
+    EXPECT_EQ(app::FindByPath(engine, app::PathOf(buy)), &buy);
+    EXPECT_EQ(app::FindByPath(engine, "1:Canvas/0:UpgradeRow%2FPlayerBag"),
+              &canvas.transform().children()[0]->gameObject());
+    for (const char* wrong : {"", "1:Canvas/1:UpgradeRow/PlayerBag/0:50%", "0:Canvas", "9:Canvas",
+                              "1:Canvas/x:Row", "1:Canvas/2:UpgradeRow%2FPlayerBag", "Canvas"}) {
+        EXPECT_EQ(app::FindByPath(engine, wrong), nullptr) << wrong;
+    }
 }
 
 // Ten minutes of the automatic player from the first screen (the terms, the name, the lobby and
@@ -301,7 +320,8 @@ std::uint64_t FrameThePointOpens(const std::string& name) {
     std::ostringstream err;
     EXPECT_EQ(app::PrepareRun(engine, options, err), 0) << err.str();
     engine.System<app::AutoPlayer>();
-    auto* points = engine.assets().Find<DataManagement::Handlers::UnlockPointDataHandler>("UnlockPointDataHandler");
+    auto* points =
+        engine.assets().Find<DataManagement::Handlers::UnlockPointDataHandler>("UnlockPointDataHandler");
     EXPECT_NE(points, nullptr);
     for (std::uint64_t frame = 1; frame <= 3600 && points != nullptr; ++frame) {
         engine.Tick(1.0 / 60.0);
@@ -344,7 +364,8 @@ TEST_F(ReplayTest, AChangedRuleStopsAtTheFirstCheckThatDiffersAndNamesHandlerAnd
     EXPECT_EQ(result.part, "UnlockPointDataHandler") << err.str();
     EXPECT_EQ(result.field, "list[0].unlockGoldAmount") << err.str();
     EXPECT_EQ(result.divergedAt, firstCheckAfter) << err.str();
-    EXPECT_NE(err.str().find("went another way at frame " + std::to_string(firstCheckAfter)), std::string::npos)
+    EXPECT_NE(err.str().find("went another way at frame " + std::to_string(firstCheckAfter)),
+              std::string::npos)
         << err.str();
     EXPECT_NE(err.str().find("the replay has 20"), std::string::npos) << err.str();
 
