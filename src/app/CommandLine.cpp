@@ -18,6 +18,8 @@
 #include "content/ArenaScene.h"
 #include "content/AssetFiles.h"
 #include "content/Content.h"
+#include "content/DataHandlers.h"
+#include "core/DataManager.h"
 #include "platform/Analytics.h"
 #include "platform/AppName.h"
 #include "platform/Device.h"
@@ -114,6 +116,10 @@ int Prepare(platform::Engine& engine, const RunOptions& options, std::ostream& e
         err << "isleforge: bad game content: " << contentError.Describe() << "\n";
         return 1;
     }
+    if (!options.utcStamp.empty()) {
+        if (auto* manager = engine.assets().Find<DataManagement::DataManager>(content::kDataManagerAsset))
+            manager->utcStamp = [stamp = options.utcStamp] { return stamp; };
+    }
     const std::string scene = options.scene.empty() ? content::kFirstScene : options.scene;
     if (!options.arenaFile.empty() && !content::UseArenaFile(engine, options.arenaFile, contentError)) {
         err << "isleforge: bad arena file: " << DescribeGivenFile(contentError) << "\n";
@@ -171,8 +177,9 @@ std::unique_ptr<platform::KeyValueStore> OpenSave(const RunOptions& options, std
     return store;
 }
 
-int Run(const RunOptions& options, const DesktopOptions& desktop, const PlayOptions& play, bool seedGiven,
-        std::ostream& out, std::ostream& err) {
+int Run(const RunOptions& givenOptions, const DesktopOptions& desktop, const PlayOptions& play,
+        bool seedGiven, std::ostream& out, std::ostream& err) {
+    RunOptions options = givenOptions;
     // Before the save is opened, and kept until after the scene's final save.
     const StopSignals signals;
     platform::Services services = platform::Services::Headless(options.seed);
@@ -214,6 +221,7 @@ int Run(const RunOptions& options, const DesktopOptions& desktop, const PlayOpti
             services.random = std::make_unique<platform::Random>(platform::Random::SeedFromClock());
         if (!options.record.empty()) {
             std::string error;
+            options.utcStamp = UtcStampNow();
             recorder = Recorder::Start(options.record, CaptureHeader(services, options), error);
             if (!recorder) {
                 err << "isleforge: --record: cannot write the recording: " << error << "\n";
@@ -261,11 +269,13 @@ int PrepareRun(platform::Engine& engine, const RunOptions& options, std::ostream
     return Prepare(engine, options, err);
 }
 
-int RunHeadlessGame(platform::Services services, const RunOptions& options, const PlayOptions& play,
+int RunHeadlessGame(platform::Services services, const RunOptions& givenOptions, const PlayOptions& play,
                     std::ostream& out, std::ostream& err) {
+    RunOptions options = givenOptions;
     std::unique_ptr<Recorder> recorder;
     if (!options.record.empty()) {
         std::string error;
+        options.utcStamp = UtcStampNow();
         recorder = Recorder::Start(options.record, CaptureHeader(services, options), error);
         if (!recorder) {
             err << "isleforge: --record: cannot write the recording: " << error << "\n";

@@ -31,6 +31,9 @@ struct RunOptions {
     std::vector<std::string> raise;
     std::string record;  // the recording to write, or empty
     std::string replay;  // the recording to play back instead of a run, or empty
+    // The UTC time that names a damaged save's copies ("20261225T105300Z") instead of the wall
+    // clock: a recorded run and its replay name them alike.
+    std::string utcStamp;
 };
 
 // The automatic player and the report of its game (headless runs).

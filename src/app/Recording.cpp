@@ -260,6 +260,7 @@ std::unique_ptr<Writer> Writer::Create(const std::string& path, const Header& he
     PutVarint(out, header.seed);
     PutText(out, header.scene);
     PutText(out, header.deviceId);
+    PutText(out, header.utcStamp);
     PutText(out, header.arenaFile);
     PutVarint(out, header.raise.size());
     for (const std::string& name : header.raise)
@@ -506,7 +507,8 @@ bool Reader::ReadHeader(Header& header) {
     std::uint64_t count = 0;
     if (!Text(header.version, "build version") || !Varint(header.seed, "seed") ||
         !Text(header.scene, "scene") || !Text(header.deviceId, "device id") ||
-        !Text(header.arenaFile, "arena file") || !Varint(count, "raised channels"))
+        !Text(header.utcStamp, "start time") || !Text(header.arenaFile, "arena file") ||
+        !Varint(count, "raised channels"))
         return false;
     if (count > bytes_.size() - at_) return Fail(at_, "raised channels", "more than the file can hold");
     header.raise.resize(static_cast<std::size_t>(count));

@@ -37,6 +37,7 @@ struct Header {
     std::uint64_t seed = 0;
     std::string scene;
     std::string deviceId;
+    std::string utcStamp;   // the run's start, naming any damaged save copies it makes
     std::string arenaFile;  // a path, as given; empty for the assets' own
     std::vector<std::string> raise;
     // The store as the run found it, in key order; empty is a new game.

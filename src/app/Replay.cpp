@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -165,12 +166,22 @@ std::vector<std::pair<std::string, std::string>> IslandParts(platform::Engine& e
     return parts;
 }
 
+std::string UtcStampNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &utc);
+    return buffer;
+}
+
 recording::Header CaptureHeader(const platform::Services& services, const RunOptions& options) {
     recording::Header header;
     header.version = std::string(BuildVersion());
     header.seed = services.random->seed();
     header.scene = options.scene;
     header.deviceId = services.device->UniqueId();
+    header.utcStamp = options.utcStamp;
     header.arenaFile = options.arenaFile;
     header.raise = options.raise;
     for (const platform::StoredEntry& entry : services.store->Entries()) {
@@ -331,6 +342,7 @@ RunOptions ReplaySession::runOptions() const {
     options.scene = header_.scene;
     options.arenaFile = header_.arenaFile;
     options.raise = header_.raise;
+    options.utcStamp = header_.utcStamp;
     return options;
 }
 

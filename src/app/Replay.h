@@ -44,6 +44,9 @@ platform::GameObject* FindByPath(platform::Engine& engine, std::string_view path
 // frame, the objects, the player's place).
 std::vector<std::pair<std::string, std::string>> IslandParts(platform::Engine& engine);
 
+// The wall clock's UTC time as a damaged save's copy is named by it, "20261225T105300Z".
+std::string UtcStampNow();
+
 // What a run starts from, read from its services before the engine exists.
 recording::Header CaptureHeader(const platform::Services& services, const RunOptions& options);
 

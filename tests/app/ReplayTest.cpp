@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "content/AssetFiles.h"
 #include "core/UnlockPointDataHandler.h"
 #include "platform/Engine.h"
+#include "platform/SqliteKeyValueStore.h"
 
 namespace {
 
@@ -309,6 +311,49 @@ TEST_F(ReplayTest, TenMinutesOfAutoplayReplayToTheSameChecks) {
     EXPECT_EQ(result.frames, 36000u);
     EXPECT_EQ(result.checks, 600u);
     EXPECT_EQ(err.str(), "");
+}
+
+// The recording carries the store the run started from: a replay needs neither the save folder
+// nor the wall clock, even for a run that found its save damaged and kept a dated copy of it.
+TEST_F(ReplayTest, ARunFromADamagedSaveReplaysWithoutTheSaveFolder) {
+    const fs::path save = dir / "save";
+    ASSERT_EQ(Isleforge({"--headless", "--scene", "Game", "--autoplay", "--seconds", "30", "--save-dir",
+                         save.string()})
+                  .code,
+              0);
+    {
+        auto store = platform::SqliteKeyValueStore::Open(platform::SqliteKeyValueStore::SaveFile(save), nullptr);
+        ASSERT_TRUE(store);
+        const std::string text = store->GetString("SnapShot");
+        store->SetString("SnapShot", text.substr(0, text.size() / 2));
+        ASSERT_TRUE(store->Flush());
+    }
+    const std::string file = (dir / "damaged.rec").string();
+    const Outcome recorded = Isleforge({"--headless", "--scene", "Game", "--autoplay", "--seconds", "5",
+                                        "--save-dir", save.string(), "--record", file});
+    ASSERT_EQ(recorded.code, 0) << recorded.err;
+
+    Reader reader(file, Read(file));
+    Header header;
+    ASSERT_TRUE(reader.ReadHeader(header)) << reader.error();
+    ASSERT_FALSE(header.utcStamp.empty());
+    const auto snapshot = std::find_if(header.store.begin(), header.store.end(),
+                                       [](const auto& entry) { return entry.first == "SnapShot"; });
+    ASSERT_NE(snapshot, header.store.end());
+    EXPECT_EQ(snapshot->second.stringValue.back(), '"') << "the damaged text, as the run found it";
+    {
+        auto store = platform::SqliteKeyValueStore::Open(platform::SqliteKeyValueStore::SaveFile(save), nullptr);
+        ASSERT_TRUE(store);
+        EXPECT_TRUE(store->HasKey("SnapShot.bad." + header.utcStamp));
+    }
+
+    fs::remove_all(save);
+    std::ostringstream out;
+    std::ostringstream err;
+    const app::ReplayResult result = app::Replay(file, out, err);
+    EXPECT_EQ(result.code, 0) << err.str();
+    EXPECT_EQ(result.checks, 5u);
+    EXPECT_FALSE(fs::exists(save));
 }
 
 // The frame at which the recorded game (seed 1, the island on its own, the automatic player)
