@@ -259,6 +259,10 @@ TEST_F(ReplayTest, DamagedOrForeignRecordingsAreRefusedWithTheirPlaceAndReason) 
               std::string::npos)
         << outcome.err;
     EXPECT_EQ(Isleforge({"--headless", "--replay", (dir / "missing.rec").string()}).code, 1);
+    const Outcome unwritable = Isleforge({"--headless", "--record", (dir / "no" / "such.rec").string()});
+    EXPECT_EQ(unwritable.code, 1);
+    EXPECT_NE(unwritable.err.find("--record: cannot write the recording: "), std::string::npos)
+        << unwritable.err;
     const Outcome mixed = Isleforge({"--headless", "--replay", file.string(), "--seed", "3"});
     EXPECT_EQ(mixed.code, 2);
     EXPECT_NE(mixed.err.find("--seed cannot go with it"), std::string::npos) << mixed.err;
@@ -322,7 +326,8 @@ TEST_F(ReplayTest, ARunFromADamagedSaveReplaysWithoutTheSaveFolder) {
                   .code,
               0);
     {
-        auto store = platform::SqliteKeyValueStore::Open(platform::SqliteKeyValueStore::SaveFile(save), nullptr);
+        auto store =
+            platform::SqliteKeyValueStore::Open(platform::SqliteKeyValueStore::SaveFile(save), nullptr);
         ASSERT_TRUE(store);
         const std::string text = store->GetString("SnapShot");
         store->SetString("SnapShot", text.substr(0, text.size() / 2));
@@ -342,7 +347,8 @@ TEST_F(ReplayTest, ARunFromADamagedSaveReplaysWithoutTheSaveFolder) {
     ASSERT_NE(snapshot, header.store.end());
     EXPECT_EQ(snapshot->second.stringValue.back(), '"') << "the damaged text, as the run found it";
     {
-        auto store = platform::SqliteKeyValueStore::Open(platform::SqliteKeyValueStore::SaveFile(save), nullptr);
+        auto store =
+            platform::SqliteKeyValueStore::Open(platform::SqliteKeyValueStore::SaveFile(save), nullptr);
         ASSERT_TRUE(store);
         EXPECT_TRUE(store->HasKey("SnapShot.bad." + header.utcStamp));
     }
