@@ -40,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             case app::recording::Reader::Event::Frame:
             case app::recording::Reader::Event::Pause:
+            case app::recording::Reader::Event::ConsoleBattle:
                 break;
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace platform {
 class Engine;
 }
@@ -14,6 +16,10 @@ class DebugConsole {
 public:
     // False once the player closed the window with its close button.
     static bool Draw(platform::Engine& engine, const FrameStats& stats);
+    // The console's battle shortcut: a battle on island `island` (from 0) of the current chapter,
+    // beaten or not. False when there is no such island or a battle is on. A running recording
+    // hears of it.
+    static bool StartBattle(std::size_t island);
 };
 
 }  // namespace app

@@ -322,6 +322,12 @@ void Writer::Pause(bool paused) {
     buffer_.push_back(paused ? 1 : 0);
 }
 
+void Writer::ConsoleBattle(std::uint64_t island) {
+    FlushIdle();
+    buffer_.push_back(static_cast<char>(Tag::ConsoleBattle));
+    PutVarint(buffer_, island);
+}
+
 void Writer::AddFrame(const FrameInput& frame) {
     std::uint8_t flags = 0;
     if (!SameBits(frame.step, last_.step)) flags |= kStep;
@@ -688,6 +694,9 @@ Reader::Event Reader::Next() {
                 paused_ = value == 1;
                 return Event::Pause;
             }
+            case Tag::ConsoleBattle:
+                if (!Varint(consoleIsland_, "console battle")) return Event::Error;
+                return Event::ConsoleBattle;
             case Tag::Name: {
                 std::string name;
                 if (!Text(name, "name")) return Event::Error;
@@ -721,6 +730,7 @@ std::string Check(const std::string& file, const std::string& bytes) {
                 frames += 1 + reader.TakeIdle();
                 break;
             case Reader::Event::Pause:
+            case Reader::Event::ConsoleBattle:
             case Reader::Event::Check:
                 break;
             case Reader::Event::End:

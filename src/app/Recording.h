@@ -29,7 +29,15 @@ inline constexpr double kDefaultStep = 1.0 / 60.0;
 // The longest idle run one record may hold: over two years at 60 frames a second.
 inline constexpr std::uint64_t kLongestIdleRun = 1ull << 32;
 
-enum class Tag : std::uint8_t { Idle = 1, Frame = 2, Pause = 3, Name = 4, Check = 5, End = 6 };
+enum class Tag : std::uint8_t {
+    Idle = 1,
+    Frame = 2,
+    Pause = 3,
+    Name = 4,
+    Check = 5,
+    End = 6,
+    ConsoleBattle = 7
+};
 
 // What a run starts from, besides the designer files of assets/.
 struct Header {
@@ -103,6 +111,7 @@ public:
     Writer& operator=(const Writer&) = delete;
 
     void Pause(bool paused);
+    void ConsoleBattle(std::uint64_t island);
     void AddFrame(const FrameInput& frame);
     // The parts' texts at the end of a frame; writes what changed since the last checkpoint.
     void AddCheckpoint(std::uint64_t second, const std::vector<std::pair<std::string, std::string>>& parts);
@@ -142,7 +151,7 @@ public:
     Reader(std::string file, std::string bytes) : file_(std::move(file)), bytes_(std::move(bytes)) {}
 
     bool ReadHeader(Header& header);
-    enum class Event { Frame, Pause, Check, End, Eof, Error };
+    enum class Event { Frame, Pause, ConsoleBattle, Check, End, Eof, Error };
     // The next frame, pause change or checkpoint; Eof at a file that stops without its end mark.
     Event Next();
 
@@ -151,6 +160,7 @@ public:
     // only counts them).
     std::uint64_t TakeIdle() { return std::exchange(idleLeft_, 0); }
     bool paused() const { return paused_; }
+    std::uint64_t consoleIsland() const { return consoleIsland_; }
     const Checkpoint& checkpoint() const { return checkpoint_; }
     std::uint64_t endFrames() const { return endFrames_; }
     const std::string& Name(std::uint32_t id) const { return names_[id]; }
@@ -176,6 +186,7 @@ private:
     std::int64_t pointerUnits_[2] = {0, 0};
     std::uint64_t idleLeft_ = 0;
     bool paused_ = false;
+    std::uint64_t consoleIsland_ = 0;
     Checkpoint checkpoint_;
     std::uint64_t endFrames_ = 0;
     std::vector<std::string> names_;

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "app/CommandLine.h"
+#include "app/DebugConsole.h"
 #include "app/HeadlessRunner.h"
 #include "app/SaveWatch.h"
 #include "app/StopSignals.h"
@@ -381,6 +382,17 @@ bool ReplaySession::ReadOn(platform::Engine& engine) {
                 break;
             case recording::Reader::Event::Pause:
                 engine.device().NotifyPause(reader_->paused());
+                break;
+            case recording::Reader::Event::ConsoleBattle:
+                if (!DebugConsole::StartBattle(static_cast<std::size_t>(reader_->consoleIsland()))) {
+                    *err_ << "isleforge: --replay: the run went another way after frame " << result.frames
+                          << ": the recorded battle on island " << reader_->consoleIsland() + 1
+                          << " from the debug console finds no such island or a battle on\n";
+                    result.code = kReplayDivergedExitCode;
+                    result.divergedAt = result.frames;
+                    over_ = true;
+                    return false;
+                }
                 break;
             case recording::Reader::Event::Check:
                 ++result.checks;

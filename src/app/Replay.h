@@ -65,6 +65,8 @@ public:
 
     void Action(recording::UiAction action) { actions_.push_back(std::move(action)); }
     void Pause(bool paused);
+    // The debug console's battle shortcut, taken between two frames.
+    void ConsoleBattle(std::size_t island) { writer_->ConsoleBattle(island); }
     void AfterFrame(platform::Engine& engine);
     // Writes the end mark. False, with the reason, when the file could not be written.
     bool Finish(std::string& error);

@@ -15,8 +15,10 @@
 #include "ScratchFolderTest.h"
 #include "app/AutoPlayer.h"
 #include "app/CommandLine.h"
+#include "app/DebugConsole.h"
 #include "app/Recording.h"
 #include "app/Replay.h"
+#include "battle/BattleManager.h"
 #include "content/AssetFiles.h"
 #include "core/UnlockPointDataHandler.h"
 #include "platform/Engine.h"
@@ -104,6 +106,7 @@ TEST_F(ReplayTest, FramesReadBackExactlyAsWritten) {
         for (std::size_t i = 0; i < frames.size(); ++i) {
             if (i == 2) writer->Pause(true);
             if (i == 3) writer->Pause(false);
+            if (i == 4) writer->ConsoleBattle(2);
             writer->AddFrame(frames[i]);
         }
         writer->End(frames.size());
@@ -123,6 +126,11 @@ TEST_F(ReplayTest, FramesReadBackExactlyAsWritten) {
         const Reader::Event event = reader.Next();
         if (event == Reader::Event::Pause) {
             pauses.push_back(reader.paused());
+            continue;
+        }
+        if (event == Reader::Event::ConsoleBattle) {
+            EXPECT_EQ(index, 4u);
+            EXPECT_EQ(reader.consoleIsland(), 2u);
             continue;
         }
         if (event != Reader::Event::Frame) {
@@ -360,6 +368,37 @@ TEST_F(ReplayTest, ARunFromADamagedSaveReplaysWithoutTheSaveFolder) {
     EXPECT_EQ(result.code, 0) << err.str();
     EXPECT_EQ(result.checks, 5u);
     EXPECT_FALSE(fs::exists(save));
+}
+
+// The debug console's battle shortcut, taken between two frames of a recorded run, is taken at
+// the same place in the replay: the battle and what follows it replay to the same checks.
+TEST_F(ReplayTest, TheConsolesBattleShortcutReplaysBetweenTheSameFrames) {
+    const std::string file = (dir / "shortcut.rec").string();
+    {
+        platform::Services services = platform::Services::Headless(5);
+        app::RunOptions options;
+        options.scene = "Game";
+        std::string error;
+        auto recorder = app::Recorder::Start(file, app::CaptureHeader(services, options), error);
+        ASSERT_TRUE(recorder) << error;
+        platform::Engine engine(std::move(services));
+        std::ostringstream err;
+        ASSERT_EQ(app::PrepareRun(engine, options, err), 0) << err.str();
+        for (int frame = 1; frame <= 600; ++frame) {
+            engine.Tick(1.0 / 60.0);
+            recorder->AfterFrame(engine);
+            if (frame == 100) {
+                ASSERT_TRUE(app::DebugConsole::StartBattle(0));
+            }
+        }
+        ASSERT_TRUE(BattleManager::Instance != nullptr && BattleManager::Instance->BattleRunning());
+        ASSERT_TRUE(recorder->Finish(error)) << error;
+    }
+    std::ostringstream out;
+    std::ostringstream err;
+    const app::ReplayResult result = app::Replay(file, out, err);
+    EXPECT_EQ(result.code, 0) << err.str();
+    EXPECT_EQ(result.checks, 10u);
 }
 
 // The frame at which the recorded game (seed 1, the island on its own, the automatic player)
