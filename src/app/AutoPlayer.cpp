@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/CameraView.h"
+#include "app/Replay.h"
 #include "app/UiLayout.h"
 #include "battle/ArmyController.h"
 #include "battle/BattleManager.h"
@@ -1406,11 +1407,13 @@ bool AutoPlayer::Press(platform::Button& button) {
 void AutoPlayer::RunPendingClick() {
     platform::Button* button = pendingClick_.get();
     pendingClick_.reset();
-    if (button != nullptr && button->Click()) ++clicks_;
+    if (button != nullptr && ui_actions::Click(*button)) ++clicks_;
 }
 
 void AutoPlayer::Hold(glm::vec2 stick) {
-    engine_.input().Hold(stick);
+    // On a grid of 1/256 of the stick's range: the thumb moves in steps that a recording of the
+    // run writes in a byte or two, not in the float noise of the steering.
+    engine_.input().Hold(glm::round(stick * 256.0f) / 256.0f);
     holding_ = true;
 }
 

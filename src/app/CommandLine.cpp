@@ -14,6 +14,7 @@
 #include "app/DesktopRun.h"
 #include "app/HeadlessRunner.h"
 #include "app/PlayReport.h"
+#include "app/Replay.h"
 #include "app/SaveCommands.h"
 #include "app/SaveWatch.h"
 #include "app/SoundRenderer.h"
@@ -21,6 +22,8 @@
 #include "content/ArenaScene.h"
 #include "content/AssetFiles.h"
 #include "content/Content.h"
+#include "content/DataHandlers.h"
+#include "core/DataManager.h"
 #include "platform/Analytics.h"
 #include "platform/AppName.h"
 #include "platform/Device.h"
@@ -117,6 +120,10 @@ int Prepare(platform::Engine& engine, const RunOptions& options, std::ostream& e
         err << "isleforge: bad game content: " << contentError.Describe() << "\n";
         return 1;
     }
+    if (!options.utcStamp.empty()) {
+        if (auto* manager = engine.assets().Find<DataManagement::DataManager>(content::kDataManagerAsset))
+            manager->utcStamp = [stamp = options.utcStamp] { return stamp; };
+    }
     const std::string scene = options.scene.empty() ? content::kFirstScene : options.scene;
     if (!options.arenaFile.empty() && !content::UseArenaFile(engine, options.arenaFile, contentError)) {
         err << "isleforge: bad arena file: " << DescribeGivenFile(contentError) << "\n";
@@ -152,6 +159,19 @@ int CheckAssets(const std::filesystem::path& dir, std::ostream& out, std::ostrea
     return 0;
 }
 
+// The recording's end mark, and one line saying what it holds.
+int FinishRecording(Recorder& recorder, const std::string& file, std::ostream& out, std::ostream& err,
+                    int code) {
+    std::string error;
+    if (!recorder.Finish(error)) {
+        err << "isleforge: --record: the recording is incomplete: " << error << "\n";
+        return code != 0 ? code : 1;
+    }
+    out << "recorded " << recorder.frames() << " frames into " << file << " (" << recorder.bytes()
+        << " bytes)\n";
+    return code;
+}
+
 // A run stopped by a signal ends like any other, with its save, and says so.
 int StoppedBySignal(int code, std::ostream& err) {
     const int signal = StopSignals::Received();
@@ -173,8 +193,9 @@ std::unique_ptr<platform::KeyValueStore> OpenSave(const RunOptions& options, std
     return store;
 }
 
-int Run(const RunOptions& options, const DesktopOptions& desktop, const PlayOptions& play, bool seedGiven,
-        std::ostream& out, std::ostream& err) {
+int Run(const RunOptions& givenOptions, const DesktopOptions& desktop, const PlayOptions& play,
+        bool seedGiven, std::ostream& out, std::ostream& err) {
+    RunOptions options = givenOptions;
     // Before the save is opened, and kept until after the scene's final save.
     const StopSignals signals;
     platform::Services services = platform::Services::Headless(options.seed);
@@ -191,6 +212,7 @@ int Run(const RunOptions& options, const DesktopOptions& desktop, const PlayOpti
 
     int failedFlushes = 0;
     int code = 0;
+    std::unique_ptr<Recorder> recorder;
     {
         DesktopRun run(desktop, out, err);
         // The window first: a machine that cannot show the game must not find its save folder
@@ -218,13 +240,29 @@ int Run(const RunOptions& options, const DesktopOptions& desktop, const PlayOpti
             // A desktop game is a new game each time unless a seed is asked for.
             if (!seedGiven)
                 services.random = std::make_unique<platform::Random>(platform::Random::SeedFromClock());
+            if (!current.record.empty()) {
+                std::string error;
+                current.utcStamp = UtcStampNow();
+                recorder = Recorder::Start(current.record, CaptureHeader(services, current), error);
+                if (!recorder) {
+                    err << "isleforge: --record: cannot write the recording: " << error << "\n";
+                    return 1;
+                }
+            }
             code = run.Run(std::move(services), [&](platform::Engine& engine) {
                 const int prepared = Prepare(engine, current, err);
                 if (prepared == 0 && play.autoplay) engine.System<AutoPlayer>();
                 return prepared;
             });
+            if (recorder) {
+                code = FinishRecording(*recorder, current.record, out, err, code);
+                recorder.reset();
+            }
             again = code == 0 && run.reloadRequested() && StopSignals::Received() == 0;
             if (again) {
+                // A recording ends at a reload: the next run reads other designer files, which a
+                // replay could not follow.
+                current.record.clear();
                 current.scene = run.reloadScene();
                 current.raise.clear();
                 services = platform::Services::Headless(options.seed);
@@ -235,10 +273,50 @@ int Run(const RunOptions& options, const DesktopOptions& desktop, const PlayOpti
     return StoppedBySignal(code == 0 && failedFlushes > 0 ? kSaveFailedExitCode : code, err);
 }
 
+// A recording played back: headless as fast as it goes, or in the window at its own pace.
+int RunReplay(const RunOptions& options, DesktopOptions desktop, std::ostream& out, std::ostream& err) {
+    const StopSignals signals;
+    if (options.headless) return StoppedBySignal(Replay(options.replay, out, err).code, err);
+    ReplaySession session;
+    if (!session.Open(options.replay, err)) return 1;
+    desktop.replay = &session;
+    int failedFlushes = 0;
+    int code = 0;
+    {
+        DesktopRun run(desktop, out, err);
+        if (const int opened = run.Open(); opened != 0) return opened;
+        code = run.Run(session.MakeServices(failedFlushes), [&](platform::Engine& engine) {
+            session.Attach(engine);
+            return Prepare(engine, session.runOptions(), err);
+        });
+    }
+    session.Summarise(out);
+    return StoppedBySignal(code != 0 ? code : session.result.code, err);
+}
+
 }  // namespace
 
-int RunHeadlessGame(platform::Services services, const RunOptions& options, const PlayOptions& play,
+std::string_view BuildVersion() {
+    return ISLEFORGE_VERSION;
+}
+
+int PrepareRun(platform::Engine& engine, const RunOptions& options, std::ostream& err) {
+    return Prepare(engine, options, err);
+}
+
+int RunHeadlessGame(platform::Services services, const RunOptions& givenOptions, const PlayOptions& play,
                     std::ostream& out, std::ostream& err) {
+    RunOptions options = givenOptions;
+    std::unique_ptr<Recorder> recorder;
+    if (!options.record.empty()) {
+        std::string error;
+        options.utcStamp = UtcStampNow();
+        recorder = Recorder::Start(options.record, CaptureHeader(services, options), error);
+        if (!recorder) {
+            err << "isleforge: --record: cannot write the recording: " << error << "\n";
+            return 1;
+        }
+    }
     int failedFlushes = 0;
     services.store = std::make_unique<SaveWatch>(std::move(services.store), failedFlushes);
     int code = 0;
@@ -248,7 +326,8 @@ int RunHeadlessGame(platform::Services services, const RunOptions& options, cons
         if (play.autoplay) engine.System<AutoPlayer>();
         PlayReport* report = play.wantsReport() ? &engine.System<PlayReport>() : nullptr;
         // An arena run ends as soon as one side has nobody left standing.
-        const HeadlessResult result = RunHeadless(engine, options.seconds, [&engine] {
+        const HeadlessResult result = RunHeadless(engine, options.seconds, [&engine, &recorder] {
+            if (recorder) recorder->AfterFrame(engine);
             const content::ArenaReferee* arena = content::FindArenaReferee(engine);
             return StopSignals::Received() != 0 || (arena != nullptr && arena->decided());
         });
@@ -261,6 +340,7 @@ int RunHeadlessGame(platform::Services services, const RunOptions& options, cons
             report->Finish();
             code = WriteReports(*report, play, err);
         }
+        if (recorder) code = FinishRecording(*recorder, options.record, out, err, code);
     }  // the scene has ended and saved for the last time
     return StoppedBySignal(code == 0 && failedFlushes > 0 ? kSaveFailedExitCode : code, err);
 }
@@ -295,6 +375,12 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
     cli.add_option("--raise", options.raise,
                    "Raise this channel (no payload) one second into the scene, e.g. openBattleMapEvent")
         ->type_name("CHANNEL");
+    cli.add_option("--record", options.record,
+                   "Record the run (what it starts from and every frame's input) into this file")
+        ->type_name("FILE");
+    cli.add_option("--replay", options.replay,
+                   "Play a recording back, as fast as possible, and stop where it goes another way")
+        ->type_name("FILE");
     PlayOptions play;
     cli.add_flag("--autoplay", play.autoplay, "Let the automatic player play (in a window: watch it)");
     cli.add_option("--report", play.report,
@@ -394,6 +480,17 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
         err << "isleforge: --arena sets up the arena: it needs --scene " << content::kArenaScene << "\n";
         return 2;
     }
+    if (!options.replay.empty()) {
+        // The run comes from the file, whole.
+        for (const char* taken : {"--seconds", "--seed", "--save-dir", "--scene", "--arena", "--raise",
+                                  "--autoplay", "--record", "--report", "--report-svg"}) {
+            if (cli.count(taken) > 0) {
+                err << "isleforge: --replay takes the whole run from the recording: " << taken
+                    << " cannot go with it\n";
+                return 2;
+            }
+        }
+    }
     if (!saveDir.empty()) options.saveDir = saveDir;
     if (!screenshot.empty()) desktop.screenshot = screenshot;
     desktop.autoplay = play.autoplay;
@@ -466,6 +563,7 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
         return 1;
     }
     content::UseAssetsDir(assets->dir);
+    if (!options.replay.empty()) return RunReplay(options, desktop, out, err);
     return Run(options, desktop, play, cli.count("--seed") > 0, out, err);
 }
 

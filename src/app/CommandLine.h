@@ -10,6 +10,10 @@
 
 #include "platform/Services.h"
 
+namespace platform {
+class Engine;
+}
+
 namespace app {
 
 // Names the default save folder and starts every line the program writes to stderr.
@@ -25,6 +29,11 @@ struct RunOptions {
     // Channels without payload raised one second into the scene: a way to look at an overlay
     // (the battle map) without walking there.
     std::vector<std::string> raise;
+    std::string record;  // the recording to write, or empty
+    std::string replay;  // the recording to play back instead of a run, or empty
+    // The UTC time that names a damaged save's copies ("20261225T105300Z") instead of the wall
+    // clock: a recorded run and its replay name them alike.
+    std::string utcStamp;
 };
 
 // The automatic player and the report of its game (headless runs).
@@ -44,6 +53,13 @@ inline constexpr int kSaveFailedExitCode = 3;
 // kSaveFailedExitCode when a save could not be written, 128 + N when the run was stopped by
 // signal N (TERM, INT, HUP or QUIT; it saved on the way out).
 int Main(int argc, char** argv, std::ostream& out, std::ostream& err);
+
+// The version of this build, as --version prints it and a recording keeps it.
+std::string_view BuildVersion();
+
+// Registers the game's content and loads the run's first scene (the arena file and the raised
+// channels included): 0, or the exit code of the failure, said on `err`.
+int PrepareRun(platform::Engine& engine, const RunOptions& options, std::ostream& err);
 
 // A headless run of the game on `services` (whose store holds the save), as Main runs it.
 int RunHeadlessGame(platform::Services services, const RunOptions& options, const PlayOptions& play,

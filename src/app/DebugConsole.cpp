@@ -8,6 +8,7 @@
 
 #include "app/DesktopHaptics.h"
 #include "app/FrameStats.h"
+#include "app/Replay.h"
 #include "battle/BattleManager.h"
 #include "battle/BattleMapController.h"
 #include "content/DataHandlers.h"
@@ -98,11 +99,26 @@ void Battles() {
     for (std::size_t i = 0; i < islands.size(); ++i) {
         ImGui::SameLine();
         const std::string label = "island " + std::to_string(i + 1) + "##battle";
-        if (ImGui::SmallButton(label.c_str())) battle->OnBattleStarted(islands[i]);
+        if (ImGui::SmallButton(label.c_str())) DebugConsole::StartBattle(i);
     }
 }
 
 }  // namespace
+
+bool DebugConsole::StartBattle(std::size_t island) {
+    BattleManager* battle = BattleManager::Instance;
+    if (battle == nullptr || battle->battleMapController == nullptr ||
+        battle->chapterDataHandler == nullptr || battle->isTargetSelected || battle->BattleRunning())
+        return false;
+    const int chapter = battle->chapterDataHandler->chapterStatus.chapterNumber;
+    const auto& chapters = battle->battleMapController->chapterInfos;
+    if (chapter < 1 || chapter > static_cast<int>(chapters.size())) return false;
+    const auto& islands = chapters[static_cast<std::size_t>(chapter - 1)].islands;
+    if (island >= islands.size()) return false;
+    if (Recorder* recorder = Recorder::Active()) recorder->ConsoleBattle(island);
+    battle->OnBattleStarted(islands[island]);
+    return true;
+}
 
 bool DebugConsole::Draw(platform::Engine& engine, const FrameStats& stats, bool* reload) {
     const ImVec2 display = ImGui::GetIO().DisplaySize;

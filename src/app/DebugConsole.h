@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace platform {
 class Engine;
 }
@@ -16,6 +18,10 @@ public:
     // sets it to ask for the game to be loaded again from its save with the designer files as
     // they are now (what F5 does).
     static bool Draw(platform::Engine& engine, const FrameStats& stats, bool* reload = nullptr);
+    // The console's battle shortcut: a battle on island `island` (from 0) of the current chapter,
+    // beaten or not. False when there is no such island or a battle is on. A running recording
+    // hears of it.
+    static bool StartBattle(std::size_t island);
 };
 
 }  // namespace app

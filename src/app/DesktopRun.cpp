@@ -11,6 +11,7 @@
 #include "app/DesktopHaptics.h"
 #include "app/PauseMenu.h"
 #include "app/Renderer.h"
+#include "app/Replay.h"
 #include "app/SaveWatch.h"
 #include "app/Screenshot.h"
 #include "app/SoundRenderer.h"
@@ -151,6 +152,7 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
     Clock::time_point previous = Clock::now();
     Clock::time_point deadline = previous;
     bool first = true;
+    double stepCarry = 0.0;  // what the exact steps have rounded away from the wall clock
     while (!quit_) {
         const Clock::time_point start = Clock::now();
         SDL_Event event;
@@ -160,8 +162,13 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
         UpdateKeys();
         if (assetWatch_) assetWatch_->Poll(Seconds(start - opening));
 
-        const double step =
-            first ? 1.0 / kDefaultFrameRate : std::clamp(Seconds(start - previous), 0.0, kLongestStep);
+        // Exact steps (whole microseconds, or the frame period while a step is close to it), so a
+        // recording of the window holds them in a few bytes and a headless replay takes the same.
+        const int frameRate = engine.device().targetFrameRate();
+        const double step = first ? 1.0 / kDefaultFrameRate
+                                  : recording::QuantizedStep(
+                                        std::clamp(Seconds(start - previous), 0.0, kLongestStep),
+                                        1.0 / (frameRate > 0 ? frameRate : kDefaultFrameRate), stepCarry);
         previous = start;
         const bool stopped = menuOpen_ || ((minimised_ || !focused_) && !engine.device().runInBackground());
         if (audio_) audio_->SetPaused(stopped);
@@ -169,7 +176,13 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
             // The automatic player's thumb rests low in the middle of the window.
             const glm::vec2 points = window_->size();
             if (options_.autoplay) engine.input().SetScriptedPressPoint({points.x * 0.5f, points.y * 0.78f});
-            engine.Tick(step);
+            const std::optional<double> replayed = options_.replay != nullptr
+                                                       ? options_.replay->BeforeFrame(engine)
+                                                       : std::optional<double>(step);
+            if (!replayed) break;
+            engine.Tick(*replayed);
+            if (Recorder* recorder = Recorder::Active()) recorder->AfterFrame(engine);
+            if (options_.replay != nullptr && !options_.replay->AfterFrame(engine)) quit_ = true;
             layout_.Clear();
         }
 
@@ -451,7 +464,7 @@ void DesktopRun::HandleEvent(const SDL_Event& event) {
                 const platform::Handle<platform::TextInput> target(input);
                 if (key == SDLK_BACKSPACE) {
                     Later([target] {
-                        if (target) target->Backspace();
+                        if (target) ui_actions::Backspace(*target);
                     });
                 } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
                     Focus(nullptr);
@@ -464,7 +477,7 @@ void DesktopRun::HandleEvent(const SDL_Event& event) {
                 const platform::Handle<platform::TextInput> target(input);
                 std::string typed(event.text.text);
                 Later([target, typed = std::move(typed)] {
-                    if (target) target->TypeText(typed);
+                    if (target) ui_actions::Type(*target, typed);
                 });
             }
             break;
@@ -523,9 +536,9 @@ void DesktopRun::Act(std::function<void()> action) {
 }
 
 void DesktopRun::PointerDown(glm::vec2 point) {
-    // Over the pause menu only the settings it opened take touches.
+    // Over the pause menu only the settings it opened take touches; a replay takes none.
     const bool settingsOverMenu = menuOpen_ && content::ShownSettings(*engine_) != nullptr;
-    if ((menuOpen_ && !settingsOverMenu) || ui_->wantsMouse()) return;
+    if ((menuOpen_ && !settingsOverMenu) || ui_->wantsMouse() || options_.replay != nullptr) return;
     if (kCornerButton.Contains(point)) {
         uiPointer_ = true;
         if (DebugConsoleManager* manager = engine_->FindObjectOfType<DebugConsoleManager>()) {
@@ -590,7 +603,7 @@ void DesktopRun::PointerUp(glm::vec2 point) {
     if (pressed != nullptr && hit->button == pressed) {
         const platform::Handle<platform::Button> target(pressed);
         Act([target] {
-            if (target) target->Click();
+            if (target) ui_actions::Click(*target);
         });
     }
     if (toggle != nullptr && hit->toggle == toggle) {
@@ -617,7 +630,7 @@ void DesktopRun::Focus(platform::TextInput* input) {
     if (current != nullptr) {
         const platform::Handle<platform::TextInput> target(current);
         Later([target] {
-            if (target) target->EndEdit();
+            if (target) ui_actions::EndEdit(*target);
         });
     }
     focusedInput_ = platform::Handle<platform::TextInput>(input);
@@ -629,13 +642,16 @@ void DesktopRun::Focus(platform::TextInput* input) {
 }
 
 void DesktopRun::UpdatePause() {
-    if (!engine_) return;
+    // A replay's pauses come from its recording.
+    if (!engine_ || options_.replay != nullptr) return;
+    if (Recorder* recorder = Recorder::Active()) recorder->Pause(minimised_ || !focused_);
     engine_->device().NotifyPause(minimised_ || !focused_);
 }
 
 void DesktopRun::UpdateKeys() {
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    const bool free = !options_.autoplay && !menuOpen_ && !focusedInput_ && !ui_->wantsKeyboard();
+    const bool free = !options_.autoplay && options_.replay == nullptr && !menuOpen_ && !focusedInput_ &&
+                      !ui_->wantsKeyboard();
     const auto held = [&](SDL_Scancode a, SDL_Scancode b) { return free && (keys[a] || keys[b]); };
     engine_->input().SetKeys(held(SDL_SCANCODE_W, SDL_SCANCODE_UP), held(SDL_SCANCODE_S, SDL_SCANCODE_DOWN),
                              held(SDL_SCANCODE_A, SDL_SCANCODE_LEFT),

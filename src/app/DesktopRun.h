@@ -33,6 +33,7 @@ class CameraView;
 class DesktopAudio;
 class DesktopHaptics;
 class Renderer;
+class ReplaySession;
 
 struct DesktopOptions {
     std::optional<double> seconds;  // of game time, then the run ends; none runs until closed
@@ -42,6 +43,9 @@ struct DesktopOptions {
     bool autoplay = false;
     WindowSettings window;
     std::filesystem::path font{UiDrawer::kDefaultFont};
+    // A recording played in the window: it gives every frame's input and step, and the mouse
+    // and the keys reach only the pause menu.
+    ReplaySession* replay = nullptr;
 };
 
 // The game in a window: the engine's frame on real time at the game's frame rate, drawn with

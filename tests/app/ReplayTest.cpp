@@ -1,0 +1,470 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "RunIsleforge.h"
+#include "ScratchFolderTest.h"
+#include "app/AutoPlayer.h"
+#include "app/CommandLine.h"
+#include "app/DebugConsole.h"
+#include "app/Recording.h"
+#include "app/Replay.h"
+#include "battle/BattleManager.h"
+#include "content/AssetFiles.h"
+#include "core/UnlockPointDataHandler.h"
+#include "platform/Engine.h"
+#include "platform/SqliteKeyValueStore.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace app::recording;
+using app_testing::Isleforge;
+using app_testing::Outcome;
+
+class ReplayTest : public app_testing::ScratchFolderTest {
+protected:
+    ReplayTest() : ScratchFolderTest("isleforge-replay", AtStart::Present) {}
+
+    std::string Read(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    void Write(const fs::path& file, const std::string& bytes) {
+        std::ofstream(file, std::ios::binary) << bytes;
+    }
+};
+
+Header SmallHeader() {
+    Header header;
+    header.version = "0.1.0";
+    header.seed = 18446744073709551615ull;
+    header.scene = "Game";
+    header.deviceId = "device";
+    header.raise = {"openBattleMapEvent"};
+    header.store = {{"SnapShot", platform::StoredValue::String("{\"Data\":{}}")},
+                    {"login", platform::StoredValue::Int(-7)}};
+    return header;
+}
+
+float Nan() {
+    return std::numeric_limits<float>::quiet_NaN();
+}
+
+// Every kind of frame the front ends make, written and read back bit for bit.
+TEST_F(ReplayTest, FramesReadBackExactlyAsWritten) {
+    std::vector<FrameInput> frames;
+    const auto add = [&](FrameInput frame) { frames.push_back(std::move(frame)); };
+    FrameInput f;
+    add(f);  // nothing held
+    add(f);
+    f.down = f.held = true;
+    f.centre = {640.0f, 561.6f};  // the automatic player's thumb in a 1280 x 720 window
+    f.pointer = f.centre;
+    add(f);
+    f.down = false;
+    f.pointer = {f.centre.x + 0.3125f * 37.0f, f.centre.y - 0.3125f * 200.0f};  // its stick grid
+    add(f);
+    f.pointer = {f.centre.x + 0.1234567f, f.centre.y + 1e-3f};  // off any grid: raw bits
+    add(f);
+    f.pointer = {Nan(), -0.0f};
+    add(f);
+    f.centre = {100.0f, 200.0f};  // a mouse: whole pixels
+    f.down = true;
+    f.pointer = {103.0f, 190.0f};
+    add(f);
+    f.down = false;
+    f.held = false;
+    f.keys = kKeyUp | kKeyLeft;
+    f.step = 0.016681;  // whole microseconds
+    add(f);
+    f.step = 1.0 / 30.0;  // neither: raw
+    add(f);
+    f.step = kDefaultStep;
+    f.actions = {{UiAction::Kind::Click, "3:Canvas/0:Play", ""},
+                 {UiAction::Kind::Type, "1:Login/2:Name", "Ana\xc3\xafs"},
+                 {UiAction::Kind::Backspace, "1:Login/2:Name", ""},
+                 {UiAction::Kind::EndEdit, "1:Login/2:Name", ""}};
+    add(f);
+    f.actions.clear();
+    add(f);
+
+    const fs::path file = dir / "frames.rec";
+    {
+        std::string error;
+        auto writer = Writer::Create(file.string(), SmallHeader(), error);
+        ASSERT_TRUE(writer) << error;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            if (i == 2) writer->Pause(true);
+            if (i == 3) writer->Pause(false);
+            if (i == 4) writer->ConsoleBattle(2);
+            writer->AddFrame(frames[i]);
+        }
+        writer->End(frames.size());
+        ASSERT_TRUE(writer->ok());
+    }
+    const std::string bytes = Read(file);
+    ASSERT_EQ(Check("frames.rec", bytes), "");
+    Reader reader("frames.rec", bytes);
+    Header header;
+    ASSERT_TRUE(reader.ReadHeader(header)) << reader.error();
+    EXPECT_EQ(header.seed, SmallHeader().seed);
+    EXPECT_EQ(header.store, SmallHeader().store);
+    EXPECT_EQ(header.raise, SmallHeader().raise);
+    std::vector<bool> pauses;
+    std::size_t index = 0;
+    for (;;) {
+        const Reader::Event event = reader.Next();
+        if (event == Reader::Event::Pause) {
+            pauses.push_back(reader.paused());
+            continue;
+        }
+        if (event == Reader::Event::ConsoleBattle) {
+            EXPECT_EQ(index, 4u);
+            EXPECT_EQ(reader.consoleIsland(), 2u);
+            continue;
+        }
+        if (event != Reader::Event::Frame) {
+            EXPECT_EQ(event, Reader::Event::End) << reader.error();
+            break;
+        }
+        ASSERT_LT(index, frames.size());
+        SCOPED_TRACE("frame " + std::to_string(index));
+        const FrameInput& want = frames[index++];
+        const FrameInput& got = reader.frame();
+        const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(got.step), std::bit_cast<std::uint64_t>(want.step));
+        EXPECT_EQ(got.held, want.held);
+        EXPECT_EQ(got.down, want.down);
+        EXPECT_EQ(got.keys, want.keys);
+        EXPECT_EQ(bits(got.centre.x), bits(want.centre.x));
+        EXPECT_EQ(bits(got.centre.y), bits(want.centre.y));
+        EXPECT_EQ(bits(got.pointer.x), bits(want.pointer.x));
+        EXPECT_EQ(bits(got.pointer.y), bits(want.pointer.y));
+        EXPECT_EQ(got.actions, want.actions);
+    }
+    EXPECT_EQ(index, frames.size());
+    EXPECT_EQ(pauses, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ReplayTest, AnHourOfUnchangedFramesCostsAFewBytes) {
+    const fs::path file = dir / "idle.rec";
+    std::string error;
+    auto writer = Writer::Create(file.string(), Header{}, error);
+    ASSERT_TRUE(writer) << error;
+    const std::uint64_t headerBytes = writer->bytes();
+    FrameInput held;
+    held.held = true;
+    held.centre = held.pointer = {640.0f, 561.6f};
+    for (int i = 0; i < 60 * 3600; ++i)
+        writer->AddFrame(held);
+    writer->End(60 * 3600);
+    EXPECT_LT(writer->bytes() - headerBytes, 40u);
+}
+
+TEST(FieldsOfTest, NamesLeavesByPathAndKeepsDeepPartsWhole) {
+    const auto fields = FieldsOf(R"({"a":1,"list":[{"x":"q\"}","s":{"t":[1,2]}},null],"e":{},"f":[]})");
+    std::vector<std::string> paths;
+    std::vector<std::string> values;
+    for (const Field& field : fields) {
+        paths.push_back(field.path);
+        values.emplace_back(field.value);
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{"a", "list[0].x", "list[0].s.t", "list[1]", "e", "f"}));
+    EXPECT_EQ(values, (std::vector<std::string>{"1", R"("q\"}")", "[1,2]", "null", "{}", "[]"}));
+    // Not JSON, or cut short: one field, the whole text.
+    for (const char* text : {"42", "plain text", R"({"a":[1,2)", ""}) {
+        const auto whole = FieldsOf(text);
+        ASSERT_EQ(whole.size(), 1u) << text;
+        EXPECT_EQ(whole[0].value, std::string_view(text));
+    }
+}
+
+TEST(QuantizedStepTest, StepsAreExactAndFollowTheWallClock) {
+    double carry = 0.0;
+    double game = 0.0;
+    double wall = 0.0;
+    // A window at 60 frames a second with a jittery clock, then a slow stretch of 25 ms frames.
+    for (int i = 0; i < 600; ++i) {
+        const double measured = i < 300 ? 1.0 / 60.0 + ((i % 3) - 1) * 4e-4 : 0.025 + (i % 5) * 1e-5;
+        const double step = QuantizedStep(measured, 1.0 / 60.0, carry);
+        if (i < 300) {
+            EXPECT_EQ(step, 1.0 / 60.0) << i;
+        }
+        EXPECT_TRUE(step == 1.0 / 60.0 || std::round(step * 1e6) / 1e6 == step) << i;
+        game += step;
+        wall += measured;
+        EXPECT_NEAR(game, wall, 0.0011) << i;
+    }
+}
+
+// A file that is not a sound recording is refused with the file, the place and the reason, and
+// no cut or changed byte makes the reader fail any other way.
+TEST_F(ReplayTest, DamagedOrForeignRecordingsAreRefusedWithTheirPlaceAndReason) {
+    const fs::path file = dir / "good.rec";
+    {
+        std::string error;
+        auto writer = Writer::Create(file.string(), SmallHeader(), error);
+        ASSERT_TRUE(writer) << error;
+        FrameInput frame;
+        frame.held = frame.down = true;
+        frame.centre = {10.0f, 20.0f};
+        frame.pointer = {12.0f, 25.0f};
+        frame.actions = {{UiAction::Kind::Click, "0:Canvas/1:Play", ""}};
+        writer->AddFrame(frame);
+        writer->AddCheckpoint(1, {{"PlayerDataHandler", R"({"goldAmount":5,"level":1})"}, {"engine", "{}"}});
+        writer->End(1);
+    }
+    const std::string good = Read(file);
+    ASSERT_EQ(Check("good.rec", good), "");
+    std::string version = good;
+    version[kMagic.size()] = 9;
+    std::string tag = good;
+    tag[tag.size() - 2] = 0x77;  // the end mark's tag
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string says;
+    } cases[] = {
+        {"empty", "", "good.rec: at byte 0, header: not a recording of this game"},
+        {"a picture", std::string("\x89PNG\r\n\x1a\n", 8) + "rest", "at byte 0, header: not a recording"},
+        {"a newer format", version, "at byte 8, format version: version 9; this build reads version 1"},
+        {"an unknown record", tag, ", record: unknown record tag 119"},
+        {"cut inside the header", good.substr(0, 20), ": the file ends"},
+        {"more after the end", good + "x", "end mark: bytes after the end of the recording"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string problem = Check("good.rec", c.bytes);
+        EXPECT_NE(problem.find(c.says), std::string::npos) << problem;
+        EXPECT_EQ(problem.rfind("good.rec", 0), 0u) << problem;
+    }
+    // Every cut and every changed byte: an error or a shorter run, never a crash or a hang.
+    for (std::size_t size = 0; size < good.size(); ++size)
+        Check("good.rec", good.substr(0, size));
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        for (const int value : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
+            std::string bytes = good;
+            bytes[at] = static_cast<char>(value);
+            Check("good.rec", bytes);
+        }
+    }
+
+    // Through the command line: exit 1 and the reason; nothing runs.
+    Write(dir / "foreign.rec", "{\"Data\":{}}");
+    const Outcome outcome = Isleforge({"--headless", "--replay", (dir / "foreign.rec").string()});
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_NE(outcome.err.find("foreign.rec: at byte 0, header: not a recording of this game"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(Isleforge({"--headless", "--replay", (dir / "missing.rec").string()}).code, 1);
+    const Outcome unwritable = Isleforge({"--headless", "--record", (dir / "no" / "such.rec").string()});
+    EXPECT_EQ(unwritable.code, 1);
+    EXPECT_NE(unwritable.err.find("--record: cannot write the recording: "), std::string::npos)
+        << unwritable.err;
+    const Outcome mixed = Isleforge({"--headless", "--replay", file.string(), "--seed", "3"});
+    EXPECT_EQ(mixed.code, 2);
+    EXPECT_NE(mixed.err.find("--seed cannot go with it"), std::string::npos) << mixed.err;
+}
+
+// Taps are recorded by the path of the object; names may hold the path's separator.
+TEST(ObjectPathTest, FindsTheObjectItNamesAndNothingElse) {
+    platform::Engine engine;
+    engine.CreateObject("Other");
+    platform::GameObject& canvas = engine.CreateObject("Canvas");
+    engine.CreateObject("UpgradeRow/PlayerBag", &canvas.transform());
+    platform::GameObject& row = engine.CreateObject("UpgradeRow/PlayerBag", &canvas.transform());
+    platform::GameObject& buy = engine.CreateObject("50%", &row.transform());
+    EXPECT_EQ(app::PathOf(buy), "1:Canvas/1:UpgradeRow%2FPlayerBag/0:50%25");
+    EXPECT_EQ(app::FindByPath(engine, app::PathOf(buy)), &buy);
+    EXPECT_EQ(app::FindByPath(engine, "1:Canvas/0:UpgradeRow%2FPlayerBag"),
+              &canvas.transform().children()[0]->gameObject());
+    for (const char* wrong : {"", "1:Canvas/1:UpgradeRow/PlayerBag/0:50%", "0:Canvas", "9:Canvas",
+                              "1:Canvas/x:Row", "1:Canvas/2:UpgradeRow%2FPlayerBag", "Canvas"}) {
+        EXPECT_EQ(app::FindByPath(engine, wrong), nullptr) << wrong;
+    }
+}
+
+// Ten minutes of the automatic player from the first screen (the terms, the name, the lobby and
+// timed matches on the island: taps on buttons and the stick), replayed headless to the same
+// checks at every second.
+TEST_F(ReplayTest, TenMinutesOfAutoplayReplayToTheSameChecks) {
+    const std::string file = (dir / "autoplay.rec").string();
+    const Outcome recorded = Isleforge({"--headless", "--autoplay", "--seconds", "600", "--record", file});
+    ASSERT_EQ(recorded.code, 0) << recorded.err;
+    EXPECT_NE(recorded.out.find("recorded 36000 frames into "), std::string::npos) << recorded.out;
+
+    // The recording holds taps on the screens' buttons, not only the stick.
+    Reader reader(file, Read(file));
+    Header header;
+    ASSERT_TRUE(reader.ReadHeader(header));
+    EXPECT_TRUE(header.store.empty());  // a new game
+    int taps = 0;
+    for (Reader::Event e = reader.Next(); e != Reader::Event::End; e = reader.Next()) {
+        ASSERT_NE(e, Reader::Event::Error) << reader.error();
+        ASSERT_NE(e, Reader::Event::Eof);
+        if (e == Reader::Event::Frame) taps += static_cast<int>(reader.frame().actions.size());
+    }
+    EXPECT_GE(taps, 3);
+
+    std::ostringstream out;
+    std::ostringstream err;
+    const app::ReplayResult result = app::Replay(file, out, err);
+    EXPECT_EQ(result.code, 0) << err.str();
+    EXPECT_EQ(result.frames, 36000u);
+    EXPECT_EQ(result.checks, 600u);
+    EXPECT_EQ(err.str(), "");
+}
+
+// The recording carries the store the run started from: a replay needs neither the save folder
+// nor the wall clock, even for a run that found its save damaged and kept a dated copy of it.
+TEST_F(ReplayTest, ARunFromADamagedSaveReplaysWithoutTheSaveFolder) {
+    const fs::path save = dir / "save";
+    std::string damaged;
+    ASSERT_EQ(Isleforge({"--headless", "--scene", "Game", "--autoplay", "--seconds", "30", "--save-dir",
+                         save.string()})
+                  .code,
+              0);
+    {
+        auto store =
+            platform::SqliteKeyValueStore::Open(platform::SqliteKeyValueStore::SaveFile(save), nullptr);
+        ASSERT_TRUE(store);
+        const std::string text = store->GetString("SnapShot");
+        damaged = text.substr(0, text.size() / 2);
+        store->SetString("SnapShot", damaged);
+        ASSERT_TRUE(store->Flush());
+    }
+    const std::string file = (dir / "damaged.rec").string();
+    const Outcome recorded = Isleforge({"--headless", "--scene", "Game", "--autoplay", "--seconds", "5",
+                                        "--save-dir", save.string(), "--record", file});
+    ASSERT_EQ(recorded.code, 0) << recorded.err;
+
+    Reader reader(file, Read(file));
+    Header header;
+    ASSERT_TRUE(reader.ReadHeader(header)) << reader.error();
+    ASSERT_FALSE(header.utcStamp.empty());
+    const auto snapshot = std::find_if(header.store.begin(), header.store.end(),
+                                       [](const auto& entry) { return entry.first == "SnapShot"; });
+    ASSERT_NE(snapshot, header.store.end());
+    EXPECT_EQ(snapshot->second.stringValue, damaged) << "the damaged text, as the run found it";
+    {
+        auto store =
+            platform::SqliteKeyValueStore::Open(platform::SqliteKeyValueStore::SaveFile(save), nullptr);
+        ASSERT_TRUE(store);
+        EXPECT_TRUE(store->HasKey("SnapShot.bad." + header.utcStamp));
+    }
+
+    fs::remove_all(save);
+    std::ostringstream out;
+    std::ostringstream err;
+    const app::ReplayResult result = app::Replay(file, out, err);
+    EXPECT_EQ(result.code, 0) << err.str();
+    EXPECT_EQ(result.checks, 5u);
+    EXPECT_FALSE(fs::exists(save));
+}
+
+// The debug console's battle shortcut, taken between two frames of a recorded run, is taken at
+// the same place in the replay: the battle and what follows it replay to the same checks.
+TEST_F(ReplayTest, TheConsolesBattleShortcutReplaysBetweenTheSameFrames) {
+    const std::string file = (dir / "shortcut.rec").string();
+    {
+        platform::Services services = platform::Services::Headless(5);
+        app::RunOptions options;
+        options.scene = "Game";
+        std::string error;
+        auto recorder = app::Recorder::Start(file, app::CaptureHeader(services, options), error);
+        ASSERT_TRUE(recorder) << error;
+        platform::Engine engine(std::move(services));
+        std::ostringstream err;
+        ASSERT_EQ(app::PrepareRun(engine, options, err), 0) << err.str();
+        for (int frame = 1; frame <= 600; ++frame) {
+            engine.Tick(1.0 / 60.0);
+            recorder->AfterFrame(engine);
+            if (frame == 100) {
+                ASSERT_TRUE(app::DebugConsole::StartBattle(0));
+            }
+        }
+        ASSERT_TRUE(BattleManager::Instance != nullptr && BattleManager::Instance->BattleRunning());
+        ASSERT_TRUE(recorder->Finish(error)) << error;
+    }
+    std::ostringstream out;
+    std::ostringstream err;
+    const app::ReplayResult result = app::Replay(file, out, err);
+    EXPECT_EQ(result.code, 0) << err.str();
+    EXPECT_EQ(result.checks, 10u);
+}
+
+// The frame at which the recorded game (seed 1, the island on its own, the automatic player)
+// first opens the unlock point of `name`, played on its own without any recording.
+std::uint64_t FrameThePointOpens(const std::string& name) {
+    platform::Engine engine(platform::Services::Headless(1));
+    app::RunOptions options;
+    options.scene = "Game";
+    std::ostringstream err;
+    EXPECT_EQ(app::PrepareRun(engine, options, err), 0) << err.str();
+    engine.System<app::AutoPlayer>();
+    auto* points =
+        engine.assets().Find<DataManagement::Handlers::UnlockPointDataHandler>("UnlockPointDataHandler");
+    EXPECT_NE(points, nullptr);
+    for (std::uint64_t frame = 1; frame <= 3600 && points != nullptr; ++frame) {
+        engine.Tick(1.0 / 60.0);
+        for (const auto& point : points->container.list) {
+            if (point->name == name) return frame;
+        }
+    }
+    return 0;
+}
+
+// A designer's change to one rule (the second store's price, 18 gold, becomes 20) replayed
+// against a recording of the game before it: the replay stops at the first check after the
+// point with that price opens and names the handler and the field that hold the price.
+TEST_F(ReplayTest, AChangedRuleStopsAtTheFirstCheckThatDiffersAndNamesHandlerAndField) {
+    const std::string file = (dir / "island.rec").string();
+    const Outcome recorded =
+        Isleforge({"--headless", "--scene", "Game", "--autoplay", "--seconds", "60", "--record", file});
+    ASSERT_EQ(recorded.code, 0) << recorded.err;
+
+    const fs::path assets = dir / "assets";
+    fs::copy(content::AssetsDir(), assets, fs::copy_options::recursive);
+    std::string points = Read(assets / "unlock_points.json");
+    const std::string from = R"("slotID": 5, "unlockGoldAmount": 18,)";
+    ASSERT_NE(points.find(from), std::string::npos);
+    points.replace(points.find(from), from.size(), R"("slotID": 5, "unlockGoldAmount": 20,)");
+    Write(assets / "unlock_points.json", points);
+
+    const std::uint64_t opens = FrameThePointOpens("store_2");
+    ASSERT_GT(opens, 0u);
+    const std::uint64_t firstCheckAfter = (opens + 59) / 60 * 60;
+
+    const fs::path original = content::AssetsDir();
+    content::UseAssetsDir(assets);
+    std::ostringstream out;
+    std::ostringstream err;
+    const app::ReplayResult result = app::Replay(file, out, err);
+    content::UseAssetsDir(original);
+
+    EXPECT_EQ(result.code, app::kReplayDivergedExitCode);
+    EXPECT_EQ(result.part, "UnlockPointDataHandler") << err.str();
+    EXPECT_EQ(result.field, "list[0].unlockGoldAmount") << err.str();
+    EXPECT_EQ(result.divergedAt, firstCheckAfter) << err.str();
+    EXPECT_NE(err.str().find("went another way at frame " + std::to_string(firstCheckAfter)),
+              std::string::npos)
+        << err.str();
+    EXPECT_NE(err.str().find("the replay has 20"), std::string::npos) << err.str();
+
+    // The unchanged game replays the same recording to its end.
+    std::ostringstream out2;
+    std::ostringstream err2;
+    EXPECT_EQ(app::Replay(file, out2, err2).code, 0) << err2.str();
+}
+
+}  // namespace
