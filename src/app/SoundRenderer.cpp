@@ -298,21 +298,30 @@ BackgroundSounds::BackgroundSounds(Key, platform::Engine& engine) {
     content::SoundBank* bank = content::FindSoundBank(engine);
     snapshot_ = std::make_shared<const content::SoundBank>(content::SoundBank{bank->recipes, {}});
     for (const auto& [key, clips] : bank->clips) {
-        if (snapshot_->recipes.Find(key) == nullptr) continue;
+        const content::SoundRecipe* recipe = snapshot_->recipes.Find(key);
+        if (recipe == nullptr || recipe->variants.size() != clips->clips.size()) continue;
         clips->ready = false;
-        targets_.emplace_back(key, clips);
+        targets_.push_back(
+            {key, clips, std::vector<std::shared_ptr<const platform::AudioClip>>(clips->clips.size()), 0});
     }
+    std::vector<const content::SoundRecipe*> order;
     for (const content::SoundRecipe& recipe : snapshot_->recipes.sounds)
-        queue_.push_back(&recipe);
+        order.push_back(&recipe);
     const auto work = [](const content::SoundRecipe* r) {
         double seconds = 0.0;
         for (const auto& v : r->variants)
             seconds += v.length;
-        return seconds;
+        return r->loop ? 0.0 : seconds;
     };
-    std::stable_sort(
-        queue_.begin(), queue_.end(),
-        [&](const content::SoundRecipe* a, const content::SoundRecipe* b) { return work(a) < work(b); });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](const content::SoundRecipe* a, const content::SoundRecipe* b) {
+                         if (a->loop != b->loop) return !a->loop;
+                         return work(a) < work(b);
+                     });
+    for (const content::SoundRecipe* recipe : order) {
+        for (std::size_t i = 0; i < recipe->variants.size(); ++i)
+            queue_.push_back({recipe, i});
+    }
     total_ = queue_.size();
 }
 
@@ -351,16 +360,13 @@ void BackgroundSounds::Work(std::unique_ptr<SoundRenderer> renderer) {
         if (stop_) return;
         const std::size_t index = next_.fetch_add(1);
         if (index >= queue_.size()) return;
-        const content::SoundRecipe& recipe = *queue_[index];
-        Finished finished{recipe.key, {}};
-        for (std::size_t i = 0; i < recipe.variants.size() && !stop_; ++i) {
-            finished.clips.push_back(std::make_shared<const platform::AudioClip>(
-                platform::AudioClip::FromSamples(content::VariantName(recipe.key, i),
-                                                 renderer->Render(recipe, i), SoundRenderer::kSampleRate)));
-        }
+        const Job& job = queue_[index];
+        auto clip = std::make_shared<const platform::AudioClip>(platform::AudioClip::FromSamples(
+            content::VariantName(job.recipe->key, job.variant), renderer->Render(*job.recipe, job.variant),
+            SoundRenderer::kSampleRate));
         if (stop_) return;
         const std::lock_guard lock(mutex_);
-        finished_.push_back(std::move(finished));
+        finished_.push_back({job.recipe->key, job.variant, std::move(clip)});
         if (++rendered_ == total_)
             seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     }
@@ -370,15 +376,21 @@ bool BackgroundSounds::HandIn() {
     std::vector<Finished> ready;
     {
         const std::lock_guard lock(mutex_);
+        if (finished_.empty()) return done();
         ready.swap(finished_);
     }
     for (Finished& f : ready) {
-        for (auto& [key, clips] : targets_) {
-            if (key != f.key) continue;
-            if (f.clips.size() == clips->clips.size()) clips->clips = std::move(f.clips);
-            clips->ready = true;
-        }
         ++handedIn_;
+        for (Target& target : targets_) {
+            if (target.key != f.key || f.variant >= target.arrived.size() || target.arrived[f.variant])
+                continue;
+            target.arrived[f.variant] = std::move(f.clip);
+            // The set changes only once all its clips are here: its sounds never mix old and new.
+            if (++target.count == target.arrived.size()) {
+                target.clips->clips = std::move(target.arrived);
+                target.clips->ready = true;
+            }
+        }
     }
     return done();
 }
