@@ -625,18 +625,18 @@ bool ReadRecipe(AssetReader& read, const Json& json, const std::string& field, c
         ok = read.Fail(AssetReader::Join(field, "pitchRange"), "must stay below pitch");
 
     Piece piece;
+    bool pieceOk = true;
     if (score) {
         const bool head =
             AssetReader::All({read.Between(json, field, "tempo", kSlowestTempo, kFastestTempo, piece.tempo),
                               read.Integer(json, field, "beatsPerBar", 1, 16, piece.beatsPerBar)});
         const Json* tracks = read.Member(json, field, "tracks");
         // The sections are read against the tracks, so they wait for them.
-        if (head && tracks != nullptr && ReadTracks(read, *tracks, field, piece)) {
-            if (const Json* sections = read.Member(json, field, "sections"))
-                ok = ReadSections(read, *sections, field, piece) && ok;
-        } else {
-            ok = false;
-        }
+        const Json* sections = nullptr;
+        pieceOk = head && tracks != nullptr && ReadTracks(read, *tracks, field, piece) &&
+                  (sections = read.Member(json, field, "sections")) != nullptr &&
+                  ReadSections(read, *sections, field, piece);
+        ok = pieceOk && ok;
     }
 
     const Json* variants = read.Array(json, field, "variants");
@@ -652,7 +652,7 @@ bool ReadRecipe(AssetReader& read, const Json& json, const std::string& field, c
             ok = false;
         } else if (score) {
             // A piece that failed to read cannot be played through.
-            if (read.Ok() && ReadScoreVariant(read, (*variants)[i], at, piece, seed, variant))
+            if (pieceOk && ReadScoreVariant(read, (*variants)[i], at, piece, seed, variant))
                 recipe.variants.push_back(std::move(variant));
             else
                 ok = false;
