@@ -30,6 +30,11 @@ constexpr double kBendStepSeconds = 0.004;
 // The synthesiser's own level: low enough that a chord of a dozen voices does not clip inside
 // it before the clip is brought to its peak.
 constexpr double kSynthGain = 0.3;
+// The synthesiser renders in blocks of this many frames; between variants it is run until its
+// output stays under kQuiet (about -120 dB), for at most kMostFlushBlocks (5 s).
+constexpr int kBlock = 1024;
+constexpr float kQuiet = 1e-6f;
+constexpr int kMostFlushBlocks = 5 * 48000 / kBlock;
 // The noise's level against the instruments' before the clip is brought to its peak.
 constexpr float kNoiseLevel = 0.35f;
 
@@ -169,6 +174,18 @@ SoundRenderer::~SoundRenderer() {
 void SoundRenderer::Notes(const SoundVariant& variant, std::vector<float>& out) {
     if (synth_ == nullptr || variant.notes.empty()) return;
     fluid_synth_system_reset(synth_);
+    // The reset leaves the reverb ringing with the sound before: run it out, so no variant starts
+    // with the tail of another. (The reverb's slow modulation runs on, so a variant's reverb is not
+    // bit for bit the same in another order of rendering; the ear cannot tell.)
+    left_.resize(kBlock);
+    right_.resize(kBlock);
+    for (int block = 0; block < kMostFlushBlocks; ++block) {
+        fluid_synth_write_float(synth_, kBlock, left_.data(), 0, 1, right_.data(), 0, 1);
+        float peak = 0.0f;
+        for (int i = 0; i < kBlock; ++i)
+            peak = std::max(peak, std::max(std::abs(left_[i]), std::abs(right_[i])));
+        if (peak < kQuiet) break;
+    }
     // A channel per instrument; a note that bends gets one of its own where one is free, so its
     // glide does not drag the notes beside it.
     std::map<int, int> channelOf;  // program -> channel
@@ -226,8 +243,6 @@ void SoundRenderer::Notes(const SoundVariant& variant, std::vector<float>& out) 
     });
 
     const auto frames = static_cast<std::int64_t>(out.size());
-    left_.resize(4096);
-    right_.resize(4096);
     std::int64_t done = 0;
     std::size_t next = 0;
     while (done < frames) {
@@ -243,7 +258,7 @@ void SoundRenderer::Notes(const SoundVariant& variant, std::vector<float>& out) 
         }
         std::int64_t until = frames;
         if (next < events.size()) until = std::min(until, events[next].frame);
-        const int count = static_cast<int>(std::min<std::int64_t>(until - done, 4096));
+        const int count = static_cast<int>(std::min<std::int64_t>(until - done, kBlock));
         if (count <= 0) continue;
         std::fill_n(left_.begin(), count, 0.0f);
         std::fill_n(right_.begin(), count, 0.0f);
