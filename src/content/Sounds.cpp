@@ -367,7 +367,7 @@ bool ReadEffectVariant(AssetReader& read, const Json& json, const std::string& f
         }
         for (std::size_t i = 0; i < items->size(); ++i) {
             const std::string at = AssetReader::Index(AssetReader::Join(field, list), i);
-            if (list[1] == 'o' && list[2] == 't') {
+            if (std::string_view(list) == "notes") {
                 SoundNote note;
                 if (ReadNote(read, (*items)[i], at, variant.length, note))
                     variant.notes.push_back(note);
