@@ -240,6 +240,14 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
         out_ << line << "\n" << FrameStats::Describe(summary) << "\n";
         if (battleStats_.count() > 0)
             out_ << "on an enemy island: " << FrameStats::Describe(battleStats_.Summarize()) << "\n";
+        if (sounds_) {
+            char sounds[96];
+            std::snprintf(sounds, sizeof sounds,
+                          sounds_->done() ? "sounds: rendered in the background in %.1f s"
+                                          : "sounds: still rendering after %.1f s",
+                          sounds_->done() ? sounds_->seconds() : Seconds(Clock::now() - opening));
+            out_ << sounds << "\n";
+        }
     }
     if (reloadRequested_) reloadScene_ = engine.activeScene();
     // The scene ends here: the bootstrap saves.
