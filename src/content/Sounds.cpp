@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "audio/SoundController.h"
 #include "audio/SoundItem.h"
 #include "audio/SoundKeys.h"
 #include "content/AssetReader.h"
@@ -745,9 +746,7 @@ bool RegisterSounds(platform::Engine& engine, const Json& json, std::string_view
                                             audio.SetPitch(pitch);
                                             audio.loop = loop;
                                             audio.bus = bus;
-                                            // TODO(merge): add the SoundController here once
-                                            // audio/SoundController.h is on main:
-                                            // `root.AddComponent<SoundController>().source = &audio;`
+                                            root.AddComponent<SoundController>().source = &audio;
                                         });
             item->items.push_back(engine.templates().Load(path));
         }
