@@ -795,7 +795,9 @@ void PhysicsWorld::SyncLayers(LayerMask mask) {
     // carry any (their fixtures move with them). The rest waits for the next sync, in its order.
     const auto carries = [mask](const Rigidbody* rigidbody) {
         for (b2Fixture* f = rigidbody->body_->GetFixtureList(); f; f = f->GetNext()) {
-            if (mask.Contains(ColliderOf(f)->layer())) return true;
+            // The record holds the layer, unless it lies outside the matrix.
+            const int layer = LayerOf(*f);
+            if (mask.Contains(layer >= 0 ? layer : ColliderOf(f)->layer())) return true;
         }
         return false;
     };
@@ -942,6 +944,7 @@ void PhysicsWorld::FindRestingPairs() {
     std::erase_if(resting_, [](const Found& f) { return f.a->restingDirty_ || f.b->restingDirty_; });
     for (Collider* collider : restingDirty_)
         UpdateListenerLeaf(*collider);
+    const std::size_t kept = resting_.size();
     PairFinder finder(world_->GetContactManager().m_broadPhase, *listeners_, *this, resting_);
     for (Collider* collider : restingDirty_) {
         if (collider->fixture_ && collider->fixture_->GetBody()->GetType() != b2_dynamicBody)
@@ -950,6 +953,15 @@ void PhysicsWorld::FindRestingPairs() {
     for (Collider* collider : restingDirty_)
         collider->restingDirty_ = false;
     restingDirty_.clear();
+    // Kept in the order of their keys (the pairs that stand are), so a step merges instead of
+    // sorting them all again.
+    if (resting_.size() == kept) return;
+    std::sort(resting_.begin() + static_cast<std::ptrdiff_t>(kept), resting_.end(), KeyBefore);
+    restingMerge_.clear();
+    std::merge(resting_.begin(), resting_.begin() + static_cast<std::ptrdiff_t>(kept),
+               resting_.begin() + static_cast<std::ptrdiff_t>(kept), resting_.end(),
+               std::back_inserter(restingMerge_), KeyBefore);
+    resting_.swap(restingMerge_);
 }
 
 void PhysicsWorld::ListenerAdded(GameObject& object) {
@@ -1074,18 +1086,27 @@ void PhysicsWorld::FindPairs() {
     }
 
     FindRestingPairs();
-    candidates_.insert(candidates_.end(), resting_.begin(), resting_.end());
 
     // Delivered in the order of the serials, however they were found: the keys say it without a
-    // look at the colliders.
-    const bool keyed =
-        std::none_of(candidates_.begin(), candidates_.end(), [](const Found& f) { return f.key == 0; });
+    // look at the colliders. The resting pairs are in that order already.
+    const auto unkeyed = [](const Found& f) { return f.key == 0; };
+    const bool keyed = std::none_of(candidates_.begin(), candidates_.end(), unkeyed) &&
+                       std::none_of(resting_.begin(), resting_.end(), unkeyed);
     if (keyed) {
-        std::sort(candidates_.begin(), candidates_.end(),
-                  [](const Found& x, const Found& y) { return x.key < y.key; });
-        for (const Found& f : candidates_)
+        std::sort(candidates_.begin(), candidates_.end(), KeyBefore);
+        auto moving = candidates_.begin();
+        const auto add = [this](const Found& f) {
             found_.push_back({f.a, f.b, f.key >> 32, f.key & 0xFFFFFFFFu, false, false});
+        };
+        for (const Found& f : resting_) {
+            for (; moving != candidates_.end() && moving->key < f.key; ++moving)
+                add(*moving);
+            add(f);
+        }
+        for (; moving != candidates_.end(); ++moving)
+            add(*moving);
     } else {
+        candidates_.insert(candidates_.end(), resting_.begin(), resting_.end());
         for (const Found& f : candidates_)
             found_.push_back({f.a, f.b, f.a->serial_, f.b->serial_, false, false});
         std::sort(found_.begin(), found_.end(),

@@ -140,6 +140,7 @@ private:
     void CollectChanged();
     static bool SerialBefore(const Collider* a, const Collider* b);
     static Found Candidate(b2Fixture& x, b2Fixture& y);
+    static bool KeyBefore(const Found& x, const Found& y) { return x.key < y.key; }
     // A collider whose pairs off dynamic bodies must be looked for again after the next step.
     void MarkResting(Collider& collider);
     void MarkResting(b2Body& body);
@@ -191,8 +192,9 @@ private:
     std::vector<Rigidbody*> pendingBodies_;
     std::vector<Collider*> syncingColliders_;
     std::vector<Rigidbody*> syncingBodies_;
-    std::vector<Rigidbody*> dynamic_;                // the bodies Box2D moves, in joining order
-    std::vector<Found> resting_;                     // touching pairs with no dynamic body
+    std::vector<Rigidbody*> dynamic_;  // the bodies Box2D moves, in joining order
+    std::vector<Found> resting_;       // touching pairs with no dynamic body, by key
+    std::vector<Found> restingMerge_;
     std::vector<Collider*> restingDirty_;            // whose resting pairs are looked for again
     std::unique_ptr<b2DynamicTree> listeners_;       // the colliders off dynamic bodies that hear
     bool allResting_ = true;                         // look for every resting pair again
