@@ -51,11 +51,9 @@ glm::vec2 Point(int x, int y) {
     return {static_cast<float>(x), static_cast<float>(y)};
 }
 
-// The player's sound settings reach the mixer every frame, before the sources do: the master
-// volume, and the music and sound switches, which silence their bus at once, what already plays
-// included (the battle's music when the music is switched off mid-fight).
-// The master volume only: the music and sound switches are the feedback dispatcher's to follow
-// (music off ends the sea music, while a battle's music plays on until the battle fades it).
+// The player's master volume reaches the mixer every frame, before the sources do. Only that: the music and
+// sound switches are the feedback dispatcher's to follow (music off ends the sea music, while a battle's
+// music plays on until the battle fades it).
 void FollowAudioSettings(platform::Engine& engine, DesktopAudio& audio) {
     const auto& master = engine.assets().Var<float>(content::kMasterVolumeVariable, 1.0f);
     engine.AddFrameHook(platform::FramePhase::Draw,
@@ -400,9 +398,10 @@ void DesktopRun::DrawFrame(double realSeconds) {
 
 // A bad check keeps the game on the data it has: the banner already says why.
 void DesktopRun::RequestReload() {
-    if (assetWatch_ && (assetWatch_->state() == AssetWatch::State::Bad ||
-                        assetWatch_->state() == AssetWatch::State::Checking))
-        return;
+    if (assetWatch_) {
+        assetWatch_->CheckNow();
+        if (assetWatch_->state() == AssetWatch::State::Bad) return;
+    }
     reloadRequested_ = true;
     quit_ = true;
 }
