@@ -282,7 +282,8 @@ std::pair<std::string, std::string> FirstDifference(std::string_view text,
         if (it->second != recording::Hash(field.value)) return {field.path, Excerpt(field.value)};
     }
     if (recorded != nullptr) {
-        for (const auto& [path, hash] : *recorded) {
+        for (const auto& entry : *recorded) {
+            const std::string& path = entry.first;
             const bool present = std::any_of(fields.begin(), fields.end(),
                                              [&](const recording::Field& f) { return f.path == path; });
             if (!present) return {path, "nothing (the field is gone in the replay)"};
@@ -460,8 +461,9 @@ bool ReplaySession::Compare(platform::Engine& engine) {
         break;
     }
     if (differs.empty()) {
-        for (const auto& [name, part] : recorded_) {
-            if (part.hash == 0 || !name.starts_with("store:")) continue;
+        for (const auto& entry : recorded_) {
+            const std::string& name = entry.first;
+            if (entry.second.hash == 0 || !name.starts_with("store:")) continue;
             const bool present =
                 std::any_of(parts.begin(), parts.end(), [&](const auto& p) { return p.first == name; });
             if (!present) {
