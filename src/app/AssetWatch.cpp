@@ -22,7 +22,11 @@ std::string Reason(std::string text) {
         text = text.substr(at + kPrefix.size());
     while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
         text.pop_back();
-    return text.empty() ? "the check failed without saying why" : text;
+    // One strip's worth: the file, the field and the start of the reason; the whole of it is on
+    // the command line with `isleforge assets check`.
+    constexpr std::size_t kLongest = 160;
+    if (text.size() > kLongest) text = text.substr(0, kLongest) + "... (isleforge assets check says all)";
+    return text.empty() ? "The check failed without saying why." : text;
 }
 
 std::string Names(const std::vector<std::string>& names) {
@@ -171,7 +175,7 @@ void AssetWatch::FinishCheck(int status) {
     } else {
         state_ = State::Bad;
         message_ =
-            Names(changed_) + " does not load, the game goes on with the old data: " + Reason(checkOutput_);
+            "The designer files do not load; the game goes on with the old data. " + Reason(checkOutput_);
     }
 }
 

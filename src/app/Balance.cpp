@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -208,7 +209,10 @@ std::string MilestoneChart(const std::vector<std::string>& names, const std::vec
 
 // The gold over time: the band between the 10th and 90th percentile and the median's line.
 std::string GoldChart(const std::vector<const Json*>& summaries, double end) {
-    static constexpr const char* kColours[] = {"#d8a80b", "#7a4fd0"};
+    // One summary in gold; two in the milestones' colours, before and after.
+    static constexpr const char* kOne[] = {"#d8a80b"};
+    static constexpr const char* kTwo[] = {"#3b7dd8", "#e07b39"};
+    const char* const* kColours = summaries.size() > 1 ? kTwo : kOne;
     const double left = 60, width = 840, top = 10, height = 220;
     double most = 1;
     for (const Json* summary : summaries) {
@@ -323,11 +327,13 @@ bool ParseSeeds(std::string_view text, std::vector<std::uint64_t>& seeds, std::s
     seeds.clear();
     std::set<std::uint64_t> seen;
     auto number = [](std::string_view digits, std::uint64_t& value) {
-        if (digits.empty() || digits.size() > 19) return false;
+        if (digits.empty() || digits.size() > 20) return false;
         value = 0;
         for (const char c : digits) {
             if (c < '0' || c > '9') return false;
-            value = value * 10 + static_cast<std::uint64_t>(c - '0');
+            const auto digit = static_cast<std::uint64_t>(c - '0');
+            if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return false;
+            value = value * 10 + digit;
         }
         return true;
     };
@@ -341,8 +347,13 @@ bool ParseSeeds(std::string_view text, std::vector<std::uint64_t>& seeds, std::s
         const bool ok = dash == std::string_view::npos
                             ? number(part, first) && (last = first, true)
                             : number(part.substr(0, dash), first) && number(part.substr(dash + 1), last);
-        if (!ok || last < first) {
+        if (!ok) {
             error = "\"" + std::string(part) + "\" is not a seed or a range of seeds like 1-50";
+            return false;
+        }
+        if (last < first) {
+            error = "the range \"" + std::string(part) + "\" runs backwards; write " + std::to_string(last) +
+                    "-" + std::to_string(first);
             return false;
         }
         for (std::uint64_t seed = first;; ++seed) {
@@ -455,10 +466,15 @@ std::string CompareText(const Json& before, const Json& after) {
             return isTime ? Clock(band.median) + " (" + Clock(band.p10) + "–" + Clock(band.p90) + ")"
                           : Fixed(band.median) + " (" + Fixed(band.p10) + "–" + Fixed(band.p90) + ")";
         };
+        // Compared as shown: to the second for times, to a tenth for counts.
+        const double unit = isTime ? 1.0 : 0.1;
+        const auto shown = [unit](const Json& m, const char* figure) {
+            return std::llround(Number(m, figure) / unit);
+        };
         const bool same = (a == nullptr) == (b == nullptr) &&
-                          (a == nullptr || (Number(*a, "p10") == Number(*b, "p10") &&
-                                            Number(*a, "median") == Number(*b, "median") &&
-                                            Number(*a, "p90") == Number(*b, "p90") &&
+                          (a == nullptr || (shown(*a, "p10") == shown(*b, "p10") &&
+                                            shown(*a, "median") == shown(*b, "median") &&
+                                            shown(*a, "p90") == shown(*b, "p90") &&
                                             Number(*a, "reached", -1) == Number(*b, "reached", -1)));
         if (same) return;
         ++differences;
@@ -483,10 +499,14 @@ std::string CompareText(const Json& before, const Json& after) {
     for (const std::string& name : MilestoneNames({&before, &after})) {
         row(name, find(before, name), find(after, name), true);
     }
-    for (const char* figure : {"longestWait", "matchesPlayed", "matchesWon"}) {
+    const std::pair<const char*, const char*> figures[] = {
+        {"longestWait", "the longest wait between two unlocks"},
+        {"matchesPlayed", "matches played"},
+        {"matchesWon", "matches won"}};
+    for (const auto& [figure, words] : figures) {
         const Json& a = Member(before, figure);
         const Json& b = Member(after, figure);
-        row(figure, a.is_object() ? &a : nullptr, b.is_object() ? &b : nullptr,
+        row(words, a.is_object() ? &a : nullptr, b.is_object() ? &b : nullptr,
             std::string_view(figure) == "longestWait");
     }
     if (Member(before, "gold") != Member(after, "gold")) {
@@ -494,6 +514,11 @@ std::string CompareText(const Json& before, const Json& after) {
         text << "gold over time differs (see the page's chart)\n";
     }
     if (differences == 0) text << "no differences\n";
+    if (Number(before, "seconds") != Number(after, "seconds")) {
+        text << "note: the runs are of different lengths (" << Fixed(Number(before, "seconds"), 0)
+             << " s and " << Fixed(Number(after, "seconds"), 0)
+             << " s): what the shorter did not reach says little\n";
+    }
     return text.str();
 }
 
@@ -533,6 +558,10 @@ std::optional<Json> ReadSummary(const std::filesystem::path& path, std::string& 
     if (!summary.is_object() || Member(summary, "version") != kSummaryVersion ||
         !Member(summary, "milestones").is_array()) {
         error = file.string() + ": not a balance summary of version " + std::to_string(kSummaryVersion);
+        return std::nullopt;
+    }
+    if (Number(summary, "runs") < 1) {
+        error = file.string() + ": a summary of no runs (every run of its sweep failed)";
         return std::nullopt;
     }
     // What the charts scale by must be a run's length, so a foreign file cannot make them endless.
@@ -656,6 +685,11 @@ int Sweep(const SweepOptions& options, std::ostream& out, std::ostream& err) {
         }
         runs.push_back(std::move(run));
     }
+    if (runs.empty()) {
+        err << "balance: no run finished, so there is no summary; the first log: "
+            << LogOf(options.out, options.seeds.front()).string() << "\n";
+        return 1;
+    }
     const Json summary = Summarise(std::move(runs), options.seconds);
     std::string error;
     if (!PlayReport::WriteFile(options.out / "summary.json", summary.dump(1) + "\n", error) ||
@@ -664,9 +698,10 @@ int Sweep(const SweepOptions& options, std::ostream& out, std::ostream& err) {
         return 1;
     }
     const int cores = UsableCores();
-    out << "balance: " << options.seeds.size() << " seeds x " << Fixed(options.seconds, 0)
-        << " s of game time in " << Fixed(elapsed(), 1) << " s with " << jobs << " jobs on " << cores
-        << " cores; summary in " << (options.out / "summary.html").string() << "\n";
+    out << "balance: " << options.seeds.size() << (options.seeds.size() == 1 ? " seed x " : " seeds x ")
+        << Fixed(options.seconds, 0) << " s of game time in " << Fixed(elapsed(), 1) << " s, "
+        << std::min<std::size_t>(static_cast<std::size_t>(jobs), options.seeds.size()) << " at a time on "
+        << cores << " cores; summary in " << (options.out / "summary.html").string() << "\n";
     if (!failed.empty()) {
         std::sort(failed.begin(), failed.end());
         err << "balance: " << failed.size() << " runs failed; their logs:";

@@ -526,7 +526,18 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
         }
         sweep.seconds = *seconds;
         sweep.jobs = balanceJobs;
+        if (balanceOut.empty()) {
+            err << "isleforge: balance --out needs a folder\n";
+            return 2;
+        }
         sweep.out = balanceOut;
+        // Every run would fail the same way: say it once, before any starts.
+        if (!assets) {
+            err << "isleforge: " << assetsError << "\n";
+            return 1;
+        }
+        content::UseAssetsDir(assets->dir);
+        if (const int checked = CheckAssets(assets->dir, out, err); checked != 0) return checked;
         std::error_code code;
         sweep.program = std::filesystem::read_symlink("/proc/self/exe", code);
         if (code) {

@@ -34,6 +34,9 @@ TEST(BalanceSeedsTest, ReadsRangesAndListsEachSeedOnce) {
         {"-4", {}},
         {"1-", {}},
         {"1-99999999999", {}},
+        {"18446744073709551615", {18446744073709551615u}},
+        {"18446744073709551616", {}},
+        {"18446744073709551614-18446744073709551615", {18446744073709551614u, 18446744073709551615u}},
     };
     for (const Case& c : cases) {
         std::vector<std::uint64_t> seeds;
@@ -42,6 +45,8 @@ TEST(BalanceSeedsTest, ReadsRangesAndListsEachSeedOnce) {
         EXPECT_EQ(ok, !c.seeds.empty()) << c.text;
         if (ok) {
             EXPECT_EQ(seeds, c.seeds) << c.text;
+        } else if (std::string_view(c.text) == "3-1") {
+            EXPECT_NE(error.find("runs backwards"), std::string::npos) << error;
         } else {
             EXPECT_FALSE(error.empty()) << c.text;
         }
@@ -200,9 +205,10 @@ TEST_F(BalanceSweepTest, ASummaryThatCannotBeReadIsNamedWithTheReason) {
         {"{\"version\": 1, \"milestones\": [", "not JSON"},
         {"{\"version\": 2, \"milestones\": []}", "not a balance summary"},
         {"[1, 2]", "not a balance summary"},
+        {"{\"version\": 1, \"milestones\": [], \"runs\": 0, \"seconds\": 60}", "no runs"},
         // A length far beyond any run would have the charts draw ticks for ever.
-        {"{\"version\": 1, \"milestones\": [], \"seconds\": 1e300}", "\"seconds\" must be"},
-        {"{\"version\": 1, \"milestones\": [{\"name\": \"x\", \"p10\": -1}], \"seconds\": 60}",
+        {"{\"version\": 1, \"milestones\": [], \"runs\": 1, \"seconds\": 1e300}", "\"seconds\" must be"},
+        {"{\"version\": 1, \"milestones\": [{\"name\": \"x\", \"p10\": -1}], \"runs\": 1, \"seconds\": 60}",
          "\"p10\" must be"},
     };
     for (const Case& c : cases) {
