@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "audio/SoundController.h"
 #include "audio/SoundItem.h"
 #include "audio/SoundKeys.h"
 #include "content/AssetReader.h"
@@ -728,9 +729,9 @@ bool RegisterSounds(platform::Engine& engine, const Json& json, std::string_view
                                             audio.SetPitch(pitch);
                                             audio.loop = loop;
                                             audio.bus = bus;
-                                            // TODO(merge): add the SoundController here once
-                                            // audio/SoundController.h is on main:
-                                            // `root.AddComponent<SoundController>().source = &audio;`
+                                            // Without it SoundManager takes the template for
+                                            // something that is not a sound and plays nothing.
+                                            root.AddComponent<SoundController>().source = &audio;
                                         });
             item->items.push_back(engine.templates().Load(path));
         }
