@@ -6,6 +6,7 @@
 #include "battle/CameraShakeEffect.h"
 #include "battle/HitInfo.h"
 #include "characters/CharacterHealth.h"
+#include "characters/CrewController.h"
 #include "characters/OwnerController.h"
 #include "content/AudioSettings.h"
 #include "content/BattleTriggerTemplate.h"
@@ -16,6 +17,8 @@
 #include "content/StoreTemplates.h"
 #include "content/TemplateParts.h"
 #include "content/UnlockPointTemplate.h"
+#include "economy/ResourceGenerator.h"
+#include "economy/SourceCollectHandler.h"
 #include "platform/Engine.h"
 #include "platform/Handle.h"
 #include "stack/StackController.h"
@@ -39,6 +42,22 @@ void RaiseGeneratedItems(StackController& stack) {
     });
 }
 
+void RaisePlayerHarvests(ResourceSource::SourceCollectHandler& harvester) {
+    platform::Channel<std::string>* const collected =
+        &harvester.engine().assets().Chan<std::string>(kPlayerResourceCollectChannel);
+    harvester.collectResourceEvent.Add(
+        [collected](const std::string& itemType) { collected->Raise(itemType); });
+}
+
+void RaisePlayerHarvestedItems(ResourceSource::ResourceGenerator& node) {
+    platform::Channel<StackItem*>* const made =
+        &node.engine().assets().Chan<StackItem*>(kGenerateItemChannel);
+    node.onGenerateItem.Add([made](StackItem* item, CrewController* harvester) {
+        if (item != nullptr && harvester != nullptr && harvester->GetComponent<OwnerController>() != nullptr)
+            made->Raise(item);
+    });
+}
+
 HapticManager* BuildFeedbackInGame(platform::Engine& engine) {
     platform::Assets& assets = engine.assets();
     platform::GameObject& object = engine.CreateObject(std::string(kFeedbackObject));
@@ -53,8 +72,8 @@ HapticManager* BuildFeedbackInGame(platform::Engine& engine) {
     feedback.unlockEvent = &assets.Chan<int>(kOnUnlockChannel);
     // An item landing on the player's bag or gold stack, or on a station's pile (RaiseItemTransfers).
     feedback.itemTransferEvent = &assets.Chan<StackItem*>(kItemTransferChannel);
-    // A harvester's swing at a resource node: the node's item type.
-    feedback.onResourceCollect = &assets.Chan<std::string>(kResourceCollectChannel);
+    // The player character's swing at a resource node: the node's item type (RaisePlayerHarvests).
+    feedback.onResourceCollect = &assets.Chan<std::string>(kPlayerResourceCollectChannel);
     // The player stepping onto an unlock point.
     feedback.unlockTriggerEvent = &assets.Chan<>(kOwnerTriggerChannel);
     // The battle manager's start, end and victory.
@@ -77,7 +96,8 @@ HapticManager* BuildFeedbackInGame(platform::Engine& engine) {
     // The player character's strikes, and the army's soldiers' strikes and arrows.
     feedback.hitEvent = &assets.Chan<HitInfo>(kPlayerHitChannel);
     feedback.crewHitEvent = &assets.Chan<HitInfo>(kSoldierHitChannel);
-    // A weapon box coming out of the weapon generator (RaiseGeneratedItems).
+    // A weapon box coming out of the weapon generator (RaiseGeneratedItems), and the wood, metal
+    // and fish the player's hits pop out of resource nodes (RaisePlayerHarvestedItems).
     feedback.generateItemEvent = &assets.Chan<StackItem*>(kGenerateItemChannel);
     // An enemy soldier falling.
     feedback.enemyDeathEvent = &assets.Chan<>(kEnemyDeathChannel);

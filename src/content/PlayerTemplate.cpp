@@ -24,6 +24,7 @@
 #include "content/TemplateParts.h"
 #include "content/UpgradePanel.h"
 #include "economy/GoldView.h"
+#include "economy/SourceCollectHandler.h"
 #include "platform/Animator.h"
 #include "platform/AnimatorController.h"
 #include "platform/Cameras.h"
@@ -227,6 +228,7 @@ void BuildPlayer(GameObject& root, const PlayerSettings& settings,
 
     // Harvests whatever it stands by, switching the tool holders above by their names.
     AddHarvester(root, &crew, &tools.transform());
+    RaisePlayerHarvests(*root.GetComponent<ResourceSource::SourceCollectHandler>());
     AddPlayerUpgrades(root, bag);
     AddPlayerCombatParts(root, model);
 }

@@ -10,6 +10,7 @@
 
 #include "characters/CrewController.h"
 #include "content/AssetReader.h"
+#include "content/Feedback.h"
 #include "economy/ResourceGenerator.h"
 #include "economy/ResourceSourceController.h"
 #include "economy/SourceCollectHandler.h"
@@ -502,6 +503,7 @@ void BuildNode(platform::Engine& e, GameObject& field, const NodeKind& kind, con
     generator.maxResourceLevel = kind.maxResourceLevel;
     generator.moveDuration = kind.moveDuration;
     generator.hitParticle = &particle;
+    RaisePlayerHarvestedItems(generator);
     field.GetComponent<ResourceSource::ResourceSourceController>()->generators.push_back(&generator);
 }
 

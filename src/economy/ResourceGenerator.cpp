@@ -95,6 +95,7 @@ void ResourceGenerator::GetResource(CrewController* crewMember) {
         .OnComplete([this, harvester, visual] {
             platform::Tweens& tweens = engine().tweens();
             if (StackItem* item = GenerateItem()) {
+                onGenerateItem.Invoke(item, harvester.get());
                 platform::Handle<StackItem> popped(item);
                 tweens.Move(item->transform(), GetTargetPositionForResource(), moveDuration)
                     .OnComplete([harvester, popped] {

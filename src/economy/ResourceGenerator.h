@@ -5,6 +5,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/CallbackList.h"
 #include "platform/Component.h"
 #include "platform/Handle.h"
 #include "platform/Variable.h"
@@ -45,6 +46,9 @@ public:
     static constexpr float SpawnPushPower = 2.0f;
     // Played on every hit; optional.
     platform::ParticleEffect* hitParticle = nullptr;
+    // Invoked with each item a hit pops out of the node, as it sets off, and the harvester it
+    // flies to (null when that one has gone).
+    platform::CallbackList<StackItem*, CrewController*> onGenerateItem;
 
     // One hit by this harvester: takes a unit, squashes the node and sends the item to the bag.
     void GetResource(CrewController* crewMember);

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "audio/HapticManager.h"
+#include "audio/SoundController.h"
+#include "audio/SoundKeys.h"
+#include "audio/SoundManager.h"
 #include "battle/Archer.h"
 #include "battle/BattleManager.h"
 #include "battle/BattleTrigger.h"
@@ -25,6 +28,7 @@
 #include "content/BattleTriggerTemplate.h"
 #include "content/Chapters.h"
 #include "content/CombatParts.h"
+#include "content/CrewTemplates.h"
 #include "content/DataHandlers.h"
 #include "content/Feedback.h"
 #include "content/GameScene.h"
@@ -37,11 +41,13 @@
 #include "core/IslandSlots.h"
 #include "economy/ResourceGenerator.h"
 #include "economy/ResourceSourceController.h"
+#include "economy/SourceCollectHandler.h"
 #include "economy/StoreController.h"
 #include "platform/BoxCollider.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Handle.h"
+#include "platform/Haptics.h"
 #include "production/CrewHRController.h"
 #include "production/CrewHRItem.h"
 #include "production/WeaponGenerator.h"
@@ -405,6 +411,7 @@ TEST_F(FeedbackLifetime, TheDispatchersSubscriptionsEndWithTheScene) {
             assets.Chan<int>(content::kOnUnlockChannel).subscriberCount(),
             assets.Chan<StackItem*>(content::kItemTransferChannel).subscriberCount(),
             assets.Chan<std::string>(content::kResourceCollectChannel).subscriberCount(),
+            assets.Chan<std::string>(content::kPlayerResourceCollectChannel).subscriberCount(),
             assets.Chan<>(content::kOwnerTriggerChannel).subscriberCount(),
             assets.Chan<>(content::kBattleStartedChannel).subscriberCount(),
             assets.Chan<>(content::kBattleEndedChannel).subscriberCount(),
@@ -439,11 +446,242 @@ TEST_F(FeedbackLifetime, TheDispatchersSubscriptionsEndWithTheScene) {
     assets.Var<bool>(content::kInBattleTriggerVariable).SetValue(true);
     assets.Chan<int>(content::kOnUnlockChannel).Raise(3);
     assets.Chan<std::string>(content::kResourceCollectChannel).Raise("Wood");
+    assets.Chan<std::string>(content::kPlayerResourceCollectChannel).Raise("Wood");
     assets.Chan<>(content::kBattleStartedChannel).Raise();
     assets.Chan<>(content::kVictoryChannel).Raise();
     assets.Chan<>(content::kSinkChannel).Raise();
     assets.Chan<HitInfo>(content::kPlayerHitChannel).Raise(HitInfo{});
     RunFrames(1);
+}
+
+// Only the player character's harvests reach the dispatcher: a farming bot's swings and the items
+// they pop stay off its channels, though the swings still go on the harvesters' own channel.
+TEST_F(FeedbackScene, AFarmingBotsHarvestsStayQuiet) {
+    auto* forest =
+        Build("Forest", kForestSlot).GetComponentInChildren<ResourceSource::ResourceSourceController>();
+    ASSERT_NE(forest, nullptr);
+    int botSwings = 0;
+    const platform::Subscription swings = engine.assets()
+                                              .Chan<std::string>(content::kResourceCollectChannel)
+                                              .Subscribe([&](const std::string&) { ++botSwings; });
+    StandAt(kAway);
+    platform::GameObject* bot = engine.Instantiate(std::string(content::kBotCrewTemplate));
+    ASSERT_NE(bot, nullptr);
+    bot->transform().SetPosition(forest->generators[0]->GetBotTargetPosition());
+    // As the bot's farming does at its first node.
+    bot->GetComponent<ResourceSource::SourceCollectHandler>()->SetEnabled(true);
+    ASSERT_TRUE(RunUntil([&] { return botSwings >= 2; }, 10.0)) << "the bot harvests";
+    RunFrames(120);  // the popped items land
+    for (const std::string& what : heard) {
+        EXPECT_EQ(what.rfind("onResourceCollect:", 0), std::string::npos) << what;
+        EXPECT_EQ(what.rfind("generateItem:", 0), std::string::npos) << what;
+    }
+}
+
+// The resource nodes make the island's wood, metal and fish: each item a player's hit pops out of
+// a node is a generated item, as it sets off, before it lands in the bag.
+struct NodeHarvest {
+    const char* field;
+    const char* itemType;
+};
+
+void PrintTo(const NodeHarvest& harvest, std::ostream* out) {
+    *out << harvest.field << "/" << harvest.itemType;
+}
+
+class PlayerHarvest : public FeedbackScene, public testing::WithParamInterface<NodeHarvest> {};
+
+TEST_P(PlayerHarvest, EveryPoppedItemIsAGeneratedItem) {
+    const std::string type = GetParam().itemType;
+    auto* field = Build(GetParam().field, kForestSlot)
+                      .GetComponentInChildren<ResourceSource::ResourceSourceController>();
+    ASSERT_NE(field, nullptr);
+    ResourceSource::ResourceGenerator* node = nullptr;
+    for (ResourceSource::ResourceGenerator* candidate : field->generators)
+        if (candidate->ItemType() == type) node = candidate;
+    ASSERT_NE(node, nullptr) << type;
+    StandAt(node->transform().position());
+    ASSERT_TRUE(RunUntilHeard("itemTransfer:" + type, 10.0)) << testing::PrintToString(heard);
+    EXPECT_TRUE(InOrder(heard, {"generateItem:" + type, "itemTransfer:" + type}))
+        << testing::PrintToString(heard);
+}
+
+INSTANTIATE_TEST_SUITE_P(Game, PlayerHarvest,
+                         testing::Values(NodeHarvest{"Forest", "Wood"}, NodeHarvest{"StoneMine", "Metal"},
+                                         NodeHarvest{"CornFarm", "Fish"}),
+                         [](const testing::TestParamInfo<NodeHarvest>& info) {
+                             return std::string(info.param.itemType);
+                         });
+
+// The game scene's feedback as the player gets it: what sounds (every instance SoundManager
+// starts, by key, in start order) and what pulses, from real game actions.
+class FeedbackOutput : public FeedbackScene {
+public:
+    std::vector<std::string> played;
+
+    void SetUp() override {
+        FeedbackScene::SetUp();
+        if (HasFatalFailure()) return;
+        haptics().Clear();
+        Step(3);  // the sea music's set loads
+    }
+
+    platform::HapticsRecorder& haptics() { return static_cast<platform::HapticsRecorder&>(engine.haptics()); }
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            RunFrames(1);
+            Poll();
+        }
+    }
+    template <class Predicate>
+    bool StepUntil(Predicate done, double seconds) {
+        for (int frame = 0; frame < static_cast<int>(seconds * 60.0) && !done(); ++frame)
+            Step();
+        return done();
+    }
+    bool StepUntilPlayed(std::string_view key, double seconds) {
+        return StepUntil([&] { return Plays(key) > 0; }, seconds);
+    }
+    int Plays(std::string_view key) const {
+        return static_cast<int>(std::count(played.begin(), played.end(), key));
+    }
+    bool Pulsed(platform::HapticPattern pattern) { return haptics().Count(pattern) > 0; }
+    void Poll() {
+        std::erase_if(seen_, [](const platform::Handle<SoundController>& s) { return !s; });
+        for (SoundController* sound : SoundManager::ActiveSounds()) {
+            if (std::none_of(seen_.begin(), seen_.end(), [&](const auto& s) { return s.get() == sound; })) {
+                seen_.emplace_back(sound);
+                played.push_back(sound->key);
+            }
+        }
+    }
+    ResourceSource::ResourceGenerator* Tree() {
+        auto* forest =
+            Build("Forest", kForestSlot).GetComponentInChildren<ResourceSource::ResourceSourceController>();
+        return forest != nullptr && !forest->generators.empty() ? forest->generators[0] : nullptr;
+    }
+    // The first island's battle, its enemies felled at once.
+    void WinTheFirstBattle() {
+        const auto* book = engine.assets().Find<content::ChapterBook>(content::kChapterBookAsset);
+        ASSERT_NE(book, nullptr);
+        BattleManager* battle = BattleManager::Instance;
+        ASSERT_NE(battle, nullptr);
+        battle->OnBattleStarted(book->chapters.at(0).at(0).info);
+        ASSERT_TRUE(StepUntil([&] { return battle->EnemyIsland != nullptr && Heard("battleStart"); }, 2.0));
+        ASSERT_TRUE(StepUntilPlayed(kBattleMusicKey, 1.0));
+        const std::vector<EnemySoldierController*> enemies = battle->EnemyIsland->Enemies;
+        for (EnemySoldierController* enemy : enemies)
+            enemy->GetComponent<CharacterHealth>()->health.SetValue(0);
+        ASSERT_TRUE(StepUntil([&] { return Heard("victory"); }, 3.0));
+    }
+
+private:
+    std::vector<platform::Handle<SoundController>> seen_;
+};
+
+TEST_F(FeedbackOutput, HarvestingWoodTicksAndSoundsTheChop) {
+    ResourceSource::ResourceGenerator* tree = Tree();
+    ASSERT_NE(tree, nullptr);
+    StandAt(tree->GetBotTargetPosition());
+    ASSERT_TRUE(StepUntilPlayed("wood_hit", 5.0));
+    EXPECT_TRUE(Pulsed(platform::HapticPattern::Selection));
+    EXPECT_TRUE(StepUntilPlayed("wood_factory", 2.0)) << "the chopped wood is made";
+    EXPECT_TRUE(StepUntilPlayed("wood_take", 2.0)) << "and lands in the bag";
+}
+
+TEST_F(FeedbackOutput, CoinsLandingTogetherChimeOnce) {
+    StandAt(kAway);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(player->AddGold(engine.Instantiate("Gold")->GetComponent<StackItem>()));
+    std::vector<double> landed;
+    const platform::Subscription coins = manager->itemTransferEvent->Subscribe([&](StackItem* const& item) {
+        if (item != nullptr && item->data && item->data->type == "Gold") landed.push_back(engine.time().time);
+    });
+    ASSERT_TRUE(StepUntil([&] { return landed.size() == 4; }, 3.0));
+    Step(2);
+    // What the throttle lets through: a coin more than a tenth of a second after the last one heard.
+    int expected = 0;
+    double last = -1.0;
+    for (double at : landed)
+        if (last < 0.0 || at - last > HapticManager::kThrottleSeconds) {
+            ++expected;
+            last = at;
+        }
+    ASSERT_LT(expected, 4) << "the coins came in apart; the case shows nothing";
+    EXPECT_EQ(Plays("gold_take"), expected);
+}
+
+TEST_F(FeedbackOutput, PayingAnUnlockPointSoundsTheSlot) {
+    PaymentController* pad = nullptr;
+    ASSERT_TRUE(
+        StepUntil([&] { return (pad = engine.FindObjectOfType<PaymentController>()) != nullptr; }, 5.0));
+    engine.assets().Var<int>(content::kGoldAmountVariable).SetValue(pad->data->unlockGoldAmount);
+    StandAt(pad->transform().position());
+    ASSERT_TRUE(StepUntilPlayed("unlock_slot", 15.0));
+    EXPECT_TRUE(Pulsed(platform::HapticPattern::Success));
+}
+
+// The charge and the battle music at the start; at the victory the music fades out and the win
+// sounds a fifth of a second later.
+TEST_F(FeedbackOutput, ABattleChargesWithItsMusicAndTheWinFollowsTheVictory) {
+    WinTheFirstBattle();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Plays("charge"), 1);
+    EXPECT_EQ(Plays("win"), 0) << "not yet at the victory";
+    SoundController* music = SoundManager::GetSound(kBattleMusicKey);
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->volumeTarget(), 0.0f) << "fading out";
+    const double victory = engine.time().realTime;
+    ASSERT_TRUE(StepUntilPlayed("win", 1.0));
+    // The win's set loads on its first play, a frame after the call.
+    EXPECT_GE(engine.time().realTime - victory, HapticManager::kWinDelaySeconds - 1e-9);
+    EXPECT_LE(engine.time().realTime - victory, HapticManager::kWinDelaySeconds + 3.0 * kFrame);
+    EXPECT_TRUE(StepUntil([] { return SoundManager::GetSound(kBattleMusicKey) == nullptr; }, 3.0))
+        << "the faded battle music ends";
+    EXPECT_NE(SoundManager::GetSound(kSeaMusicKey), nullptr);
+}
+
+// The pair the health reaction gets must be (new, previous): a hit warns, the last one fails.
+TEST_F(FeedbackOutput, ThePlayersHealthGoingDownWarnsAndReachingZeroFails) {
+    platform::Variable<int>& health = player->GetComponent<CharacterHealth>()->health;
+    health.SetValue(health.value() / 2);
+    EXPECT_EQ(haptics().played(), std::vector<platform::HapticPattern>{platform::HapticPattern::Warning});
+    health.SetValue(health.value() + 1);
+    EXPECT_EQ(haptics().played().size(), 1u) << "healing is quiet";
+    health.SetValue(0);
+    EXPECT_EQ(haptics().played().back(), platform::HapticPattern::Failure);
+    Step(2);
+    EXPECT_GE(Plays("hurt"), 1);
+    EXPECT_EQ(Plays("die"), 1);
+}
+
+TEST_F(FeedbackOutput, TheSeaMusicPlaysFromTheStartAndItsSwitchCutsOnlyIt) {
+    EXPECT_EQ(Plays(kSeaMusicKey), 1);
+    BattleManager::Instance->OnBattleStarted(
+        engine.assets().Find<content::ChapterBook>(content::kChapterBookAsset)->chapters.at(0).at(0).info);
+    ASSERT_TRUE(StepUntilPlayed(kBattleMusicKey, 2.0));
+    manager->music->SetValue(false);
+    Step(2);
+    EXPECT_EQ(SoundManager::GetSound(kSeaMusicKey), nullptr);
+    EXPECT_NE(SoundManager::GetSound(kBattleMusicKey), nullptr) << "the battle's music plays on";
+    manager->music->SetValue(true);
+    Step(3);
+    EXPECT_EQ(Plays(kSeaMusicKey), 2);
+}
+
+// With the sound off nothing new sounds, but the pulses still come.
+TEST_F(FeedbackOutput, WithTheSoundOffThePulsesStillCome) {
+    manager->sound->SetValue(false);
+    const std::vector<std::string> before = played;
+    ResourceSource::ResourceGenerator* tree = Tree();
+    ASSERT_NE(tree, nullptr);
+    StandAt(tree->GetBotTargetPosition());
+    ASSERT_TRUE(StepUntil([&] { return Heard("itemTransfer:Wood"); }, 10.0));
+    ASSERT_TRUE(player->AddGold(engine.Instantiate("Gold")->GetComponent<StackItem>()));
+    ASSERT_TRUE(StepUntil([&] { return Heard("itemTransfer:Gold"); }, 3.0));
+    Step(3);
+    EXPECT_EQ(played, before);
+    EXPECT_GE(haptics().Count(platform::HapticPattern::Selection), 3u) << "swing, wood and coin";
 }
 
 }  // namespace
