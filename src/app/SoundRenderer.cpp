@@ -11,6 +11,7 @@
 #include <map>
 #include <numbers>
 
+#include "app/Replay.h"
 #include "content/AssetFiles.h"
 #include "platform/Engine.h"
 
@@ -300,6 +301,7 @@ BackgroundSounds::BackgroundSounds(Key, platform::Engine& engine) {
     for (const auto& [key, clips] : bank->clips) {
         if (snapshot_->recipes.Find(key) == nullptr) continue;
         clips->ready = false;
+        ui_actions::SoundSetWaiting(key);  // a recording of the window holds when each set came in
         targets_.emplace_back(key, clips);
     }
     for (const content::SoundRecipe& recipe : snapshot_->recipes.sounds)
@@ -376,7 +378,9 @@ bool BackgroundSounds::HandIn() {
         for (auto& [key, clips] : targets_) {
             if (key != f.key) continue;
             if (f.clips.size() == clips->clips.size()) clips->clips = std::move(f.clips);
+            if (followsRecording_) continue;
             clips->ready = true;
+            ui_actions::SoundSetIn(key);
         }
         ++handedIn_;
     }
