@@ -76,18 +76,22 @@ void BM_SoundsInTheBackground(benchmark::State& state) {
         // A frame of the game asks once; the longest single hand-in is what a frame pays.
         double longestHandIn = 0.0;
         double effectsIn = 0.0;
+        double seaIn = 0.0;
         while (true) {
             const Clock::time_point before = Clock::now();
             const bool done = sounds->HandIn();
             longestHandIn = std::max(longestHandIn, Milliseconds(Clock::now() - before));
             if (effectsIn == 0.0 && content::FindSoundBank(engine)->clips.at("hit")->ready)
                 effectsIn = Milliseconds(Clock::now() - start);
+            if (seaIn == 0.0 && content::FindSoundBank(engine)->clips.at("sea_music")->ready)
+                seaIn = Milliseconds(Clock::now() - start);
             if (done) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         state.counters["first_frame_delay_ms"] = Milliseconds(started - start);
         state.counters["longest_hand_in_ms"] = longestHandIn;
         state.counters["hit_ready_ms"] = effectsIn;
+        state.counters["sea_music_ready_ms"] = seaIn;
         state.counters["all_ready_ms"] = Milliseconds(Clock::now() - start);
     }
 }

@@ -209,8 +209,9 @@ const std::unordered_map<std::string_view, Loader>& Loaders() {
              return content::ReadWebPages(json, content::kWebPagesFile, content::AssetsDir(), pages, error);
          }},
         {content::kSoundsFile,
-         [](platform::Engine& engine, const Json& json, ContentError& error) {
-             return content::RegisterSounds(engine, json, content::kSoundsFile, error);
+         [](platform::Engine&, const Json& json, ContentError& error) {
+             content::SoundRecipes recipes;
+             return content::ReadSoundRecipes(json, content::kSoundsFile, recipes, error);
          }},
         {content::kPhysicsFile,
          [](platform::Engine& engine, const Json& json, ContentError& error) {

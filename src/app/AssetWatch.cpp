@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-extern char** environ;
+#include "app/Spawn.h"
 
 namespace app {
 namespace {
@@ -75,6 +74,12 @@ std::vector<std::string> AssetWatch::Changed(const Listing& before, const Listin
     return changed;
 }
 
+void AssetWatch::CheckNow() {
+    nextPoll_ = 0.0;
+    Poll(0.0);
+    WaitForCheck();
+}
+
 void AssetWatch::WaitForCheck() {
     while (check_ > 0) {
         int status = 0;
@@ -131,33 +136,16 @@ void AssetWatch::StartCheck() {
         message_ = "Cannot check " + Names(changed_) + ": " + std::strerror(errno);
         return;
     }
-    std::string program = program_.string();
-    std::string assets = "assets";
-    std::string check = "check";
-    char* argv[] = {program.data(), assets.data(), check.data(), nullptr};
     // The check reads the folder this game reads, whatever the program would find by itself.
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::strncmp(*entry, "ISLEFORGE_ASSETS=", 17) != 0) environment.emplace_back(*entry);
-    }
-    environment.push_back("ISLEFORGE_ASSETS=" + assets_.string());
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    const std::vector<std::string> environment = EnvironmentWith("ISLEFORGE_ASSETS", assets_.string());
     pid_t pid = -1;
-    const int code = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    std::string error;
+    const bool started = Spawn({program_.string(), "assets", "check"}, &environment, pipeEnds[1], pid, error);
     close(pipeEnds[1]);
-    if (code != 0) {
+    if (!started) {
         close(pipeEnds[0]);
         state_ = State::Bad;
-        message_ = "Cannot check " + Names(changed_) + ": " + std::strerror(code);
+        message_ = "Cannot check " + Names(changed_) + ": " + error;
         return;
     }
     fcntl(pipeEnds[0], F_SETFL, fcntl(pipeEnds[0], F_GETFL) | O_NONBLOCK);

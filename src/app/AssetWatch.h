@@ -42,6 +42,9 @@ public:
 
     // Blocks until a running check has ended and its answer is in (tests; a frame never waits).
     void WaitForCheck();
+    // Looks at the files now, whatever the time, and waits for the check of what changed: a
+    // reload asked for right after a save must not take a file nobody has checked.
+    void CheckNow();
 
     // The game has been loaded again with the files as they are: what changed is now in.
     void Reloaded(double realSeconds);

@@ -1,7 +1,6 @@
 #include "app/Balance.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,9 +17,9 @@
 #include <thread>
 
 #include "app/PlayReport.h"
+#include "app/Spawn.h"
+#include "app/StopSignals.h"
 #include "app/SvgText.h"
-
-extern char** environ;
 
 namespace app::balance {
 namespace {
@@ -149,7 +148,9 @@ Band BandOf(const Json& spread) {
 
 // The time axis of the milestone rows, with a tick every `step` seconds.
 void TimeAxis(std::ostringstream& svg, double left, double width, double top, double bottom, double end) {
-    const double step = end > 4 * 3600 ? 3600 : end > 3600 ? 1800 : end > 600 ? 300 : 60;
+    // A tick every minute, five, half an hour or hour, and never more than about twelve.
+    double step = end > 4 * 3600 ? 3600 : end > 3600 ? 1800 : end > 600 ? 300 : 60;
+    step = std::max(step, end / 12);
     for (double t = 0; t <= end + 1e-9; t += step) {
         const double x = left + width * t / end;
         svg << "<line x1='" << Fixed(x) << "' y1='" << Fixed(top) << "' x2='" << Fixed(x) << "' y2='"
@@ -279,39 +280,22 @@ std::filesystem::path LogOf(const std::filesystem::path& out, std::uint64_t seed
     return out / "runs" / ("seed-" + std::to_string(seed) + ".log");
 }
 
-// Starts one headless run of `program` with the seed, its output into the seed's log. The
-// arguments go to the program as they are: no shell reads them.
+// Starts one headless run of `program` with the seed, its output into the seed's log.
 bool Start(const SweepOptions& options, std::uint64_t seed, pid_t& pid, std::string& error) {
     char secondsText[64];
     std::snprintf(secondsText, sizeof secondsText, "%.17g", options.seconds);
-    std::vector<std::string> arguments = {options.program.string(),
-                                          "--headless",
-                                          "--autoplay",
-                                          "--seed",
-                                          std::to_string(seed),
-                                          "--seconds",
-                                          secondsText,
-                                          "--report",
-                                          ReportOf(options.out, seed).string()};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
     const std::string log = LogOf(options.out, seed).string();
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    const int code = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (code != 0) {
-        error = "cannot start " + options.program.string() + ": " + std::strerror(code);
+    const int output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (output < 0) {
+        error = "cannot write " + log + ": " + std::strerror(errno);
         return false;
     }
-    return true;
+    const bool started =
+        Spawn({options.program.string(), "--headless", "--autoplay", "--seed", std::to_string(seed),
+               "--seconds", secondsText, "--report", ReportOf(options.out, seed).string()},
+              nullptr, output, pid, error);
+    close(output);
+    return started;
 }
 
 void Progress(std::ostream& err, bool terminal, std::size_t done, std::size_t total, double elapsed,
@@ -551,6 +535,28 @@ std::optional<Json> ReadSummary(const std::filesystem::path& path, std::string& 
         error = file.string() + ": not a balance summary of version " + std::to_string(kSummaryVersion);
         return std::nullopt;
     }
+    // What the charts scale by must be a run's length, so a foreign file cannot make them endless.
+    const Json& seconds = Member(summary, "seconds");
+    if (!seconds.is_number() || !std::isfinite(seconds.get<double>()) || seconds.get<double>() <= 0 ||
+        seconds.get<double>() > kLongestSweepSeconds) {
+        error = file.string() + ": \"seconds\" must be a number above 0 and at most " +
+                std::to_string(static_cast<long long>(kLongestSweepSeconds));
+        return std::nullopt;
+    }
+    for (const Json& milestone : Member(summary, "milestones")) {
+        if (!milestone.is_object() || !Member(milestone, "name").is_string()) {
+            error = file.string() + ": every milestone needs a \"name\"";
+            return std::nullopt;
+        }
+        for (const char* figure : {"p10", "median", "p90", "reached"}) {
+            const Json& value = Member(milestone, figure);
+            if (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < 0) {
+                error = file.string() + ": milestone \"" + Text(milestone, "name") + "\": \"" + figure +
+                        "\" must be a number of 0 or more";
+                return std::nullopt;
+            }
+        }
+    }
     return summary;
 }
 
@@ -563,11 +569,11 @@ int Compare(const std::filesystem::path& before, const std::filesystem::path& af
         err << "balance: " << error << "\n";
         return 1;
     }
-    out << CompareText(*a, *b);
     if (!page.empty() && !PlayReport::WriteFile(page, CompareHtml(*a, *b), error)) {
         err << "balance: the page was not written: " << error << "\n";
         return 1;
     }
+    out << CompareText(*a, *b);
     return 0;
 }
 
@@ -588,6 +594,8 @@ int Sweep(const SweepOptions& options, std::ostream& out, std::ostream& err) {
     std::vector<Child> running;
     std::vector<std::uint64_t> failed;
     std::size_t next = 0, done = 0;
+    // A sweep stopped by a signal stops its runs too, rather than leaving them to play for hours.
+    const StopSignals signals;
     if (terminal) Progress(err, terminal, 0, options.seeds.size(), 0.0, 0, false);
     while (done < options.seeds.size()) {
         while (next < options.seeds.size() && running.size() < static_cast<std::size_t>(jobs)) {
@@ -602,23 +610,34 @@ int Sweep(const SweepOptions& options, std::ostream& out, std::ostream& err) {
             }
             running.push_back({pid, seed});
         }
-        if (running.empty()) continue;
-        int status = 0;
-        const pid_t pid = waitpid(-1, &status, 0);
-        if (pid < 0) {
-            if (errno == EINTR) continue;
-            err << "balance: waiting for the runs failed: " << std::strerror(errno) << "\n";
-            return 1;
+        if (StopSignals::Received() != 0) {
+            for (const Child& child : running)
+                kill(child.pid, SIGTERM);
+            for (const Child& child : running)
+                waitpid(child.pid, nullptr, 0);
+            const int signal = StopSignals::Received();
+            err << (terminal ? "\n" : "") << "balance: stopped by " << StopSignals::Name(signal) << " after "
+                << done << " of " << options.seeds.size() << " seeds; no summary written\n";
+            return StopSignals::ExitCode(signal);
         }
-        const auto it =
-            std::find_if(running.begin(), running.end(), [&](const Child& c) { return c.pid == pid; });
-        if (it == running.end()) continue;
-        const std::uint64_t seed = it->seed;
-        running.erase(it);
-        ++done;
-        const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        if (!ok) failed.push_back(seed);
-        Progress(err, terminal, done, options.seeds.size(), elapsed(), seed, !ok);
+        // Only our own runs are waited for; a look every tenth of a second is plenty for runs
+        // that take minutes.
+        bool reaped = false;
+        for (auto it = running.begin(); it != running.end();) {
+            int status = 0;
+            if (waitpid(it->pid, &status, WNOHANG) != it->pid) {
+                ++it;
+                continue;
+            }
+            const std::uint64_t seed = it->seed;
+            it = running.erase(it);
+            ++done;
+            reaped = true;
+            const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            if (!ok) failed.push_back(seed);
+            Progress(err, terminal, done, options.seeds.size(), elapsed(), seed, !ok);
+        }
+        if (!reaped && !running.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 
     std::vector<Run> runs;
@@ -644,7 +663,7 @@ int Sweep(const SweepOptions& options, std::ostream& out, std::ostream& err) {
         err << "balance: the summary was not written: " << error << "\n";
         return 1;
     }
-    const unsigned cores = std::thread::hardware_concurrency();
+    const int cores = UsableCores();
     out << "balance: " << options.seeds.size() << " seeds x " << Fixed(options.seconds, 0)
         << " s of game time in " << Fixed(elapsed(), 1) << " s with " << jobs << " jobs on " << cores
         << " cores; summary in " << (options.out / "summary.html").string() << "\n";

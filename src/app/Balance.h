@@ -19,6 +19,8 @@ namespace app::balance {
 // that a browser opens from the disk.
 
 inline constexpr int kSummaryVersion = 1;
+// The longest run a summary may cover, as --seconds allows.
+inline constexpr double kLongestSweepSeconds = 1000000.0;
 
 // "1-50", "7", "1,4,9-12": the seeds in the order given, each once. False with the reason.
 bool ParseSeeds(std::string_view text, std::vector<std::uint64_t>& seeds, std::string& error);

@@ -18,6 +18,7 @@
 #include "app/SaveCommands.h"
 #include "app/SaveWatch.h"
 #include "app/SoundRenderer.h"
+#include "app/Spawn.h"
 #include "app/StopSignals.h"
 #include "content/ArenaScene.h"
 #include "content/AssetFiles.h"
@@ -420,7 +421,7 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
         "balance", "Run the automatic player over many seeds and summarise the pace of the game");
     std::string balanceSeeds = "1-10";
     std::string balanceSecondsText = "10800";
-    int balanceJobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    int balanceJobs = UsableCores();
     std::string balanceOut = "balance";
     balanceCommand->add_option("--seeds", balanceSeeds, "Seeds to run, e.g. 1-50 or 1,4,9-12 (default 1-10)");
     balanceCommand->add_option("--seconds", balanceSecondsText, "Game seconds of each run (default 10800)")

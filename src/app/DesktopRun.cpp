@@ -51,11 +51,9 @@ glm::vec2 Point(int x, int y) {
     return {static_cast<float>(x), static_cast<float>(y)};
 }
 
-// The player's sound settings reach the mixer every frame, before the sources do: the master
-// volume, and the music and sound switches, which silence their bus at once, what already plays
-// included (the battle's music when the music is switched off mid-fight).
-// The master volume only: the music and sound switches are the feedback dispatcher's to follow
-// (music off ends the sea music, while a battle's music plays on until the battle fades it).
+// The player's master volume reaches the mixer every frame, before the sources do. Only that: the music and
+// sound switches are the feedback dispatcher's to follow (music off ends the sea music, while a battle's
+// music plays on until the battle fades it).
 void FollowAudioSettings(platform::Engine& engine, DesktopAudio& audio) {
     const auto& master = engine.assets().Var<float>(content::kMasterVolumeVariable, 1.0f);
     engine.AddFrameHook(platform::FramePhase::Draw,
@@ -241,6 +239,14 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
         out_ << line << "\n" << FrameStats::Describe(summary) << "\n";
         if (battleStats_.count() > 0)
             out_ << "on an enemy island: " << FrameStats::Describe(battleStats_.Summarize()) << "\n";
+        if (sounds_) {
+            char sounds[96];
+            std::snprintf(sounds, sizeof sounds,
+                          sounds_->done() ? "sounds: rendered in the background in %.1f s"
+                                          : "sounds: still rendering after %.1f s",
+                          sounds_->done() ? sounds_->seconds() : Seconds(Clock::now() - opening));
+            out_ << sounds << "\n";
+        }
     }
     if (reloadRequested_) reloadScene_ = engine.activeScene();
     // The scene ends here: the bootstrap saves.
@@ -394,9 +400,10 @@ void DesktopRun::DrawFrame(double realSeconds) {
 
 // A bad check keeps the game on the data it has: the banner already says why.
 void DesktopRun::RequestReload() {
-    if (assetWatch_ && (assetWatch_->state() == AssetWatch::State::Bad ||
-                        assetWatch_->state() == AssetWatch::State::Checking))
-        return;
+    if (assetWatch_) {
+        assetWatch_->CheckNow();
+        if (assetWatch_->state() == AssetWatch::State::Bad) return;
+    }
     reloadRequested_ = true;
     quit_ = true;
 }

@@ -400,13 +400,15 @@ void Renderer::Draw(const DrawList& list, const CameraView& camera, glm::ivec2 f
                         grading.lookupTable->valid() && PrepareSceneTarget(framebuffer);
     if (!graded) {
         DrawScene(list, camera, framebuffer, seconds);
-        return;
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer_);
+        DrawScene(list, camera, framebuffer, seconds);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        UploadLookupTable(grading.lookupTable);
+        ApplyGrading(std::min(grading.weight, 1.0f));
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer_);
-    DrawScene(list, camera, framebuffer, seconds);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    UploadLookupTable(grading.lookupTable);
-    ApplyGrading(std::min(grading.weight, 1.0f));
+    // The rest of the picture is filled while the caller lays out and builds its UI.
+    glFlush();
 }
 
 bool Renderer::PrepareSceneTarget(glm::ivec2 framebuffer) {
@@ -500,6 +502,10 @@ void Renderer::DrawScene(const DrawList& list, const CameraView& camera, glm::iv
     SetCommon(meshProgram_, camera);
     // Things before the floors they stand on, so the depth test spares the floors those pixels.
     DrawMeshes(list, camera, false);
+    // A software driver shades the vertices on this thread and fills the pixels on its own ones
+    // only once the work is handed over: handed over here, the meshes' pixels are filled while
+    // this thread goes on with the floors, the sea and the shadows.
+    glFlush();
     DrawFloors(list);
 
     if (!islandOnly) DrawSea(list, camera, seconds);

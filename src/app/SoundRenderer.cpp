@@ -31,6 +31,11 @@ constexpr double kBendStepSeconds = 0.004;
 // The synthesiser's own level: low enough that a chord of a dozen voices does not clip inside
 // it before the clip is brought to its peak.
 constexpr double kSynthGain = 0.3;
+// The synthesiser renders in blocks of this many frames; between variants it is run until its
+// output stays under kQuiet (about -120 dB), for at most kMostFlushBlocks (5 s).
+constexpr int kBlock = 1024;
+constexpr float kQuiet = 1e-6f;
+constexpr int kMostFlushBlocks = 5 * 48000 / kBlock;
 // The noise's level against the instruments' before the clip is brought to its peak.
 constexpr float kNoiseLevel = 0.35f;
 
@@ -170,6 +175,18 @@ SoundRenderer::~SoundRenderer() {
 void SoundRenderer::Notes(const SoundVariant& variant, std::vector<float>& out) {
     if (synth_ == nullptr || variant.notes.empty()) return;
     fluid_synth_system_reset(synth_);
+    // The reset leaves the reverb ringing with the sound before: run it out, so no variant starts
+    // with the tail of another. (The reverb's slow modulation runs on, so a variant's reverb is not
+    // bit for bit the same in another order of rendering; the ear cannot tell.)
+    left_.resize(kBlock);
+    right_.resize(kBlock);
+    for (int block = 0; block < kMostFlushBlocks; ++block) {
+        fluid_synth_write_float(synth_, kBlock, left_.data(), 0, 1, right_.data(), 0, 1);
+        float peak = 0.0f;
+        for (int i = 0; i < kBlock; ++i)
+            peak = std::max(peak, std::max(std::abs(left_[i]), std::abs(right_[i])));
+        if (peak < kQuiet) break;
+    }
     // A channel per instrument; a note that bends gets one of its own where one is free, so its
     // glide does not drag the notes beside it.
     std::map<int, int> channelOf;  // program -> channel
@@ -227,8 +244,6 @@ void SoundRenderer::Notes(const SoundVariant& variant, std::vector<float>& out) 
     });
 
     const auto frames = static_cast<std::int64_t>(out.size());
-    left_.resize(4096);
-    right_.resize(4096);
     std::int64_t done = 0;
     std::size_t next = 0;
     while (done < frames) {
@@ -244,7 +259,7 @@ void SoundRenderer::Notes(const SoundVariant& variant, std::vector<float>& out) 
         }
         std::int64_t until = frames;
         if (next < events.size()) until = std::min(until, events[next].frame);
-        const int count = static_cast<int>(std::min<std::int64_t>(until - done, 4096));
+        const int count = static_cast<int>(std::min<std::int64_t>(until - done, kBlock));
         if (count <= 0) continue;
         std::fill_n(left_.begin(), count, 0.0f);
         std::fill_n(right_.begin(), count, 0.0f);
@@ -299,22 +314,31 @@ BackgroundSounds::BackgroundSounds(Key, platform::Engine& engine) {
     content::SoundBank* bank = content::FindSoundBank(engine);
     snapshot_ = std::make_shared<const content::SoundBank>(content::SoundBank{bank->recipes, {}});
     for (const auto& [key, clips] : bank->clips) {
-        if (snapshot_->recipes.Find(key) == nullptr) continue;
+        const content::SoundRecipe* recipe = snapshot_->recipes.Find(key);
+        if (recipe == nullptr || recipe->variants.size() != clips->clips.size()) continue;
         clips->ready = false;
         ui_actions::SoundSetWaiting(key);  // a recording of the window holds when each set came in
-        targets_.emplace_back(key, clips);
+        targets_.push_back(
+            {key, clips, std::vector<std::shared_ptr<const platform::AudioClip>>(clips->clips.size()), 0});
     }
+    std::vector<const content::SoundRecipe*> order;
     for (const content::SoundRecipe& recipe : snapshot_->recipes.sounds)
-        queue_.push_back(&recipe);
+        order.push_back(&recipe);
     const auto work = [](const content::SoundRecipe* r) {
         double seconds = 0.0;
         for (const auto& v : r->variants)
             seconds += v.length;
-        return seconds;
+        return r->loop ? 0.0 : seconds;
     };
-    std::stable_sort(
-        queue_.begin(), queue_.end(),
-        [&](const content::SoundRecipe* a, const content::SoundRecipe* b) { return work(a) < work(b); });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](const content::SoundRecipe* a, const content::SoundRecipe* b) {
+                         if (a->loop != b->loop) return !a->loop;
+                         return work(a) < work(b);
+                     });
+    for (const content::SoundRecipe* recipe : order) {
+        for (std::size_t i = 0; i < recipe->variants.size(); ++i)
+            queue_.push_back({recipe, i});
+    }
     total_ = queue_.size();
 }
 
@@ -353,16 +377,13 @@ void BackgroundSounds::Work(std::unique_ptr<SoundRenderer> renderer) {
         if (stop_) return;
         const std::size_t index = next_.fetch_add(1);
         if (index >= queue_.size()) return;
-        const content::SoundRecipe& recipe = *queue_[index];
-        Finished finished{recipe.key, {}};
-        for (std::size_t i = 0; i < recipe.variants.size() && !stop_; ++i) {
-            finished.clips.push_back(std::make_shared<const platform::AudioClip>(
-                platform::AudioClip::FromSamples(content::VariantName(recipe.key, i),
-                                                 renderer->Render(recipe, i), SoundRenderer::kSampleRate)));
-        }
+        const Job& job = queue_[index];
+        auto clip = std::make_shared<const platform::AudioClip>(platform::AudioClip::FromSamples(
+            content::VariantName(job.recipe->key, job.variant), renderer->Render(*job.recipe, job.variant),
+            SoundRenderer::kSampleRate));
         if (stop_) return;
         const std::lock_guard lock(mutex_);
-        finished_.push_back(std::move(finished));
+        finished_.push_back({job.recipe->key, job.variant, std::move(clip)});
         if (++rendered_ == total_)
             seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     }
@@ -372,17 +393,24 @@ bool BackgroundSounds::HandIn() {
     std::vector<Finished> ready;
     {
         const std::lock_guard lock(mutex_);
+        if (finished_.empty()) return done();
         ready.swap(finished_);
     }
     for (Finished& f : ready) {
-        for (auto& [key, clips] : targets_) {
-            if (key != f.key) continue;
-            if (f.clips.size() == clips->clips.size()) clips->clips = std::move(f.clips);
-            if (followsRecording_) continue;
-            clips->ready = true;
-            ui_actions::SoundSetIn(key);
-        }
         ++handedIn_;
+        for (Target& target : targets_) {
+            if (target.key != f.key || f.variant >= target.arrived.size() || target.arrived[f.variant])
+                continue;
+            target.arrived[f.variant] = std::move(f.clip);
+            // The set changes only once all its clips are here: its sounds never mix old and new.
+            if (++target.count == target.arrived.size()) {
+                target.clips->clips = std::move(target.arrived);
+                // A replay in the window makes the set ready where the recording says it was.
+                if (followsRecording_) continue;
+                target.clips->ready = true;
+                ui_actions::SoundSetIn(target.key);
+            }
+        }
     }
     return done();
 }

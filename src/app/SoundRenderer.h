@@ -69,9 +69,11 @@ private:
 };
 
 // The desktop's sounds: renders every set of the engine's bank in the background and hands the
-// clips in on the main thread (HandIn, once a frame), set by set, so the audio thread never
-// sees a clip change under a voice. Until a set is in, it is not ready and its loads wait. The
-// shortest sounds come first: the effects are in long before the music.
+// clips in on the main thread (HandIn, once a frame), a whole set at once, so the audio thread
+// never sees a clip change under a voice. Until a set is in, it is not ready and its loads wait.
+// The work is shared out variant by variant, the effects first (shortest first), then the loops
+// in the file's order: the effects are in long before the music, and the music's variants render
+// side by side.
 class BackgroundSounds {
 public:
     // Marks the bank's sets as not ready and starts the work; without a SoundFont it says so on
@@ -84,7 +86,7 @@ public:
     BackgroundSounds(const BackgroundSounds&) = delete;
     BackgroundSounds& operator=(const BackgroundSounds&) = delete;
 
-    // Hands in every set finished since the last call; true once every set is in.
+    // Hands in every set whose variants are all rendered; true once every set is in.
     bool HandIn();
     bool done() const { return handedIn_ == total_; }
     // A replay in the window: the sets become ready when the recording says they did; the clips
@@ -97,15 +99,26 @@ public:
     BackgroundSounds(Key, platform::Engine& engine);
 
 private:
+    struct Job {
+        const content::SoundRecipe* recipe = nullptr;
+        std::size_t variant = 0;
+    };
     struct Finished {
         std::string key;
-        std::vector<std::shared_ptr<const platform::AudioClip>> clips;
+        std::size_t variant = 0;
+        std::shared_ptr<const platform::AudioClip> clip;
+    };
+    struct Target {
+        std::string key;
+        std::shared_ptr<content::SoundClips> clips;
+        std::vector<std::shared_ptr<const platform::AudioClip>> arrived;  // by variant
+        std::size_t count = 0;
     };
     void Work(std::unique_ptr<SoundRenderer> renderer);
 
     std::shared_ptr<const content::SoundBank> snapshot_;  // the recipes, the workers' own copy
-    std::vector<std::pair<std::string, std::shared_ptr<content::SoundClips>>> targets_;
-    std::vector<const content::SoundRecipe*> queue_;  // shortest first
+    std::vector<Target> targets_;
+    std::vector<Job> queue_;
     std::atomic<std::size_t> next_{0};
     std::atomic<bool> stop_{false};
     bool followsRecording_ = false;

@@ -62,6 +62,59 @@ void Ellipse(ImDrawList& draw, ImVec2 centre, ImVec2 radius, float turn, ImU32 c
     draw.AddConvexPolyFilled(points, segments, colour);
 }
 
+// Fills the convex polygon `first`..`last` of an outline (vertex i at base + stride * i, the last
+// one's neighbour the first) with triangles that halve the outline again and again.
+void FillHalving(ImDrawIdx*& out, unsigned base, int stride, int first, int last, int count) {
+    if (last - first < 2) return;
+    const int middle = (first + last) / 2;
+    out[0] = static_cast<ImDrawIdx>(base + stride * first);
+    out[1] = static_cast<ImDrawIdx>(base + stride * middle);
+    out[2] = static_cast<ImDrawIdx>(base + stride * (last % count));
+    out += 3;
+    FillHalving(out, base, stride, first, middle, count);
+    FillHalving(out, base, stride, middle, last, count);
+}
+
+// ImGui's filled circle, with the same vertices and outline, its inside cut differently: ImGui
+// fans it out from one point of the rim, in slivers that run right across it, and a software
+// rasteriser pays for every block of pixels each sliver touches. Cut into well-rounded triangles
+// it covers the same pixels, each once, for a fraction of that. The big cloud puffs cost about
+// 2 ms a frame less on two cores.
+}  // namespace
+
+void UiDrawer::FillCircle(ImDrawList& draw, ImVec2 centre, float radius, ImU32 colour, int segments) {
+    const int firstIndex = draw.IdxBuffer.Size;
+    const int firstVertex = draw.VtxBuffer.Size;
+    draw.AddCircleFilled(centre, radius, colour, segments);
+    const int indices = draw.IdxBuffer.Size - firstIndex;
+    const int vertices = draw.VtxBuffer.Size - firstVertex;
+    // The fill comes first: a fan of count - 2 triangles from the outline's first point, then
+    // (anti-aliased) the fringe's quads. Anything else is left as ImGui made it.
+    int count = 0;
+    int stride = 0;
+    if (vertices % 2 == 0 && indices == 9 * (vertices / 2) - 6) {
+        count = vertices / 2;  // anti-aliased: an inner and an outer point per outline point
+        stride = 2;
+    } else if (indices == 3 * (vertices - 2)) {
+        count = vertices;
+        stride = 1;
+    }
+    if (count < 4) return;
+    ImDrawIdx* out = draw.IdxBuffer.Data + firstIndex;
+    const unsigned base = out[0];
+    const int third = count / 3;
+    const int twoThirds = 2 * count / 3;
+    out[0] = static_cast<ImDrawIdx>(base);
+    out[1] = static_cast<ImDrawIdx>(base + stride * third);
+    out[2] = static_cast<ImDrawIdx>(base + stride * twoThirds);
+    out += 3;
+    FillHalving(out, base, stride, 0, third, count);
+    FillHalving(out, base, stride, third, twoThirds, count);
+    FillHalving(out, base, stride, twoThirds, count, count);
+}
+
+namespace {
+
 // A pie from twelve o'clock, clockwise, in slices a convex fill can take.
 void Pie(ImDrawList& draw, ImVec2 centre, float radius, float fraction, ImU32 colour) {
     fraction = std::clamp(fraction, 0.0f, 1.0f);
@@ -346,7 +399,7 @@ void UiDrawer::DrawImage(ImDrawList& draw, const UiItem& item, const platform::M
                            ImVec2(item.rect.min.x + item.rect.size.x * fill, item.rect.max().y), colour32,
                            Rounding(item));
     } else if (round) {
-        draw.AddCircleFilled(V(item.rect.center()), side * 0.5f, colour32, 40);
+        FillCircle(draw, V(item.rect.center()), side * 0.5f, colour32, 40);
     } else {
         draw.AddRectFilled(V(item.rect.min), V(item.rect.max()), colour32, Rounding(item));
     }

@@ -11,6 +11,7 @@
 
 struct ImDrawList;
 struct ImFont;
+struct ImVec2;
 union SDL_Event;
 
 namespace platform {
@@ -67,6 +68,10 @@ public:
     void DrawBanner(std::string_view text, bool warning = true, int row = 0);
     // Renders ImGui's draw data into the current framebuffer.
     void EndFrame();
+
+    // ImDrawList::AddCircleFilled's circle, the same outline and pixels, its inside cut into
+    // well-rounded triangles instead of a fan of slivers (cheaper for a software rasteriser).
+    static void FillCircle(ImDrawList& draw, ImVec2 centre, float radius, unsigned int colour, int segments);
 
     class Key {
         friend class UiDrawer;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "audio/SoundController.h"
 #include "audio/SoundItem.h"
 #include "audio/SoundKeys.h"
 #include "content/AssetReader.h"
@@ -30,6 +31,10 @@ constexpr float kDefaultHold = 0.92f;
 constexpr int kDeepestGroups = 8;
 constexpr int kMostRepeats = 64;
 constexpr std::size_t kMostScoreNotes = 20000;
+// A chord of more notes than fingers on two hands and a bit, and a whole piece of more notes
+// than four full lines, is a slip too.
+constexpr std::size_t kLargestChord = 16;
+constexpr std::size_t kMostPieceNotes = 4 * kMostScoreNotes;
 // The velocity a score's notes stray by, either way, so a repeated bar does not sound stamped.
 constexpr int kVelocityJitter = 5;
 
@@ -242,6 +247,8 @@ private:
             const std::optional<int> pitch = ParsePitch(part);
             if (!pitch) return fail("is no note (C4, F#3, Bb2, a MIDI number 0-127), chord or rest \"r\"");
             note.pitches.push_back(*pitch);
+            if (note.pitches.size() > kLargestChord)
+                return fail("holds more than " + std::to_string(kLargestChord) + " notes at once");
             if (plus == std::string_view::npos) break;
             from = plus + 1;
         }
@@ -361,7 +368,7 @@ bool ReadEffectVariant(AssetReader& read, const Json& json, const std::string& f
         }
         for (std::size_t i = 0; i < items->size(); ++i) {
             const std::string at = AssetReader::Index(AssetReader::Join(field, list), i);
-            if (list[1] == 'o' && list[2] == 't') {
+            if (std::string_view(list) == "notes") {
                 SoundNote note;
                 if (ReadNote(read, (*items)[i], at, variant.length, note))
                     variant.notes.push_back(note);
@@ -458,6 +465,7 @@ bool ReadSections(AssetReader& read, const Json& json, const std::string& owner,
     if (json.empty()) return read.Fail(field, "must name at least one section");
     bool ok = true;
     const double beatsLimit = kLongestPiece * kFastestTempo / 60.0;
+    std::size_t notes = 0;
     for (auto it = json.begin(); it != json.end(); ++it) {
         const std::string at = AssetReader::Join(field, it.key());
         const Json& s = it.value();
@@ -507,6 +515,11 @@ bool ReadSections(AssetReader& read, const Json& json, const std::string& owner,
             ok = false;
             continue;
         }
+        for (const auto& part : section.parts)
+            notes += part.size();
+        if (notes > kMostPieceNotes)
+            return read.Fail(at,
+                             "brings the piece to more than " + std::to_string(kMostPieceNotes) + " notes");
         piece.sections.emplace_back(it.key(), std::move(section));
     }
     return ok;
@@ -551,6 +564,9 @@ bool ReadScoreVariant(AssetReader& read, const Json& json, const std::string& fi
                         ? n.velocity
                         : std::clamp(track.velocity + jitter.Range(-kVelocityJitter, kVelocityJitter + 1), 1,
                                      127);
+                if (variant.notes.size() + n.pitches.size() > kMostPieceNotes)
+                    return read.Fail(AssetReader::Join(field, "form"),
+                                     "plays more than " + std::to_string(kMostPieceNotes) + " notes");
                 for (const int pitch : n.pitches) {
                     SoundNote note;
                     note.drum = track.drums;
@@ -564,8 +580,10 @@ bool ReadScoreVariant(AssetReader& read, const Json& json, const std::string& fi
             }
         }
         beat += static_cast<double>(section->bars) * piece.beatsPerBar;
-        if (variant.notes.size() > kMostScoreNotes * 4)
-            return read.Fail(AssetReader::Join(field, "form"), "makes too many notes");
+        if (beat * secondsPerBeat > kLongestPiece)
+            return read.Fail(
+                AssetReader::Join(field, "form"),
+                "lasts longer than " + AssetReader::Format(static_cast<float>(kLongestPiece)) + " s");
     }
     variant.length = beat * secondsPerBeat;
     if (variant.length > kLongestPiece)
@@ -608,18 +626,18 @@ bool ReadRecipe(AssetReader& read, const Json& json, const std::string& field, c
         ok = read.Fail(AssetReader::Join(field, "pitchRange"), "must stay below pitch");
 
     Piece piece;
+    bool pieceOk = true;
     if (score) {
         const bool head =
             AssetReader::All({read.Between(json, field, "tempo", kSlowestTempo, kFastestTempo, piece.tempo),
                               read.Integer(json, field, "beatsPerBar", 1, 16, piece.beatsPerBar)});
         const Json* tracks = read.Member(json, field, "tracks");
         // The sections are read against the tracks, so they wait for them.
-        if (head && tracks != nullptr && ReadTracks(read, *tracks, field, piece)) {
-            if (const Json* sections = read.Member(json, field, "sections"))
-                ok = ReadSections(read, *sections, field, piece) && ok;
-        } else {
-            ok = false;
-        }
+        const Json* sections = nullptr;
+        pieceOk = head && tracks != nullptr && ReadTracks(read, *tracks, field, piece) &&
+                  (sections = read.Member(json, field, "sections")) != nullptr &&
+                  ReadSections(read, *sections, field, piece);
+        ok = pieceOk && ok;
     }
 
     const Json* variants = read.Array(json, field, "variants");
@@ -635,7 +653,7 @@ bool ReadRecipe(AssetReader& read, const Json& json, const std::string& field, c
             ok = false;
         } else if (score) {
             // A piece that failed to read cannot be played through.
-            if (read.Ok() && ReadScoreVariant(read, (*variants)[i], at, piece, seed, variant))
+            if (pieceOk && ReadScoreVariant(read, (*variants)[i], at, piece, seed, variant))
                 recipe.variants.push_back(std::move(variant));
             else
                 ok = false;
@@ -728,9 +746,7 @@ bool RegisterSounds(platform::Engine& engine, const Json& json, std::string_view
                                             audio.SetPitch(pitch);
                                             audio.loop = loop;
                                             audio.bus = bus;
-                                            // TODO(merge): add the SoundController here once
-                                            // audio/SoundController.h is on main:
-                                            // `root.AddComponent<SoundController>().source = &audio;`
+                                            root.AddComponent<SoundController>().source = &audio;
                                         });
             item->items.push_back(engine.templates().Load(path));
         }

@@ -82,8 +82,10 @@ private:
     // means it only rode along with its body.
     std::uint64_t builtChanges_ = 0;
     bool syncPending_ = false;  // waits in the world's list of colliders to bring up to date
-    // Whether it is in each of the world's lists of colliders to search for trigger pairs from.
-    bool inSearchSet_[3] = {false, false, false};
+    // Its trigger pairs with colliders off dynamic bodies are to be looked for again (it moved,
+    // was rebuilt or changed what it hears or its layer); kept in the world's list meanwhile.
+    bool restingDirty_ = false;
+    int listenerProxy_ = -1;  // its leaf in the world's tree of resting listeners, or -1
 };
 
 }  // namespace platform

@@ -202,27 +202,34 @@ private:
     const PhysicsWorld& world_;
 };
 
-// Collects the touching pairs of one collider with its neighbours in the broad phase, for the
-// pairs Box2D keeps no contact for (neither side on a dynamic body). A pair that notifies has a
-// trigger, a collider on a body and a side that hears, so searching from any of those kinds finds
-// them all; the world searches from the fewest. It walks Box2D's broad phase itself (as b2World::QueryAABB
-// would, in the same order) so that each neighbour costs no virtual call.
+// Collects the touching pairs of one collider that needs looking at again with its neighbours
+// off dynamic bodies. A pair that notifies has a side that hears: a collider that hears looks
+// among all shapes in Box2D's broad phase, any other only among the colliders that hear. It walks
+// the trees itself (as b2World::QueryAABB would) so that each neighbour costs no virtual call.
 class PhysicsWorld::PairFinder final {
 public:
-    PairFinder(const PhysicsWorld& world, const b2BroadPhase& broadPhase, std::vector<Found>& out,
-               SearchSet from)
-        : world_(world), broadPhase_(broadPhase), out_(out), from_(from) {}
-
-    bool Searches(const Collider& collider) const { return collider.inSearchSet_[from_]; }
+    PairFinder(const b2BroadPhase& broadPhase, const b2DynamicTree& listeners, const PhysicsWorld& world,
+               std::vector<Found>& out)
+        : world_(world), broadPhase_(broadPhase), listeners_(listeners), out_(out) {}
 
     void Search(Collider& self) {
-        self_ = &self;
-        broadPhase_.Query(this, self.fixture_->GetAABB(0));
+        self_ = self.fixture_;
+        selfCollider_ = &self;
+        const b2AABB& box = self_->GetAABB(0);
+        if (HearsTriggers(*self_)) {
+            inListeners_ = false;
+            broadPhase_.Query(this, box);
+        } else {
+            inListeners_ = true;
+            listeners_.Query(this, box);
+        }
     }
 
     bool QueryCallback(int proxyId) {
-        b2Fixture* fixture = static_cast<const b2FixtureProxy*>(broadPhase_.GetUserData(proxyId))->fixture;
-        const b2Fixture* own = self_->fixture_;
+        b2Fixture* fixture =
+            inListeners_ ? static_cast<Collider*>(listeners_.GetUserData(proxyId))->fixture_
+                         : static_cast<const b2FixtureProxy*>(broadPhase_.GetUserData(proxyId))->fixture;
+        const b2Fixture* own = self_;
         // A collider's fixtures all sit on one body, so this also passes over the collider itself.
         if (fixture->GetBody() == own->GetBody()) return true;
         // Box2D keeps a contact for every pair with a dynamic body; those are read from there.
@@ -232,22 +239,29 @@ public:
         if (!HearsTriggers(*own) && !HearsTriggers(*fixture)) return true;
         if (!world_.LayersCollide(LayerOf(*own), LayerOf(*fixture))) return true;
         Collider* other = ColliderOf(fixture);
-        // Two searched colliders meet twice: keep the meeting seen from the earlier one.
-        if (Searches(*other) && other->serial_ < self_->serial_) return true;
-        if (!Overlap(*own->GetShape(), own->GetBody()->GetTransform(), *fixture->GetShape(),
-                     fixture->GetBody()->GetTransform())) {
+        // Two colliders looked at again meet twice: keep the meeting seen from the earlier one
+        // (which finds the later one in either tree, as one of the two hears).
+        if (other->restingDirty_ && other->serial_ < selfCollider_->serial_) return true;
+        // The side that hears tests first, as when every pair was looked for from the listeners.
+        const bool otherFirst = inListeners_;
+        const b2Fixture& first = otherFirst ? *fixture : *own;
+        const b2Fixture& second = otherFirst ? *own : *fixture;
+        if (!Overlap(*first.GetShape(), first.GetBody()->GetTransform(), *second.GetShape(),
+                     second.GetBody()->GetTransform())) {
             return true;
         }
-        out_.push_back(Candidate(*self_->fixture_, *fixture));
+        out_.push_back(Candidate(*self_, *fixture));
         return true;
     }
 
 private:
     const PhysicsWorld& world_;
     const b2BroadPhase& broadPhase_;
+    const b2DynamicTree& listeners_;
     std::vector<Found>& out_;
-    SearchSet from_;
-    Collider* self_ = nullptr;
+    b2Fixture* self_ = nullptr;
+    Collider* selfCollider_ = nullptr;
+    bool inListeners_ = false;
 };
 
 namespace {
@@ -283,7 +297,8 @@ bool PairBefore(const auto& x, const auto& y) {
 PhysicsWorld::PhysicsWorld(Engine& engine)
     : engine_(engine),
       filter_(std::make_unique<SensorFilter>(*this)),
-      world_(std::make_unique<b2World>(b2Vec2(0, 0))) {
+      world_(std::make_unique<b2World>(b2Vec2(0, 0))),
+      listeners_(std::make_unique<b2DynamicTree>()) {
     world_->SetContactFilter(filter_.get());
     std::fill(std::begin(layerCollisions_), std::end(layerCollisions_), 0xFFFFFFFFu);
     changed_.reserve(256);
@@ -292,8 +307,8 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
     syncingColliders_.reserve(256);
     syncingBodies_.reserve(256);
     dynamic_.reserve(64);
-    for (auto& set : searchSets_)
-        set.reserve(1024);
+    resting_.reserve(1024);
+    restingDirty_.reserve(256);
     colliders_.reserve(1024);
     bodies_.reserve(1024);
     pairs_.reserve(1024);
@@ -435,10 +450,10 @@ void PhysicsWorld::ForgetBody(Rigidbody& rigidbody) {
     if (rigidbody.body_) {
         for (b2Fixture* f = rigidbody.body_->GetFixtureList(); f; f = f->GetNext()) {
             Collider* collider = ColliderOf(f);
+            ForgetResting(*collider);
             collider->fixture_ = nullptr;  // SyncTransforms attaches it again
             collider->attached_ = nullptr;
             UpdateRide(collider->transform());
-            LeaveSearchSets(*collider);
             QueueCollider(*collider);
         }
         world_->DestroyBody(rigidbody.body_);
@@ -512,7 +527,7 @@ void PhysicsWorld::Attach(Collider& collider) {
     const Chain chain = ChainOf(collider);
     collider.builtChain_ = chain.parents;
     collider.builtChanges_ = rigidbody ? chain.changes : 0;
-    UpdateSearchSets(collider);
+    MarkResting(collider);
     UpdateRide(collider.transform());
     if (rigidbody) {
         ApplyMass(*rigidbody);
@@ -522,6 +537,7 @@ void PhysicsWorld::Attach(Collider& collider) {
 
 void PhysicsWorld::Detach(Collider& collider) {
     Rigidbody* rigidbody = collider.ownBody_ ? nullptr : collider.attached_;
+    ForgetResting(collider);
     if (collider.ownBody_) {
         world_->DestroyBody(collider.ownBody_);
     } else if (collider.fixture_) {
@@ -530,7 +546,6 @@ void PhysicsWorld::Detach(Collider& collider) {
     collider.ownBody_ = nullptr;
     collider.fixture_ = nullptr;
     collider.attached_ = nullptr;
-    LeaveSearchSets(collider);
     if (collider.registered_) UpdateRide(collider.transform());
     if (rigidbody && rigidbody->body_) {
         ApplyMass(*rigidbody);
@@ -562,6 +577,7 @@ void PhysicsWorld::SyncBody(Rigidbody& rigidbody) {
     if (moved || Turned(RotationOf(*body), rigidbody.syncedRotation_)) {
         body->SetTransform(ToB2(rigidbody.syncedPosition_), AngleOf(rigidbody.syncedRotation_));
         body->SetAwake(true);
+        if (body->GetType() != b2_dynamicBody) MarkResting(*body);
     }
     // A teleport is no movement to draw in between; nor is the time a body spent kinematic.
     if (moved || retyped) rigidbody.currentStep_ = rigidbody.previousStep_ = rigidbody.syncedPosition_;
@@ -598,6 +614,7 @@ void PhysicsWorld::SyncCollider(Collider& collider) {
         const glm::vec2 rotation = box ? PlaneRotation(collider.transform().rotation()) : RotationOf(*body);
         if (Moved(body->GetPosition(), centre) || Turned(RotationOf(*body), rotation)) {
             body->SetTransform(ToB2(centre), AngleOf(rotation));
+            MarkResting(collider);
         }
     }
     if (rebuild) {
@@ -633,10 +650,7 @@ bool PhysicsWorld::UpdateBodyType(Rigidbody& rigidbody) {
     } else if (was == b2_dynamicBody) {
         std::erase(dynamic_, &rigidbody);
     }
-    if ((type == b2_dynamicBody) != (was == b2_dynamicBody)) {
-        for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
-            UpdateSearchSets(*ColliderOf(f));
-    }
+    if ((type == b2_dynamicBody) != (was == b2_dynamicBody)) MarkResting(*body);
     return true;
 }
 
@@ -781,7 +795,9 @@ void PhysicsWorld::SyncLayers(LayerMask mask) {
     // carry any (their fixtures move with them). The rest waits for the next sync, in its order.
     const auto carries = [mask](const Rigidbody* rigidbody) {
         for (b2Fixture* f = rigidbody->body_->GetFixtureList(); f; f = f->GetNext()) {
-            if (mask.Contains(ColliderOf(f)->layer())) return true;
+            // The record holds the layer, unless it lies outside the matrix.
+            const int layer = LayerOf(*f);
+            if (mask.Contains(layer >= 0 ? layer : ColliderOf(f)->layer())) return true;
         }
         return false;
     };
@@ -879,49 +895,84 @@ bool PhysicsWorld::SerialBefore(const Collider* a, const Collider* b) {
     return a->serial_ < b->serial_;
 }
 
-// The search lists are kept in creation order: pairs are then found nearly in the order they are
-// kept in, and sorting them is mostly a check.
-void PhysicsWorld::UpdateSearchSets(Collider& collider) {
-    // Pairs with a dynamic body come from Box2D's contacts; only the others are searched for.
-    const bool searched = collider.fixture_ && collider.fixture_->GetBody()->GetType() != b2_dynamicBody;
-    const bool in[kSearchSets] = {
-        searched && collider.fixture_->IsSensor(),
-        searched && collider.attached_ != nullptr,
-        searched && collider.gameObject().hearsTriggers(),
-    };
-    for (int set = 0; set < kSearchSets; ++set) {
-        bool& member = collider.inSearchSet_[set];
-        if (in[set] == member) continue;
-        std::vector<Collider*>& list = searchSets_[set];
-        const auto at = std::lower_bound(list.begin(), list.end(), &collider, SerialBefore);
-        if (in[set]) {
-            list.insert(at, &collider);
-        } else {
-            list.erase(at);
-        }
-        member = in[set];
+void PhysicsWorld::MarkResting(Collider& collider) {
+    if (collider.restingDirty_) return;
+    collider.restingDirty_ = true;
+    restingDirty_.push_back(&collider);
+}
+
+void PhysicsWorld::MarkResting(b2Body& body) {
+    for (b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext())
+        MarkResting(*ColliderOf(f));
+}
+
+void PhysicsWorld::ForgetResting(Collider& collider) {
+    if (collider.listenerProxy_ >= 0) {
+        listeners_->DestroyProxy(collider.listenerProxy_);
+        collider.listenerProxy_ = -1;
+    }
+    if (collider.restingDirty_) {
+        std::erase(restingDirty_, &collider);
+        collider.restingDirty_ = false;
+    }
+    std::erase_if(resting_, [&](const Found& f) { return f.a == &collider || f.b == &collider; });
+}
+
+void PhysicsWorld::UpdateListenerLeaf(Collider& collider) {
+    const b2Fixture* fixture = collider.fixture_;
+    const bool member = fixture && HearsTriggers(*fixture) && fixture->GetBody()->GetType() != b2_dynamicBody;
+    if (!member) {
+        if (collider.listenerProxy_ >= 0) listeners_->DestroyProxy(collider.listenerProxy_);
+        collider.listenerProxy_ = -1;
+    } else if (collider.listenerProxy_ < 0) {
+        collider.listenerProxy_ = listeners_->CreateProxy(fixture->GetAABB(0), &collider);
+    } else {
+        listeners_->MoveProxy(collider.listenerProxy_, fixture->GetAABB(0), b2Vec2(0.0f, 0.0f));
     }
 }
 
-void PhysicsWorld::LeaveSearchSets(Collider& collider) {
-    for (int set = 0; set < kSearchSets; ++set) {
-        if (!collider.inSearchSet_[set]) continue;
-        std::vector<Collider*>& list = searchSets_[set];
-        list.erase(std::lower_bound(list.begin(), list.end(), &collider, SerialBefore));
-        collider.inSearchSet_[set] = false;
+// The pairs of colliders that are not on dynamic bodies. Nothing but the world moves or rebuilds
+// such a shape, so those it marked are looked at again and the pairs of the others still stand.
+void PhysicsWorld::FindRestingPairs() {
+    if (allResting_) {
+        allResting_ = false;
+        for (Collider* collider : colliders_) {
+            if (collider->fixture_) MarkResting(*collider);
+        }
     }
+    if (restingDirty_.empty()) return;
+    std::erase_if(resting_, [](const Found& f) { return f.a->restingDirty_ || f.b->restingDirty_; });
+    for (Collider* collider : restingDirty_)
+        UpdateListenerLeaf(*collider);
+    const std::size_t kept = resting_.size();
+    PairFinder finder(world_->GetContactManager().m_broadPhase, *listeners_, *this, resting_);
+    for (Collider* collider : restingDirty_) {
+        if (collider->fixture_ && collider->fixture_->GetBody()->GetType() != b2_dynamicBody)
+            finder.Search(*collider);
+    }
+    for (Collider* collider : restingDirty_)
+        collider->restingDirty_ = false;
+    restingDirty_.clear();
+    // Kept in the order of their keys (the pairs that stand are), so a step merges instead of
+    // sorting them all again.
+    if (resting_.size() == kept) return;
+    std::sort(resting_.begin() + static_cast<std::ptrdiff_t>(kept), resting_.end(), KeyBefore);
+    restingMerge_.clear();
+    std::merge(resting_.begin(), resting_.begin() + static_cast<std::ptrdiff_t>(kept),
+               resting_.begin() + static_cast<std::ptrdiff_t>(kept), resting_.end(),
+               std::back_inserter(restingMerge_), KeyBefore);
+    resting_.swap(restingMerge_);
 }
 
 void PhysicsWorld::ListenerAdded(GameObject& object) {
     for (const auto& component : object.components()) {
         auto* collider = dynamic_cast<Collider*>(component.get());
-        if (!collider || collider->world_ != this) continue;
-        UpdateSearchSets(*collider);
+        if (!collider || collider->world_ != this || !collider->fixture_) continue;
         // Box2D was told to keep no trigger contacts for it so far (setting the record has it
         // filter the fixture's contacts again).
-        if (collider->fixture_)
-            collider->fixture_->SetFilterData(
-                RecordOf(object, collider->serial_, collider->attached_ != nullptr));
+        collider->fixture_->SetFilterData(
+            RecordOf(object, collider->serial_, collider->attached_ != nullptr));
+        MarkResting(*collider);
     }
 }
 
@@ -934,6 +985,7 @@ void PhysicsWorld::LayerChanged(GameObject& object) {
         // already made kept.
         const_cast<b2Filter&>(collider->fixture_->GetFilterData()) =
             RecordOf(object, collider->serial_, collider->attached_ != nullptr);
+        MarkResting(*collider);
     }
 }
 
@@ -948,6 +1000,7 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
         layerCollisions_[a] &= ~bitB;
         layerCollisions_[b] &= ~bitA;
     }
+    allResting_ = true;
     // Solid contacts already made on those layers are checked again.
     for (Collider* collider : colliders_) {
         if (collider->fixture_ && (collider->layer() == a || collider->layer() == b))
@@ -1032,25 +1085,28 @@ void PhysicsWorld::FindPairs() {
         }
     }
 
-    // The pairs of colliders that are not on dynamic bodies: looked for in the broad phase.
-    SearchSet from = kTriggers;
-    for (const SearchSet set : {kOnBodies, kListeners}) {
-        if (searchSets_[set].size() < searchSets_[from].size()) from = set;
-    }
-    PairFinder finder(*this, world_->GetContactManager().m_broadPhase, candidates_, from);
-    for (Collider* collider : searchSets_[from])
-        finder.Search(*collider);
+    FindRestingPairs();
 
     // Delivered in the order of the serials, however they were found: the keys say it without a
-    // look at the colliders.
-    const bool keyed =
-        std::none_of(candidates_.begin(), candidates_.end(), [](const Found& f) { return f.key == 0; });
+    // look at the colliders. The resting pairs are in that order already.
+    const auto unkeyed = [](const Found& f) { return f.key == 0; };
+    const bool keyed = std::none_of(candidates_.begin(), candidates_.end(), unkeyed) &&
+                       std::none_of(resting_.begin(), resting_.end(), unkeyed);
     if (keyed) {
-        std::sort(candidates_.begin(), candidates_.end(),
-                  [](const Found& x, const Found& y) { return x.key < y.key; });
-        for (const Found& f : candidates_)
+        std::sort(candidates_.begin(), candidates_.end(), KeyBefore);
+        auto moving = candidates_.begin();
+        const auto add = [this](const Found& f) {
             found_.push_back({f.a, f.b, f.key >> 32, f.key & 0xFFFFFFFFu, false, false});
+        };
+        for (const Found& f : resting_) {
+            for (; moving != candidates_.end() && moving->key < f.key; ++moving)
+                add(*moving);
+            add(f);
+        }
+        for (; moving != candidates_.end(); ++moving)
+            add(*moving);
     } else {
+        candidates_.insert(candidates_.end(), resting_.begin(), resting_.end());
         for (const Found& f : candidates_)
             found_.push_back({f.a, f.b, f.a->serial_, f.b->serial_, false, false});
         std::sort(found_.begin(), found_.end(),

@@ -10,6 +10,8 @@
 #include "platform/Layers.h"
 #include "platform/Transform.h"
 
+class b2Body;
+class b2DynamicTree;
 class b2Fixture;
 class b2World;
 
@@ -29,9 +31,12 @@ class Rigidbody;
 // Box2D's own contacts (it keeps one for every pair of shapes near each other, and the filter
 // keeps only those someone can hear); their touching flags are not used, as they describe the
 // shapes before the step moved them. Box2D makes no contacts between two bodies that are not
-// dynamic, so for those pairs (a kinematic body in a static zone) the triggers, the colliders on
-// such bodies or those that hear, whichever are fewest, look up their neighbours in Box2D's broad
-// phase. Trigger contacts never reach Box2D's solver.
+// dynamic, so those pairs (a kinematic body in a static zone, items lying in a store's zone) are
+// kept by the world itself: only Box2D's steps move dynamic bodies, so such a pair can change
+// only when the world moved, rebuilt or re-filtered one of its two shapes. Those colliders look
+// up their neighbours again after the step, a collider that hears in Box2D's broad phase and any
+// other in a small tree of the colliders that hear (every pair that notifies has a side that
+// hears); the pairs of the others stand as they were. Trigger contacts never reach Box2D's solver.
 //
 // Notifications go to every enabled component of an active object. When a collider is switched
 // off (disabled, deactivated, destroyed) its contacts end at once, from its OnDisable: both sides
@@ -119,9 +124,6 @@ private:
     };
     class PairFinder;
     class SensorFilter;
-    // The lists a trigger-pair search can start from: every pair that can notify has a trigger,
-    // a collider on a body, and a side that hears it. Colliders on dynamic bodies are left out.
-    enum SearchSet { kTriggers, kOnBodies, kListeners, kSearchSets };
 
     void TransformChanged(Transform& transform) override;
     // Lets a transform whose colliders all ride on one body ignore that body's moves.
@@ -136,10 +138,16 @@ private:
     void QueueCollider(Collider& collider);
     void QueueBody(Rigidbody& body);
     void CollectChanged();
-    void UpdateSearchSets(Collider& collider);
     static bool SerialBefore(const Collider* a, const Collider* b);
     static Found Candidate(b2Fixture& x, b2Fixture& y);
-    void LeaveSearchSets(Collider& collider);
+    static bool KeyBefore(const Found& x, const Found& y) { return x.key < y.key; }
+    // A collider whose pairs off dynamic bodies must be looked for again after the next step.
+    void MarkResting(Collider& collider);
+    void MarkResting(b2Body& body);
+    // Drops a collider's kept pairs and its listener leaf, before its fixture goes.
+    void ForgetResting(Collider& collider);
+    void UpdateListenerLeaf(Collider& collider);
+    void FindRestingPairs();
     void ListenerAdded(GameObject& object);
     void LayerChanged(GameObject& object);
     bool UpdateBodyType(Rigidbody& body);  // true when the body changed its type
@@ -185,7 +193,11 @@ private:
     std::vector<Collider*> syncingColliders_;
     std::vector<Rigidbody*> syncingBodies_;
     std::vector<Rigidbody*> dynamic_;  // the bodies Box2D moves, in joining order
-    std::vector<Collider*> searchSets_[kSearchSets];
+    std::vector<Found> resting_;       // touching pairs with no dynamic body, by key
+    std::vector<Found> restingMerge_;
+    std::vector<Collider*> restingDirty_;            // whose resting pairs are looked for again
+    std::unique_ptr<b2DynamicTree> listeners_;       // the colliders off dynamic bodies that hear
+    bool allResting_ = true;                         // look for every resting pair again
     std::uint32_t layerCollisions_[Layers::kCount];  // bit b of entry a: layers a and b meet
     std::uint64_t nextBodySerial_ = 1;
     std::uint64_t syncedColliders_ = 0;

@@ -61,6 +61,24 @@ TEST_F(AssetWatchTest, AnEditIsCheckedAndABadOneSaysTheFileFieldAndReason) {
     EXPECT_TRUE(watch.message().empty());
 }
 
+// A file saved again while its check runs is checked again; F5 pressed right after a save does
+// not wait for the next look at the files.
+TEST_F(AssetWatchTest, AnEditDuringACheckIsCheckedAgainAndAReloadChecksAtOnce) {
+    app::AssetWatch watch(dir, ISLEFORGE_PROGRAM);
+    Write("settings.json", R"({"playerSpeed": -5, "rotateLerpFactor": 10, "MatchTime": 180})");
+    watch.Poll(1.0);
+    ASSERT_EQ(watch.state(), app::AssetWatch::State::Checking);
+    Write("settings.json", R"({"playerSpeed": 3.0, "rotateLerpFactor": 10, "MatchTime": 180})");
+    watch.Poll(2.0);
+    watch.WaitForCheck();
+    EXPECT_EQ(watch.state(), app::AssetWatch::State::Good) << watch.message();
+
+    Write("stores.json", "{");
+    watch.CheckNow();
+    EXPECT_EQ(watch.state(), app::AssetWatch::State::Bad) << watch.message();
+    EXPECT_NE(watch.message().find("stores.json"), std::string::npos) << watch.message();
+}
+
 TEST(AssetWatchListingTest, NamesNewGoneAndChangedFilesOnly) {
     const auto t = fs::file_time_type::clock::now();
     const app::AssetWatch::Listing before = {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/PlayReport.h"
+#include "app/RunIsleforge.h"
 #include "app/ScratchFolderTest.h"
 #include "platform/Json.h"
 
@@ -151,13 +152,14 @@ protected:
     }
 };
 
-// The sweep runs the same game a designer runs by hand: three seeds at once give what three
-// single runs of them give, one after the other.
+// The sweep runs the same game a designer runs by hand: three seeds at once, each in a process
+// of its own, give what three single runs of them give, one after the other. Five and a half
+// minutes hold unlocks, the first hires and a finished match.
 TEST_F(BalanceSweepTest, ASweepOfThreeSeedsSummarisesAsThreeSingleRuns) {
     app::balance::SweepOptions sweep;
     sweep.program = ISLEFORGE_PROGRAM;
     sweep.seeds = {1, 2, 3};
-    sweep.seconds = 45;
+    sweep.seconds = 330;
     sweep.jobs = 3;
     sweep.out = dir / "sweep";
     std::ostringstream out, err;
@@ -167,15 +169,19 @@ TEST_F(BalanceSweepTest, ASweepOfThreeSeedsSummarisesAsThreeSingleRuns) {
     std::vector<SeedRun> single;
     for (const std::uint64_t seed : sweep.seeds) {
         const std::filesystem::path report = dir / ("single-" + std::to_string(seed) + ".json");
-        const std::string command = std::string(ISLEFORGE_PROGRAM) + " --headless --autoplay --seed " +
-                                    std::to_string(seed) + " --seconds 45 --report " + report.string() +
-                                    " > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const app_testing::Outcome outcome =
+            app_testing::Isleforge({"--headless", "--autoplay", "--seed", std::to_string(seed), "--seconds",
+                                    "330", "--report", report.string()});
+        ASSERT_EQ(outcome.code, 0) << outcome.err;
         SeedRun run{seed, {}};
         ASSERT_TRUE(platform::ParseJson(Read(report), run.report));
         single.push_back(std::move(run));
     }
-    EXPECT_EQ(Read(sweep.out / "summary.json"), app::balance::Summarise(single, 45).dump(1) + "\n");
+    const Json expected = app::balance::Summarise(single, 330);
+    EXPECT_EQ(Read(sweep.out / "summary.json"), expected.dump(1) + "\n");
+    for (const char* milestone : {"unlock crew_hr", "hire 1", "first match won"}) {
+        EXPECT_NE(Milestone(expected, milestone), nullptr) << milestone;
+    }
     EXPECT_NE(Read(sweep.out / "summary.html").find("<svg"), std::string::npos);
 
     std::ostringstream compared;
@@ -194,6 +200,10 @@ TEST_F(BalanceSweepTest, ASummaryThatCannotBeReadIsNamedWithTheReason) {
         {"{\"version\": 1, \"milestones\": [", "not JSON"},
         {"{\"version\": 2, \"milestones\": []}", "not a balance summary"},
         {"[1, 2]", "not a balance summary"},
+        // A length far beyond any run would have the charts draw ticks for ever.
+        {"{\"version\": 1, \"milestones\": [], \"seconds\": 1e300}", "\"seconds\" must be"},
+        {"{\"version\": 1, \"milestones\": [{\"name\": \"x\", \"p10\": -1}], \"seconds\": 60}",
+         "\"p10\" must be"},
     };
     for (const Case& c : cases) {
         std::ofstream(dir / "summary.json", std::ios::trunc) << c.text;

@@ -131,6 +131,10 @@ TEST(SoundRecipesTest, ABadScoreIsToldWithItsPlaceAndWhy) {
         {"C4:8", "C2:8", R"(["A", "Z"])",
          "sounds.sea_music.variants[0].form[1]: names no section of \"sections\""},
         {"C4:8", "C2:8", R"([])", "sounds.sea_music.variants[0].form: must name at least one section"},
+        {"C4+C4+C4+C4+C4+C4+C4+C4+C4+C4+C4+C4+C4+C4+C4+C4+C4:8", "C2:8", R"(["A"])",
+         "sounds.sea_music.sections.A.lead: \"C4+C4+C4+C4+C4+C4+C4+C4+\" holds more than 16 notes at once "
+         "(at "
+         "character 1)"},
         // Far too long: 64 repeats of 64 repeats of 64 repeats would stall the start.
         {"(((C4:1)*64)*64)*64", "C2:8", R"(["A"])",
          "sounds.sea_music.sections.A.lead: expands to more than 20000 notes (at character 20)"},

@@ -661,25 +661,28 @@ TEST_F(PhysicsTest, EveryKindOfChangeIsSeenOnTheNextStep) {
              zone.transform().SetParent(&other.transform(), false);
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        journal.clear();
-        GameObject& holder = engine.CreateObject("holder");
-        GameObject& zone = engine.CreateObject("zone", &holder.transform());
-        zone.AddComponent<SphereCollider>().SetRadius(2.0f);
-        zone.GetComponent<SphereCollider>()->isTrigger = true;
-        zone.AddComponent<Recorder>();
-        GameObject& walker = Walker("walker", {10, 0, 0});
-        Steps(2);
-        ASSERT_TRUE(journal.empty());
-        c.change(holder, zone);
-        Steps(1);
-        EXPECT_EQ(journal, (Journal{"zone +walker", "walker +zone"}));
-        engine.Destroy(&holder);
-        engine.Destroy(&walker);
-        for (GameObject* other = engine.Find("other"); other; other = engine.Find("other"))
-            engine.Destroy(other);
-    }
+    // A kinematic walker has no contact in Box2D: its pairs are the world's own.
+    for (const Body kind : {Body::Dynamic, Body::Kinematic})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(kind == Body::Dynamic ? "dynamic walker" : "kinematic walker");
+            journal.clear();
+            GameObject& holder = engine.CreateObject("holder");
+            GameObject& zone = engine.CreateObject("zone", &holder.transform());
+            zone.AddComponent<SphereCollider>().SetRadius(2.0f);
+            zone.GetComponent<SphereCollider>()->isTrigger = true;
+            zone.AddComponent<Recorder>();
+            GameObject& walker = Walker("walker", {10, 0, 0}, kind);
+            Steps(2);
+            ASSERT_TRUE(journal.empty());
+            c.change(holder, zone);
+            Steps(1);
+            EXPECT_EQ(journal, (Journal{"zone +walker", "walker +zone"}));
+            engine.Destroy(&holder);
+            engine.Destroy(&walker);
+            for (GameObject* other = engine.Find("other"); other; other = engine.Find("other"))
+                engine.Destroy(other);
+        }
 }
 
 TEST_F(PhysicsTest, FlagsSetAfterJoiningTheWorldTakeEffect) {
@@ -767,6 +770,79 @@ TEST_F(PhysicsTest, AStandingPairIsHeardOnceSomeoneListensAndKeptWhileTheBodyCha
     BodyOf(walker).SetVelocity({5, 0, 0});
     Steps(50);
     EXPECT_EQ(journal, (Journal{"zone +walker", "zone -walker"}));
+}
+
+TEST_F(PhysicsTest, PairsWithoutADynamicBodyFollowWhatMovesAndStandWhileNothingDoes) {
+    // A listening zone without a body, items that hear nothing (kinematic bodies with a trigger,
+    // as stacked items are) and a kinematic character that hears: none has a contact in Box2D.
+    auto item = [&](const std::string& name, glm::vec3 at) -> GameObject& {
+        GameObject& object = engine.CreateObject(name);
+        object.transform().SetPosition(at);
+        object.AddComponent<Rigidbody>().isKinematic = true;
+        auto& collider = object.AddComponent<SphereCollider>();
+        collider.isTrigger = true;
+        collider.SetRadius(0.5f);
+        return object;
+    };
+    GameObject& zone = Zone("zone", {0, 0, 0});
+    item("item", {1, 0, 0});
+    GameObject& far = item("far", {10, 0, 0});
+    GameObject& bot = Walker("bot", {-1, 0, 0}, Body::Kinematic);
+    Steps(1);
+    EXPECT_EQ(journal, (Journal{"zone +item", "zone +bot", "bot +zone"}));
+    auto& world = engine.System<platform::PhysicsWorld>();
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        Journal heard;  // in the step after the change
+    };
+    const Case cases[] = {
+        {"nothing moves", [] {}, {}},
+        {"the zone is moved away by code",
+         [&] {
+             zone.transform().SetPosition({20, 0, 0});
+         },
+         {"zone -item", "zone -bot", "bot -zone"}},
+        {"and back",
+         [&] {
+             zone.transform().SetPosition({0, 0, 0});
+         },
+         {"zone +item", "zone +bot", "bot +zone"}},
+        {"an item is put into the zone",
+         [&] {
+             far.transform().SetPosition({0, 0, 1});
+         },
+         {"zone +far"}},
+        // Both sides look again in the same step; the pair is still found once.
+        {"the item and the character move onto each other",
+         [&] {
+             far.transform().SetPosition({0.3f, 0, 1});
+             bot.transform().SetPosition({0.3f, 0, 1.8f});
+         },
+         {"bot +far"}},
+        {"layer 0 no longer meets itself",
+         [&] { world.SetLayerCollision(0, 0, false); },
+         {"zone -item", "zone -far", "zone -bot", "bot -zone", "bot -far"}},
+        {"and meets again",
+         [&] { world.SetLayerCollision(0, 0, true); },
+         {"zone +item", "zone +far", "zone +bot", "bot +zone", "bot +far"}},
+        {"the zone shrinks",
+         [&] { zone.GetComponent<SphereCollider>()->SetRadius(0.1f); },
+         {"zone -item", "zone -far", "zone -bot", "bot -zone"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        journal.clear();
+        c.change();
+        Steps(1);
+        EXPECT_EQ(journal, c.heard);
+        // Standing still afterwards changes nothing.
+        journal.clear();
+        Steps(20);
+        EXPECT_EQ(journal, Journal{});
+    }
+    EXPECT_EQ(world.touchingPairCount(), 1u);  // the bot with the far item
 }
 
 // Trigger hooks declared out of reach still make their object one that hears.
