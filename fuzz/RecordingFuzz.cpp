@@ -42,6 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case app::recording::Reader::Event::Pause:
             case app::recording::Reader::Event::ConsoleBattle:
                 break;
+            case app::recording::Reader::Event::BetweenFrames:
+                if (reader.betweenFrames().kind == app::recording::UiAction::Kind::Slide &&
+                    !(reader.betweenFrames().fraction >= 0.0f && reader.betweenFrames().fraction <= 1.0f))
+                    Fail("a slider's drag outside its bar");
+                break;
         }
     }
 }

@@ -141,6 +141,7 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
     if (const int code = prepare(engine); code != 0) return code;
     // The sounds come in while the first frames run; each set waits to be played until it is in.
     sounds_ = BackgroundSounds::Start(engine, SoundRenderer::kDefaultFont, err_);
+    if (sounds_ && options_.replay != nullptr) sounds_->FollowRecording();
     engine.AddFrameHook(platform::FramePhase::Input, [this] {
         if (sounds_) sounds_->HandIn();
     });
@@ -376,15 +377,16 @@ void DesktopRun::DrawFrame(double realSeconds) {
     }
 
     if (reload) RequestReload();
-    // The settings opened from the menu stand in for it, over the paused game, until closed.
-    if (menuOpen_ && content::ShownSettings(engine) == nullptr) {
+    // The settings opened from the menu stand in for it, over the paused game, until closed. A
+    // replay's settings are the recording's: its menu stays, and does not open them.
+    if (menuOpen_ && (options_.replay != nullptr || content::ShownSettings(engine) == nullptr)) {
         ui_->Dim(0.45f);
         switch (PauseMenu::Draw()) {
             case PauseMenu::Choice::Resume:
                 menuOpen_ = false;
                 break;
             case PauseMenu::Choice::Settings:
-                content::OpenSettings(engine);
+                if (options_.replay == nullptr) ui_actions::OpenSettings(engine);
                 break;
             case PauseMenu::Choice::Quit:
                 quit_ = true;
@@ -451,10 +453,11 @@ void DesktopRun::HandleEvent(const SDL_Event& event) {
         case SDL_KEYDOWN: {
             const SDL_Keycode key = event.key.keysym.sym;
             if (key == SDLK_ESCAPE && !event.key.repeat) {
-                if (content::SettingsScreen* settings = content::ShownSettings(*engine_)) {
+                content::SettingsScreen* settings = content::ShownSettings(*engine_);
+                if (settings != nullptr && options_.replay == nullptr) {
                     const platform::Handle<content::SettingsScreen> target(settings);
                     Act([target] {
-                        if (target) target->Hide();
+                        if (target) ui_actions::CloseSettings(*target);
                     });
                 } else {
                     menuOpen_ = !menuOpen_;
@@ -503,7 +506,7 @@ void DesktopRun::HandleEvent(const SDL_Event& event) {
             if (const platform::Handle<platform::Slider> slider = draggedSlider_; slider) {
                 const float along = UiDrawer::SliderFractionAt(draggedSliderRect_, mouse_.x);
                 Act([slider, along] {
-                    if (slider) slider->DragTo(along);
+                    if (slider) ui_actions::Slide(*slider, along);
                 });
             }
             // Dragging a list moves it with the pointer.
@@ -536,6 +539,7 @@ void DesktopRun::HandleEvent(const SDL_Event& event) {
 
 void DesktopRun::Act(std::function<void()> action) {
     if (menuOpen_) {
+        const ui_actions::BetweenFrames between;  // a recording replays it before the next frame
         action();
     } else {
         Later(std::move(action));
@@ -569,7 +573,7 @@ void DesktopRun::PointerDown(glm::vec2 point) {
             const platform::Handle<platform::Slider> slider = draggedSlider_;
             const float along = UiDrawer::SliderFractionAt(hit->rect, point.x);
             Act([slider, along] {
-                if (slider) slider->DragTo(along);
+                if (slider) ui_actions::Slide(*slider, along);
             });
         }
         if (!pressed_ && !pressedToggle_ && !draggedSlider_ && hit->input == nullptr) {
@@ -616,7 +620,7 @@ void DesktopRun::PointerUp(glm::vec2 point) {
     if (toggle != nullptr && hit->toggle == toggle) {
         const platform::Handle<platform::Toggle> target(toggle);
         Act([target] {
-            if (target) target->Click();
+            if (target) ui_actions::Flip(*target);
         });
     }
 }

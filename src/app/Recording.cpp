@@ -102,6 +102,13 @@ void PutAxis(std::string& out, float pointer, float centre, std::int64_t& lastUn
     lastUnits = units;
 }
 
+void PutAction(std::string& out, const UiAction& action) {
+    out.push_back(static_cast<char>(action.kind));
+    PutText(out, action.path);
+    if (action.kind == UiAction::Kind::Type) PutText(out, action.text);
+    if (action.kind == UiAction::Kind::Slide) PutRaw(out, action.fraction);
+}
+
 // --- Fields of a JSON text --------------------------------------------------------------------
 
 class FieldScanner {
@@ -328,6 +335,12 @@ void Writer::ConsoleBattle(std::uint64_t island) {
     PutVarint(buffer_, island);
 }
 
+void Writer::BetweenFrames(const UiAction& action) {
+    FlushIdle();
+    buffer_.push_back(static_cast<char>(Tag::BetweenFrames));
+    PutAction(buffer_, action);
+}
+
 void Writer::AddFrame(const FrameInput& frame) {
     std::uint8_t flags = 0;
     if (!SameBits(frame.step, last_.step)) flags |= kStep;
@@ -356,11 +369,8 @@ void Writer::AddFrame(const FrameInput& frame) {
     if (flags & kKeys) buffer_.push_back(static_cast<char>(frame.keys));
     if (flags & kActions) {
         PutVarint(buffer_, frame.actions.size());
-        for (const UiAction& action : frame.actions) {
-            buffer_.push_back(static_cast<char>(action.kind));
-            PutText(buffer_, action.path);
-            if (action.kind == UiAction::Kind::Type) PutText(buffer_, action.text);
-        }
+        for (const UiAction& action : frame.actions)
+            PutAction(buffer_, action);
     }
     last_ = frame;
     last_.actions.clear();
@@ -505,11 +515,12 @@ bool Reader::ReadHeader(Header& header) {
     at_ = kMagic.size();
     std::uint64_t version = 0;
     if (!Varint(version, "format version")) return false;
-    if (version != kFormatVersion) {
+    if (version < kOldestFormatVersion || version > kFormatVersion) {
         return Fail(kMagic.size(), "format version",
-                    "version " + std::to_string(version) + "; this build reads version " +
-                        std::to_string(kFormatVersion));
+                    "version " + std::to_string(version) + "; this build reads versions " +
+                        std::to_string(kOldestFormatVersion) + " to " + std::to_string(kFormatVersion));
     }
+    version_ = static_cast<std::uint32_t>(version);
     std::uint64_t count = 0;
     if (!Text(header.version, "build version") || !Varint(header.seed, "seed") ||
         !Text(header.scene, "scene") || !Text(header.deviceId, "device id") ||
@@ -611,15 +622,28 @@ bool Reader::ReadFrame() {
             return Fail(at_, "ui actions", "a count the file cannot hold");
         for (std::uint64_t i = 0; i < count; ++i) {
             UiAction action;
-            const std::size_t kindAt = at_;
-            std::uint8_t kind = 0;
-            if (!Byte(kind, "ui action")) return false;
-            if (kind > 3) return Fail(kindAt, "ui action", "unknown kind " + std::to_string(kind));
-            action.kind = static_cast<UiAction::Kind>(kind);
-            if (!Text(action.path, "ui action path")) return false;
-            if (action.kind == UiAction::Kind::Type && !Text(action.text, "typed text")) return false;
+            if (!ReadAction(action)) return false;
             frame_.actions.push_back(std::move(action));
         }
+    }
+    return true;
+}
+
+bool Reader::ReadAction(UiAction& action) {
+    const std::size_t kindAt = at_;
+    std::uint8_t kind = 0;
+    if (!Byte(kind, "ui action")) return false;
+    // Version 1 knew the taps and the typing only.
+    const std::uint8_t last = version_ >= 2 ? UiAction::kLastKind : 3;
+    if (kind > last) return Fail(kindAt, "ui action", "unknown kind " + std::to_string(kind));
+    action.kind = static_cast<UiAction::Kind>(kind);
+    if (!Text(action.path, "ui action path")) return false;
+    if (action.kind == UiAction::Kind::Type && !Text(action.text, "typed text")) return false;
+    if (action.kind == UiAction::Kind::Slide) {
+        const std::size_t fractionAt = at_;
+        if (!Raw(&action.fraction, sizeof action.fraction, "slider fraction")) return false;
+        if (!std::isfinite(action.fraction) || action.fraction < 0.0f || action.fraction > 1.0f)
+            return Fail(fractionAt, "slider fraction", "not a fraction from 0 to 1");
     }
     return true;
 }
@@ -697,6 +721,11 @@ Reader::Event Reader::Next() {
             case Tag::ConsoleBattle:
                 if (!Varint(consoleIsland_, "console battle")) return Event::Error;
                 return Event::ConsoleBattle;
+            case Tag::BetweenFrames:
+                if (version_ < 2) break;  // unknown to version 1: refused below
+                between_ = UiAction();
+                if (!ReadAction(between_)) return Event::Error;
+                return Event::BetweenFrames;
             case Tag::Name: {
                 std::string name;
                 if (!Text(name, "name")) return Event::Error;
@@ -713,9 +742,10 @@ Reader::Event Reader::Next() {
                 }
                 return Event::End;
             default:
-                Fail(start, "record", "unknown record tag " + std::to_string(static_cast<int>(tag)));
-                return Event::Error;
+                break;
         }
+        Fail(start, "record", "unknown record tag " + std::to_string(static_cast<int>(tag)));
+        return Event::Error;
     }
 }
 
@@ -731,6 +761,7 @@ std::string Check(const std::string& file, const std::string& bytes) {
                 break;
             case Reader::Event::Pause:
             case Reader::Event::ConsoleBattle:
+            case Reader::Event::BetweenFrames:
             case Reader::Event::Check:
                 break;
             case Reader::Event::End:

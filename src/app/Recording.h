@@ -23,7 +23,10 @@
 namespace app::recording {
 
 inline constexpr std::string_view kMagic = "ISLEREC\n";
-inline constexpr std::uint32_t kFormatVersion = 1;
+// Version 2 added the settings screen's presses, the UI presses made between two frames (over
+// the pause menu) and the sound sets coming in; version 1 files hold none of them and still read.
+inline constexpr std::uint32_t kFormatVersion = 2;
+inline constexpr std::uint32_t kOldestFormatVersion = 1;
 // The frame step of a headless run, and of a window keeping pace at 60 frames a second.
 inline constexpr double kDefaultStep = 1.0 / 60.0;
 // The longest idle run one record may hold: over two years at 60 frames a second.
@@ -36,7 +39,8 @@ enum class Tag : std::uint8_t {
     Name = 4,
     Check = 5,
     End = 6,
-    ConsoleBattle = 7
+    ConsoleBattle = 7,
+    BetweenFrames = 8
 };
 
 // What a run starts from, besides the designer files of assets/.
@@ -53,12 +57,27 @@ struct Header {
 };
 
 // A press of the UI by identity (the path of its object from a root), as the front end or the
-// automatic player made it during the frame's input phase.
+// automatic player made it during the frame's input phase, or between two frames over the pause
+// menu. The sound sets' coming in is heard the same way: it decides when a sound's first play
+// starts (and draws from the game's random numbers), and in the window it comes seconds late.
 struct UiAction {
-    enum class Kind : std::uint8_t { Click = 0, Type = 1, Backspace = 2, EndEdit = 3 };
+    enum class Kind : std::uint8_t {
+        Click = 0,
+        Type = 1,
+        Backspace = 2,
+        EndEdit = 3,
+        Toggle = 4,           // a switch flipped
+        Slide = 5,            // a slider dragged to `fraction` of its bar
+        OpenSettings = 6,     // the pause menu's "Settings" (no path)
+        CloseSettings = 7,    // Escape over the settings screen (no path)
+        SoundSetWaiting = 8,  // a sound set not ready yet: `path` is its key
+        SoundSetIn = 9,       // the set is ready: its key
+    };
+    static constexpr std::uint8_t kLastKind = 9;
     Kind kind = Kind::Click;
     std::string path;
-    std::string text;  // for Type
+    std::string text;       // for Type
+    float fraction = 0.0f;  // for Slide
     bool operator==(const UiAction&) const = default;
 };
 
@@ -112,6 +131,8 @@ public:
 
     void Pause(bool paused);
     void ConsoleBattle(std::uint64_t island);
+    // A press made between two frames, before the next one.
+    void BetweenFrames(const UiAction& action);
     void AddFrame(const FrameInput& frame);
     // The parts' texts at the end of a frame; writes what changed since the last checkpoint.
     void AddCheckpoint(std::uint64_t second, const std::vector<std::pair<std::string, std::string>>& parts);
@@ -151,7 +172,7 @@ public:
     Reader(std::string file, std::string bytes) : file_(std::move(file)), bytes_(std::move(bytes)) {}
 
     bool ReadHeader(Header& header);
-    enum class Event { Frame, Pause, ConsoleBattle, Check, End, Eof, Error };
+    enum class Event { Frame, Pause, ConsoleBattle, BetweenFrames, Check, End, Eof, Error };
     // The next frame, pause change or checkpoint; Eof at a file that stops without its end mark.
     Event Next();
 
@@ -161,6 +182,9 @@ public:
     std::uint64_t TakeIdle() { return std::exchange(idleLeft_, 0); }
     bool paused() const { return paused_; }
     std::uint64_t consoleIsland() const { return consoleIsland_; }
+    // After BetweenFrames: the press made before the next frame.
+    const UiAction& betweenFrames() const { return between_; }
+    std::uint32_t version() const { return version_; }
     const Checkpoint& checkpoint() const { return checkpoint_; }
     std::uint64_t endFrames() const { return endFrames_; }
     const std::string& Name(std::uint32_t id) const { return names_[id]; }
@@ -176,6 +200,7 @@ private:
     bool Raw(void* out, std::size_t size, std::string_view what);
     bool NameRef(std::uint32_t& out, std::string_view what);
     bool ReadFrame();
+    bool ReadAction(UiAction& action);
     bool ReadCheck();
 
     std::string file_;
@@ -187,6 +212,8 @@ private:
     std::uint64_t idleLeft_ = 0;
     bool paused_ = false;
     std::uint64_t consoleIsland_ = 0;
+    UiAction between_;
+    std::uint32_t version_ = kFormatVersion;
     Checkpoint checkpoint_;
     std::uint64_t endFrames_ = 0;
     std::vector<std::string> names_;

@@ -17,8 +17,11 @@
 #include "app/HeadlessRunner.h"
 #include "app/SaveWatch.h"
 #include "app/StopSignals.h"
+#include "audio/SoundParent.h"
 #include "characters/OwnerController.h"
 #include "content/DataHandlers.h"
+#include "content/SettingsScreen.h"
+#include "content/Sounds.h"
 #include "core/DataManager.h"
 #include "core/GameManager.h"
 #include "platform/Engine.h"
@@ -31,10 +34,33 @@ namespace app {
 namespace {
 
 Recorder* active = nullptr;
+int betweenFrames = 0;
+
+void Note(recording::UiAction action) {
+    if (active == nullptr) return;
+    active->Action(std::move(action), betweenFrames > 0);
+}
 
 void Note(recording::UiAction::Kind kind, const platform::Component& target, std::string text = {}) {
     if (active == nullptr) return;
-    active->Action({kind, PathOf(target.gameObject()), std::move(text)});
+    Note({kind, PathOf(target.gameObject()), std::move(text)});
+}
+
+// The objects of the scene but the sounds playing under their holder: in the window the sound
+// sets come in late and their clips (the lengths of the sounds) are rendered, not silent.
+std::size_t ObjectsButSounds(platform::Engine& engine) {
+    std::size_t count = engine.objectCount();
+    const SoundParent* holder = engine.FindObjectOfType<SoundParent>();
+    if (holder == nullptr) return count;
+    std::vector<const platform::Transform*> open(holder->transform().children().begin(),
+                                                 holder->transform().children().end());
+    while (!open.empty()) {
+        const platform::Transform* t = open.back();
+        open.pop_back();
+        --count;
+        open.insert(open.end(), t->children().begin(), t->children().end());
+    }
+    return count;
 }
 
 std::string Number(double value) {
@@ -44,9 +70,10 @@ std::string Number(double value) {
 }
 
 std::string EngineText(platform::Engine& engine) {
-    std::string text =
-        "{\"scene\":\"" + engine.activeScene() + "\",\"frame\":" + std::to_string(engine.time().frameCount) +
-        ",\"time\":" + Number(engine.time().time) + ",\"objects\":" + std::to_string(engine.objectCount());
+    std::string text = "{\"scene\":\"" + engine.activeScene() +
+                       "\",\"frame\":" + std::to_string(engine.time().frameCount) +
+                       ",\"time\":" + Number(engine.time().time) +
+                       ",\"objects\":" + std::to_string(ObjectsButSounds(engine));
     if (const OwnerController* player = engine.FindObjectOfType<OwnerController>()) {
         const glm::vec3 at = player->transform().position();
         text += ",\"player\":[" + Number(at.x) + "," + Number(at.y) + "," + Number(at.z) + "]";
@@ -103,6 +130,40 @@ void Backspace(platform::TextInput& input) {
 void EndEdit(platform::TextInput& input) {
     Note(recording::UiAction::Kind::EndEdit, input);
     input.EndEdit();
+}
+bool Flip(platform::Toggle& toggle) {
+    if (!toggle.IsClickable()) return false;
+    Note(recording::UiAction::Kind::Toggle, toggle);
+    return toggle.Click();
+}
+bool Slide(platform::Slider& slider, float fraction) {
+    if (!slider.IsDraggable() || std::isnan(fraction)) return false;
+    recording::UiAction action{recording::UiAction::Kind::Slide, PathOf(slider.gameObject()), {}};
+    // The drag clamps to the bar; so does the recording.
+    action.fraction = std::clamp(fraction, 0.0f, 1.0f);
+    Note(action);
+    return slider.DragTo(action.fraction);
+}
+void OpenSettings(platform::Engine& engine) {
+    const BetweenFrames between;
+    Note({recording::UiAction::Kind::OpenSettings, {}, {}});
+    content::OpenSettings(engine);
+}
+void CloseSettings(content::SettingsScreen& screen) {
+    Note({recording::UiAction::Kind::CloseSettings, {}, {}});
+    screen.Hide();
+}
+BetweenFrames::BetweenFrames() {
+    ++betweenFrames;
+}
+BetweenFrames::~BetweenFrames() {
+    --betweenFrames;
+}
+void SoundSetWaiting(const std::string& key) {
+    if (active != nullptr) active->Action({recording::UiAction::Kind::SoundSetWaiting, key, {}}, true);
+}
+void SoundSetIn(const std::string& key) {
+    if (active != nullptr) active->Action({recording::UiAction::Kind::SoundSetIn, key, {}}, false);
 }
 }  // namespace ui_actions
 
@@ -210,6 +271,13 @@ Recorder::~Recorder() {
 
 Recorder* Recorder::Active() {
     return active;
+}
+
+void Recorder::Action(recording::UiAction action, bool betweenFrames) {
+    if (betweenFrames)
+        writer_->BetweenFrames(action);
+    else
+        actions_.push_back(std::move(action));
 }
 
 void Recorder::Pause(bool paused) {
@@ -355,23 +423,70 @@ void ReplaySession::Attach(platform::Engine& engine) {
 void ReplaySession::RunActions(platform::Engine& engine) {
     for (const recording::UiAction& action : due_) {
         if (!problem_.empty()) break;
-        platform::GameObject* object = FindByPath(engine, action.path);
-        if (action.kind == recording::UiAction::Kind::Click) {
+        RunAction(engine, action);
+    }
+    due_.clear();
+}
+
+void ReplaySession::RunAction(platform::Engine& engine, const recording::UiAction& action) {
+    using Kind = recording::UiAction::Kind;
+    switch (action.kind) {
+        case Kind::OpenSettings:
+            content::OpenSettings(engine);
+            return;
+        case Kind::CloseSettings:
+            if (content::SettingsScreen* screen = content::ShownSettings(engine))
+                screen->Hide();
+            else
+                problem_ = "the recorded closing of the settings finds them not open";
+            return;
+        case Kind::SoundSetWaiting:
+        case Kind::SoundSetIn: {
+            content::SoundClips* clips = nullptr;
+            if (content::SoundBank* bank = content::FindSoundBank(engine)) {
+                if (const auto it = bank->clips.find(action.path); it != bank->clips.end())
+                    clips = it->second.get();
+            }
+            if (clips == nullptr)
+                problem_ = "the recorded sound set \"" + action.path + "\" is not among this build's sounds";
+            else
+                clips->ready = action.kind == Kind::SoundSetIn;
+            return;
+        }
+        default:
+            break;
+    }
+    platform::GameObject* object = FindByPath(engine, action.path);
+    switch (action.kind) {
+        case Kind::Click: {
             auto* button = object != nullptr ? object->GetComponent<platform::Button>() : nullptr;
             if (button == nullptr || !button->Click())
                 problem_ = "the recorded tap on " + action.path + " finds no button there to take it";
-            continue;
+            return;
         }
-        auto* input = object != nullptr ? object->GetComponent<platform::TextInput>() : nullptr;
-        if (input == nullptr) {
-            problem_ = "the recorded typing into " + action.path + " finds no text field there";
-            continue;
+        case Kind::Toggle: {
+            auto* toggle = object != nullptr ? object->GetComponent<platform::Toggle>() : nullptr;
+            if (toggle == nullptr || !toggle->Click())
+                problem_ = "the recorded switch " + action.path + " finds no switch there to take it";
+            return;
         }
-        if (action.kind == recording::UiAction::Kind::Type) input->TypeText(action.text);
-        if (action.kind == recording::UiAction::Kind::Backspace) input->Backspace();
-        if (action.kind == recording::UiAction::Kind::EndEdit) input->EndEdit();
+        case Kind::Slide: {
+            auto* slider = object != nullptr ? object->GetComponent<platform::Slider>() : nullptr;
+            if (slider == nullptr || !slider->DragTo(action.fraction))
+                problem_ = "the recorded drag of " + action.path + " finds no slider there to take it";
+            return;
+        }
+        default:
+            break;
     }
-    due_.clear();
+    auto* input = object != nullptr ? object->GetComponent<platform::TextInput>() : nullptr;
+    if (input == nullptr) {
+        problem_ = "the recorded typing into " + action.path + " finds no text field there";
+        return;
+    }
+    if (action.kind == Kind::Type) input->TypeText(action.text);
+    if (action.kind == Kind::Backspace) input->Backspace();
+    if (action.kind == Kind::EndEdit) input->EndEdit();
 }
 
 bool ReplaySession::ReadOn(platform::Engine& engine) {
@@ -389,6 +504,17 @@ bool ReplaySession::ReadOn(platform::Engine& engine) {
                     *err_ << "isleforge: --replay: the run went another way after frame " << result.frames
                           << ": the recorded battle on island " << reader_->consoleIsland() + 1
                           << " from the debug console finds no such island or a battle on\n";
+                    result.code = kReplayDivergedExitCode;
+                    result.divergedAt = result.frames;
+                    over_ = true;
+                    return false;
+                }
+                break;
+            case recording::Reader::Event::BetweenFrames:
+                RunAction(engine, reader_->betweenFrames());
+                if (!problem_.empty()) {
+                    *err_ << "isleforge: --replay: the run went another way after frame " << result.frames
+                          << ": " << problem_ << "\n";
                     result.code = kReplayDivergedExitCode;
                     result.divergedAt = result.frames;
                     over_ = true;
@@ -453,14 +579,7 @@ bool ReplaySession::Compare(platform::Engine& engine) {
     std::string differs;
     std::pair<std::string, std::string> field;
     const auto parts = IslandParts(engine);
-    for (const auto& [name, text] : parts) {
-        const auto it = recorded_.find(name);
-        if (it != recorded_.end() && it->second.hash == recording::Hash(text)) continue;
-        differs = name;
-        field = FirstDifference(text, it != recorded_.end() ? &it->second.fields : nullptr);
-        break;
-    }
-    if (differs.empty()) {
+    const auto goneKey = [&] {
         for (const auto& entry : recorded_) {
             const std::string& name = entry.first;
             if (entry.second.hash == 0 || !name.starts_with("store:")) continue;
@@ -469,10 +588,21 @@ bool ReplaySession::Compare(platform::Engine& engine) {
             if (!present) {
                 differs = name;
                 field = {"", "nothing (the key is gone in the replay)"};
-                break;
+                return true;
             }
         }
+        return false;
+    };
+    for (const auto& [name, text] : parts) {
+        // A stored key the replay lacks is named before the engine's objects that came of it.
+        if (name == "engine" && goneKey()) break;
+        const auto it = recorded_.find(name);
+        if (it != recorded_.end() && it->second.hash == recording::Hash(text)) continue;
+        differs = name;
+        field = FirstDifference(text, it != recorded_.end() ? &it->second.fields : nullptr);
+        break;
     }
+    if (differs.empty()) goneKey();
     if (differs.empty()) return true;
     *err_ << "isleforge: --replay: the run went another way at frame " << result.frames << " (game time "
           << Number(std::round(engine.time().time * 1000.0) / 1000.0) << " s, the check of second "

@@ -17,9 +17,15 @@ namespace platform {
 class Button;
 class Engine;
 class GameObject;
+class Slider;
 class TextInput;
+class Toggle;
 struct Services;
 }  // namespace platform
+
+namespace content {
+class SettingsScreen;
+}
 
 namespace app {
 
@@ -27,11 +33,30 @@ struct RunOptions;
 
 // The front ends' presses of the UI. They go through here so that a running recording hears of
 // them, by the path of the object pressed.
+// Presses made while no frame runs (over the pause menu, which stops the game) are replayed
+// between the same two frames, not in the next frame's input phase.
 namespace ui_actions {
 bool Click(platform::Button& button);
 void Type(platform::TextInput& input, const std::string& text);
 void Backspace(platform::TextInput& input);
 void EndEdit(platform::TextInput& input);
+bool Flip(platform::Toggle& toggle);
+bool Slide(platform::Slider& slider, float fraction);
+// The pause menu's "Settings": always between two frames.
+void OpenSettings(platform::Engine& engine);
+void CloseSettings(content::SettingsScreen& screen);
+// While one lives, the presses above are made between two frames.
+class BetweenFrames {
+public:
+    BetweenFrames();
+    ~BetweenFrames();
+    BetweenFrames(const BetweenFrames&) = delete;
+    BetweenFrames& operator=(const BetweenFrames&) = delete;
+};
+// The window's sound sets: held back before the first frame, and each coming in during a frame's
+// input phase. A headless run has them all at once and says nothing.
+void SoundSetWaiting(const std::string& key);
+void SoundSetIn(const std::string& key);
 }  // namespace ui_actions
 
 // "3:Canvas/0:Panel/2:PlayButton": each step the object's index among its siblings (a root's
@@ -41,7 +66,7 @@ platform::GameObject* FindByPath(platform::Engine& engine, std::string_view path
 
 // The checked parts of the island at the end of a frame, by name: each data handler's record
 // while the island is loaded, every stored key as "store:KEY", and "engine" (the scene, the
-// frame, the objects, the player's place).
+// frame, the objects but the playing sounds, the player's place).
 std::vector<std::pair<std::string, std::string>> IslandParts(platform::Engine& engine);
 
 // The wall clock's UTC time as a damaged save's copy is named by it, "20261225T105300Z".
@@ -63,7 +88,7 @@ public:
 
     static Recorder* Active();
 
-    void Action(recording::UiAction action) { actions_.push_back(std::move(action)); }
+    void Action(recording::UiAction action, bool betweenFrames);
     void Pause(bool paused);
     // The debug console's battle shortcut, taken between two frames.
     void ConsoleBattle(std::size_t island) { writer_->ConsoleBattle(island); }
@@ -137,6 +162,7 @@ private:
     bool ReadOn(platform::Engine& engine);
     bool Compare(platform::Engine& engine);
     void RunActions(platform::Engine& engine);
+    void RunAction(platform::Engine& engine, const recording::UiAction& action);
 
     std::string file_;
     std::ostream* err_ = nullptr;

@@ -11,6 +11,7 @@
 #include <map>
 #include <numbers>
 
+#include "app/Replay.h"
 #include "content/AssetFiles.h"
 #include "platform/Engine.h"
 
@@ -316,6 +317,7 @@ BackgroundSounds::BackgroundSounds(Key, platform::Engine& engine) {
         const content::SoundRecipe* recipe = snapshot_->recipes.Find(key);
         if (recipe == nullptr || recipe->variants.size() != clips->clips.size()) continue;
         clips->ready = false;
+        ui_actions::SoundSetWaiting(key);  // a recording of the window holds when each set came in
         targets_.push_back(
             {key, clips, std::vector<std::shared_ptr<const platform::AudioClip>>(clips->clips.size()), 0});
     }
@@ -403,7 +405,10 @@ bool BackgroundSounds::HandIn() {
             // The set changes only once all its clips are here: its sounds never mix old and new.
             if (++target.count == target.arrived.size()) {
                 target.clips->clips = std::move(target.arrived);
+                // A replay in the window makes the set ready where the recording says it was.
+                if (followsRecording_) continue;
                 target.clips->ready = true;
+                ui_actions::SoundSetIn(target.key);
             }
         }
     }

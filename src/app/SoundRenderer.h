@@ -89,6 +89,9 @@ public:
     // Hands in every set whose variants are all rendered; true once every set is in.
     bool HandIn();
     bool done() const { return handedIn_ == total_; }
+    // A replay in the window: the sets become ready when the recording says they did; the clips
+    // rendered here are only what is heard.
+    void FollowRecording() { followsRecording_ = true; }
     // Seconds from Start to the last set rendered (0 until then; set before that set is handed in).
     double seconds() const { return seconds_.load(); }
 
@@ -118,6 +121,7 @@ private:
     std::vector<Job> queue_;
     std::atomic<std::size_t> next_{0};
     std::atomic<bool> stop_{false};
+    bool followsRecording_ = false;
     std::atomic<double> seconds_{0.0};
     std::mutex mutex_;
     std::vector<Finished> finished_;

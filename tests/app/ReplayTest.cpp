@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <sstream>
@@ -20,9 +21,12 @@
 #include "app/Replay.h"
 #include "battle/BattleManager.h"
 #include "content/AssetFiles.h"
+#include "content/SettingsScreen.h"
+#include "content/Sounds.h"
 #include "core/UnlockPointDataHandler.h"
 #include "platform/Engine.h"
 #include "platform/SqliteKeyValueStore.h"
+#include "platform/UiElements.h"
 
 namespace {
 
@@ -93,7 +97,12 @@ TEST_F(ReplayTest, FramesReadBackExactlyAsWritten) {
     f.actions = {{UiAction::Kind::Click, "3:Canvas/0:Play", ""},
                  {UiAction::Kind::Type, "1:Login/2:Name", "Ana\xc3\xafs"},
                  {UiAction::Kind::Backspace, "1:Login/2:Name", ""},
-                 {UiAction::Kind::EndEdit, "1:Login/2:Name", ""}};
+                 {UiAction::Kind::EndEdit, "1:Login/2:Name", ""},
+                 {UiAction::Kind::Toggle, "0:Settings/1:Music", ""},
+                 {UiAction::Kind::Slide, "0:Settings/2:Volume", "", 0.37f},
+                 {UiAction::Kind::Slide, "0:Settings/2:Volume", "", 1.0f},
+                 {UiAction::Kind::CloseSettings, "", ""},
+                 {UiAction::Kind::SoundSetIn, "coin_pickup", ""}};
     add(f);
     f.actions.clear();
     add(f);
@@ -107,6 +116,11 @@ TEST_F(ReplayTest, FramesReadBackExactlyAsWritten) {
             if (i == 2) writer->Pause(true);
             if (i == 3) writer->Pause(false);
             if (i == 4) writer->ConsoleBattle(2);
+            if (i == 5) {
+                writer->BetweenFrames({UiAction::Kind::OpenSettings, "", ""});
+                writer->BetweenFrames({UiAction::Kind::Slide, "0:Settings/2:Volume", "", 0.0f});
+                writer->BetweenFrames({UiAction::Kind::Click, "0:Settings/9:SettingsClose", ""});
+            }
             writer->AddFrame(frames[i]);
         }
         writer->End(frames.size());
@@ -121,9 +135,15 @@ TEST_F(ReplayTest, FramesReadBackExactlyAsWritten) {
     EXPECT_EQ(header.store, SmallHeader().store);
     EXPECT_EQ(header.raise, SmallHeader().raise);
     std::vector<bool> pauses;
+    std::vector<UiAction> between;
     std::size_t index = 0;
     for (;;) {
         const Reader::Event event = reader.Next();
+        if (event == Reader::Event::BetweenFrames) {
+            EXPECT_EQ(index, 5u);
+            between.push_back(reader.betweenFrames());
+            continue;
+        }
         if (event == Reader::Event::Pause) {
             pauses.push_back(reader.paused());
             continue;
@@ -154,6 +174,45 @@ TEST_F(ReplayTest, FramesReadBackExactlyAsWritten) {
     }
     EXPECT_EQ(index, frames.size());
     EXPECT_EQ(pauses, (std::vector<bool>{true, false}));
+    EXPECT_EQ(between, (std::vector<UiAction>{{UiAction::Kind::OpenSettings, "", ""},
+                                              {UiAction::Kind::Slide, "0:Settings/2:Volume", "", 0.0f},
+                                              {UiAction::Kind::Click, "0:Settings/9:SettingsClose", ""}}));
+}
+
+// Files of the first format (taps and typing only) still replay; what that format did not know
+// is refused in them as in a damaged file.
+TEST_F(ReplayTest, FirstFormatFilesReadAndKnowOnlyWhatTheyKnew) {
+    const auto make = [&](const std::vector<UiAction>& actions, const UiAction* between) {
+        const fs::path file = dir / "v1.rec";
+        std::string error;
+        auto writer = Writer::Create(file.string(), SmallHeader(), error);
+        EXPECT_TRUE(writer) << error;
+        if (between != nullptr) writer->BetweenFrames(*between);
+        FrameInput frame;
+        frame.actions = actions;
+        writer->AddFrame(frame);
+        writer->End(1);
+        writer.reset();
+        std::string bytes = Read(file);
+        bytes[kMagic.size()] = 1;
+        return bytes;
+    };
+    const std::vector<UiAction> taps = {{UiAction::Kind::Click, "0:Canvas/1:Play", ""},
+                                        {UiAction::Kind::Type, "1:Login/2:Name", "Ana"}};
+    const std::string old = make(taps, nullptr);
+    ASSERT_EQ(Check("v1.rec", old), "");
+    Reader reader("v1.rec", old);
+    Header header;
+    ASSERT_TRUE(reader.ReadHeader(header)) << reader.error();
+    EXPECT_EQ(reader.version(), 1u);
+    ASSERT_EQ(reader.Next(), Reader::Event::Frame);
+    EXPECT_EQ(reader.frame().actions, taps);
+
+    const UiAction open{UiAction::Kind::OpenSettings, "", ""};
+    EXPECT_NE(Check("v1.rec", make({{UiAction::Kind::Toggle, "0:S/1:Music", ""}}, nullptr))
+                  .find("ui action: unknown kind 4"),
+              std::string::npos);
+    EXPECT_NE(Check("v1.rec", make({}, &open)).find("record: unknown record tag 8"), std::string::npos);
 }
 
 TEST_F(ReplayTest, AnHourOfUnchangedFramesCostsAFewBytes) {
@@ -237,7 +296,7 @@ TEST_F(ReplayTest, DamagedOrForeignRecordingsAreRefusedWithTheirPlaceAndReason) 
     } cases[] = {
         {"empty", "", "good.rec: at byte 0, header: not a recording of this game"},
         {"a picture", std::string("\x89PNG\r\n\x1a\n", 8) + "rest", "at byte 0, header: not a recording"},
-        {"a newer format", version, "at byte 8, format version: version 9; this build reads version 1"},
+        {"a newer format", version, "at byte 8, format version: version 9; this build reads versions 1 to 2"},
         {"an unknown record", tag, ", record: unknown record tag 119"},
         {"cut inside the header", good.substr(0, 20), ": the file ends"},
         {"more after the end", good + "x", "end mark: bytes after the end of the recording"},
@@ -401,6 +460,154 @@ TEST_F(ReplayTest, TheConsolesBattleShortcutReplaysBetweenTheSameFrames) {
     const app::ReplayResult result = app::Replay(file, out, err);
     EXPECT_EQ(result.code, 0) << err.str();
     EXPECT_EQ(result.checks, 10u);
+}
+
+// Records `frames` frames of the island (seed 5): `between` runs after each frame, before the next
+// (where the window's pause menu takes its presses), `during` in each frame's input phase (where
+// the front ends' presses land); both get the frame's number.
+using FrameStep = std::function<void(platform::Engine&, std::uint64_t)>;
+void RecordIsland(const std::string& file, std::uint64_t frames, bool autoplay,
+                  const std::function<void(platform::Engine&)>& start, const FrameStep& between,
+                  const FrameStep& during) {
+    platform::Services services = platform::Services::Headless(5);
+    app::RunOptions options;
+    options.scene = "Game";
+    std::string error;
+    auto recorder = app::Recorder::Start(file, app::CaptureHeader(services, options), error);
+    ASSERT_TRUE(recorder) << error;
+    platform::Engine engine(std::move(services));
+    std::ostringstream err;
+    ASSERT_EQ(app::PrepareRun(engine, options, err), 0) << err.str();
+    if (autoplay) engine.System<app::AutoPlayer>();
+    if (start) start(engine);
+    if (during) {
+        engine.AddFrameHook(platform::FramePhase::Input,
+                            [&engine, &during] { during(engine, engine.time().frameCount); });
+    }
+    for (std::uint64_t frame = 1; frame <= frames; ++frame) {
+        engine.Tick(1.0 / 60.0);
+        recorder->AfterFrame(engine);
+        if (between) between(engine, frame);
+    }
+    ASSERT_TRUE(recorder->Finish(error)) << error;
+}
+
+// The settings screen changes the stored settings: opened from the pause menu, its switches and
+// volume set over it between two frames, then set and closed with Escape inside a frame, as the
+// window does each. Recorded as presses they replay; made behind the recording's back (as the
+// window once did) the replay stops at the next check and names the stored key.
+TEST_F(ReplayTest, TheSettingsScreensPressesReplayWhereverTheyWereMade) {
+    const std::string file = (dir / "settings.rec").string();
+    for (const bool recorded : {true, false}) {
+        SCOPED_TRACE(recorded ? "recorded" : "unrecorded");
+        const FrameStep between = [recorded](platform::Engine& engine, std::uint64_t frame) {
+            if (frame != 100) return;
+            const app::ui_actions::BetweenFrames paused;
+            if (recorded) {
+                app::ui_actions::OpenSettings(engine);
+            } else {
+                content::OpenSettings(engine);
+            }
+            content::SettingsScreen* screen = content::ShownSettings(engine);
+            ASSERT_NE(screen, nullptr);
+            if (recorded) {
+                ASSERT_TRUE(app::ui_actions::Flip(*screen->music));
+                ASSERT_TRUE(app::ui_actions::Slide(*screen->volume, 0.3f));
+                ASSERT_TRUE(app::ui_actions::Flip(*screen->vibration));
+            } else {
+                ASSERT_TRUE(screen->music->Click());
+                ASSERT_TRUE(screen->volume->DragTo(0.3f));
+                ASSERT_TRUE(screen->vibration->Click());
+            }
+        };
+        const FrameStep during = [recorded](platform::Engine& engine, std::uint64_t frame) {
+            content::SettingsScreen* screen = content::ShownSettings(engine);
+            if (frame == 200 && screen != nullptr) {
+                ASSERT_TRUE(recorded ? app::ui_actions::Flip(*screen->sound) : screen->sound->Click());
+                ASSERT_TRUE(recorded ? app::ui_actions::Slide(*screen->volume, 0.85f)
+                                     : screen->volume->DragTo(0.85f));
+                if (recorded)
+                    app::ui_actions::CloseSettings(*screen);
+                else
+                    screen->Hide();
+            }
+        };
+        RecordIsland(file, 600, false, {}, between, during);
+        if (HasFatalFailure()) return;
+        std::ostringstream out;
+        std::ostringstream err;
+        const app::ReplayResult result = app::Replay(file, out, err);
+        if (recorded) {
+            EXPECT_EQ(result.code, 0) << err.str();
+            EXPECT_EQ(result.checks, 10u);
+        } else {
+            EXPECT_EQ(result.code, app::kReplayDivergedExitCode) << err.str();
+            EXPECT_EQ(result.divergedAt, 120u) << err.str();
+            EXPECT_EQ(result.part, "store:settings") << err.str();
+        }
+    }
+    // A recorded switch that is not there to take the press stops the replay at once.
+    {
+        std::string error;
+        auto writer =
+            Writer::Create((dir / "stray.rec").string(), Header{"", 5, "Game", "", "", "", {}, {}}, error);
+        ASSERT_TRUE(writer) << error;
+        writer->BetweenFrames({UiAction::Kind::Toggle, "0:NoSuchObject", ""});
+        writer->AddFrame(FrameInput{});
+        writer->End(1);
+    }
+    std::ostringstream out;
+    std::ostringstream err;
+    const app::ReplayResult stray = app::Replay((dir / "stray.rec").string(), out, err);
+    EXPECT_EQ(stray.code, app::kReplayDivergedExitCode);
+    EXPECT_NE(err.str().find("the recorded switch 0:NoSuchObject finds no switch there"), std::string::npos)
+        << err.str();
+}
+
+// The window's sound sets come in seconds after the start, in the frames their clips are done;
+// a headless run has them at once. Sounds asked for before their set is in start later (or not
+// at all), and their choice of clip draws from the game's random numbers, so the replay holds
+// each set back until the frame it came in.
+TEST_F(ReplayTest, SoundSetsComingInLateReplayInTheFramesTheyCame) {
+    const std::string file = (dir / "sounds.rec").string();
+    for (const bool recorded : {true, false}) {
+        SCOPED_TRACE(recorded ? "recorded" : "unrecorded");
+        std::vector<std::string> keys;
+        const auto start = [&keys, recorded](platform::Engine& engine) {
+            content::SoundBank* bank = content::FindSoundBank(engine);
+            ASSERT_NE(bank, nullptr);
+            for (auto& [key, clips] : bank->clips) {
+                clips->ready = false;
+                if (recorded) app::ui_actions::SoundSetWaiting(key);
+                keys.push_back(key);
+            }
+        };
+        // Half the sets in after four seconds, the rest after nine.
+        const FrameStep during = [&keys, recorded](platform::Engine& engine, std::uint64_t frame) {
+            if (frame != 240 && frame != 540) return;
+            content::SoundBank* bank = content::FindSoundBank(engine);
+            const std::size_t from = frame == 240 ? 0 : keys.size() / 2;
+            const std::size_t to = frame == 240 ? keys.size() / 2 : keys.size();
+            for (std::size_t i = from; i < to; ++i) {
+                bank->clips.find(keys[i])->second->ready = true;
+                if (recorded) app::ui_actions::SoundSetIn(keys[i]);
+            }
+        };
+        RecordIsland(file, 1200, true, start, {}, during);
+        if (HasFatalFailure()) return;
+        ASSERT_FALSE(keys.empty());
+        std::ostringstream out;
+        std::ostringstream err;
+        const app::ReplayResult result = app::Replay(file, out, err);
+        if (recorded) {
+            EXPECT_EQ(result.code, 0) << err.str();
+            EXPECT_EQ(result.checks, 20u);
+        } else {
+            // Not only the sounds: the island itself goes another way.
+            EXPECT_EQ(result.code, app::kReplayDivergedExitCode) << err.str();
+            EXPECT_NE(result.part, "engine") << err.str();
+        }
+    }
 }
 
 // The frame at which the recorded game (seed 1, the island on its own, the automatic player)
