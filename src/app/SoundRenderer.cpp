@@ -271,6 +271,23 @@ void SoundRenderer::Notes(const SoundVariant& variant, std::vector<float>& out) 
 }
 
 std::vector<float> SoundRenderer::Render(const SoundRecipe& recipe, std::size_t index) {
+    std::vector<float> samples = RenderUnscaled(recipe, index);
+    Normalise(samples);
+    return samples;
+}
+
+void SoundRenderer::Normalise(std::vector<float>& samples) {
+    float peak = 0.0f;
+    for (const float s : samples)
+        peak = std::max(peak, std::abs(s));
+    if (peak > 0.0f) {
+        const float gain = kPeak / peak;
+        for (float& s : samples)
+            s *= gain;
+    }
+}
+
+std::vector<float> SoundRenderer::RenderUnscaled(const SoundRecipe& recipe, std::size_t index) {
     const SoundVariant& variant = recipe.variants.at(index);
     const auto length = static_cast<std::size_t>(std::max<std::int64_t>(1, FrameOf(variant.length)));
     // A loop rings on past its end into a tail laid over its start.
@@ -288,14 +305,6 @@ std::vector<float> SoundRenderer::Render(const SoundRecipe& recipe, std::size_t 
             samples[length - 1 - i] *= static_cast<float>(i) / static_cast<float>(fade);
     }
     samples.resize(length);
-    float peak = 0.0f;
-    for (const float s : samples)
-        peak = std::max(peak, std::abs(s));
-    if (peak > 0.0f) {
-        const float gain = kPeak / peak;
-        for (float& s : samples)
-            s *= gain;
-    }
     return samples;
 }
 

@@ -47,8 +47,12 @@ public:
     SoundRenderer(const SoundRenderer&) = delete;
     SoundRenderer& operator=(const SoundRenderer&) = delete;
 
-    // The samples of one variant: exactly its length long.
+    // The samples of one variant: exactly its length long, brought to kPeak.
     std::vector<float> Render(const content::SoundRecipe& recipe, std::size_t variant);
+    // The same before it is brought to kPeak: as the instruments and the noise made it.
+    std::vector<float> RenderUnscaled(const content::SoundRecipe& recipe, std::size_t variant);
+    // Scales `samples` so that the loudest is kPeak (silence stays silence).
+    static void Normalise(std::vector<float>& samples);
     // A clip per variant, named as `sounds list` names them.
     std::vector<std::shared_ptr<const platform::AudioClip>> RenderSet(const content::SoundRecipe& recipe);
 

@@ -51,9 +51,12 @@ void HapticManager::Start() {
     Listen(subscriptions_, arrowShootEvent, [this] { OnArrowShoot(); });
 }
 
-// The channels outlive the scene; the next scene's dispatcher subscribes afresh.
+// The channels outlive the scene; the next scene's dispatcher subscribes afresh. Sounds outlive
+// it too, by design, but the battle music belongs to the battle of this scene: a match that ends
+// mid-battle, a reload or the way back to the lobby must not leave it looping into the next one.
 void HapticManager::OnDestroy() {
     subscriptions_.clear();
+    FadeBattleMusic();
 }
 
 void HapticManager::Haptic(HapticPattern pattern) {
@@ -68,8 +71,10 @@ void HapticManager::ShakeSmall() {
     if (cameraShake != nullptr) cameraShake->ShakeSmall();
 }
 
+// Not gated by the music switch: a fade only ends what plays, and battle music started before
+// the switch went off would otherwise loop for ever. Starting music is what the switch gates.
 void HapticManager::FadeBattleMusic() {
-    if (On(music)) SoundManager::SetVolumeLevel(kBattleMusicKey, 0.0f, 1.0f);
+    SoundManager::SetVolumeLevel(kBattleMusicKey, 0.0f, 1.0f);
 }
 
 bool HapticManager::PassThrottle(double& last) {
@@ -95,11 +100,11 @@ void HapticManager::OnUnlockPointTrigger() {
 void HapticManager::OnResourceCollect(const std::string& itemType) {
     std::string_view key;
     if (itemType == "Wood")
-        key = "wood_hit";
+        key = kWoodHitKey;
     else if (itemType == "Stone")
-        key = "metal_hit";
+        key = kMetalHitKey;
     else if (itemType == "Corn")
-        key = "corn_hit";
+        key = kCornHitKey;
     if (!key.empty()) {
         Sound(key);
         Haptic(HapticPattern::Selection);
@@ -111,15 +116,15 @@ void HapticManager::OnItemTransfer(StackItem* item) {
     const std::string_view type = TypeOf(item);
     std::string_view key;
     if (type == "Wood")
-        key = "wood_take";
+        key = kWoodTakeKey;
     else if (type == "Stone")
-        key = "metal_take";
+        key = kMetalTakeKey;
     else if (type == "Corn")
-        key = "corn_take";
+        key = kCornTakeKey;
     else if (type == "Gold") {
         // Coins fly in streams: one feedback per throttle span at most.
         if (!PassThrottle(_lastGoldHapticTime)) return;
-        key = "gold_take";
+        key = kGoldTakeKey;
     } else {
         return;
     }
@@ -130,14 +135,14 @@ void HapticManager::OnItemTransfer(StackItem* item) {
 void HapticManager::OnGenerateItem(StackItem* item) {
     const std::string_view type = TypeOf(item);
     if (type == "Wood" || type == "Metal")
-        Sound("wood_factory");
+        Sound(kWoodFactoryKey);
     else if (type == "Fish")
-        Sound("fish_factory");
+        Sound(kFishFactoryKey);
 }
 
 void HapticManager::OnUnlockASlot(int) {
     Haptic(HapticPattern::Success);
-    Sound("unlock_slot");
+    Sound(kUnlockSlotKey);
 }
 
 void HapticManager::OnBattleModeChange(bool inBattleTrigger) {
@@ -146,7 +151,7 @@ void HapticManager::OnBattleModeChange(bool inBattleTrigger) {
 
 void HapticManager::OnBattleStart() {
     Haptic(HapticPattern::Success);
-    Sound("charge");
+    Sound(kChargeKey);
     if (On(music)) SoundManager::PlayMusic(kBattleMusicKey);
 }
 
@@ -160,46 +165,46 @@ void HapticManager::OnVictory() {
     // Not tied to the dispatcher, so a scene that ends meanwhile still hears it.
     if (On(sound))
         engine().After(
-            kWinDelaySeconds, [] { SoundManager::PlaySoundEffect("win"); }, platform::Clock::Real);
+            kWinDelaySeconds, [] { SoundManager::PlaySoundEffect(kWinKey); }, platform::Clock::Real);
     FadeBattleMusic();
 }
 
 void HapticManager::OnSinkEvent() {
     Haptic(HapticPattern::Warning);
-    Sound("enemy_ship_sink");
+    Sound(kEnemyShipSinkKey);
 }
 
 void HapticManager::OnOwnerHitEvent(const HitInfo&) {
     if (!PassThrottle(_lastHitHapticTime)) return;
     Haptic(HapticPattern::Selection);
-    Sound("hit");
+    Sound(kHitKey);
 }
 
 void HapticManager::OnCrewHitEvent(const HitInfo&) {
     if (!PassThrottle(_lastHitHapticTime)) return;
-    Sound("hit");
+    Sound(kHitKey);
 }
 
 void HapticManager::OnArrowShoot() {
     if (!PassThrottle(_lastHitHapticTime)) return;
-    Sound("arrow_shoot");
+    Sound(kArrowShootKey);
 }
 
 void HapticManager::OnOrderComplete() {
     Haptic(HapticPattern::Selection);
-    Sound("order_complete");
+    Sound(kOrderCompleteKey);
 }
 
 void HapticManager::OnReceiveDamage() {
-    Sound("hurt");
+    Sound(kHurtKey);
 }
 
 void HapticManager::OnKillEnemy() {
-    Sound("kill");
+    Sound(kKillKey);
 }
 
 void HapticManager::OnDeath() {
-    Sound("die");
+    Sound(kDieKey);
 }
 
 void HapticManager::OnHealthChange(platform::IntPair health) {

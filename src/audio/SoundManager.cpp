@@ -6,6 +6,7 @@
 
 #include "audio/SoundController.h"
 #include "audio/SoundState.h"
+#include "platform/AudioSource.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 
@@ -18,7 +19,8 @@ SoundState* State() {
 
 // Steps 3 to 7 of a play: an instance of the template under the holder, started and listed.
 void Start(SoundState& state, const platform::Template& source, const std::string& key,
-           float randomPitchRange, SoundCallback finished, SoundCallback created) {
+           float randomPitchRange, SoundCallback finished, SoundCallback created,
+           const SoundState::PendingPlay* pending = nullptr) {
     platform::Engine& engine = platform::Engine::Current();
     platform::GameObject* instance = engine.Instantiate(source, &state.Parent().transform());
     if (instance == nullptr) return;
@@ -36,6 +38,11 @@ void Start(SoundState& state, const platform::Template& source, const std::strin
             if (finished) finished(done);
         },
         randomPitchRange);
+    if (pending != nullptr && pending->hasVolumeLevel) {
+        // Asked for before it could start: it starts there rather than at full volume.
+        sound->SetVolumeLevel(pending->volumeLevel, pending->fadeSpeed);
+        if (sound->source != nullptr) sound->source->SetVolume(sound->volumeTarget());
+    }
     state._activeSounds.emplace_back(sound);
     if (created) created(*sound);
 }
@@ -47,16 +54,17 @@ void PlayKey(SoundState& state, std::string_view key, bool music, float randomPi
     pending->music = music;
     pending->requestedAt = platform::Engine::Current().time().realTime;
     SoundState* const owner = &state;
-    state.Parent().LoadTemplate(
-        key, state._lastPlayedIndex,
-        [pending, owner, randomPitchRange, finished = std::move(finished),
-         created = std::move(created)](const platform::Template* source) mutable {
-            pending->delivered = true;
-            if (pending->cancelled || source == nullptr) return;
-            const double waited = platform::Engine::Current().time().realTime - pending->requestedAt;
-            if (!pending->music && waited > SoundState::kStaleEffectSeconds) return;
-            Start(*owner, *source, pending->key, randomPitchRange, std::move(finished), std::move(created));
-        });
+    state.Parent().LoadTemplate(key, state._lastPlayedIndex,
+                                [pending, owner, randomPitchRange, finished = std::move(finished),
+                                 created = std::move(created)](const platform::Template* source) mutable {
+                                    pending->delivered = true;
+                                    if (pending->cancelled || source == nullptr) return;
+                                    const double waited =
+                                        platform::Engine::Current().time().realTime - pending->requestedAt;
+                                    if (!pending->music && waited > SoundState::kStaleEffectSeconds) return;
+                                    Start(*owner, *source, pending->key, randomPitchRange,
+                                          std::move(finished), std::move(created), pending.get());
+                                });
     // Loading: the play waits in a later frame, and may be dropped before it starts.
     if (pending->delivered) return;
     std::erase_if(state.pendingPlays,
@@ -160,7 +168,17 @@ void SoundManager::SetVolumeLevel(std::string_view key, float volumeLevelPercent
     for (SoundController* sound : WithKey(*state, key))
         sound->SetVolumeLevel(volumeLevelPercent, fadeSpeed);
     // Faded to nothing before it could start: it should not start at full volume afterwards.
-    if (!(volumeLevelPercent > 0.0f)) CancelPending(*state, key);
+    if (!(volumeLevelPercent > 0.0f)) {
+        CancelPending(*state, key);
+        return;
+    }
+    for (const auto& weak : state->pendingPlays) {
+        if (const auto play = weak.lock(); play && play->key == key) {
+            play->volumeLevel = volumeLevelPercent;
+            play->fadeSpeed = fadeSpeed;
+            play->hasVolumeLevel = true;
+        }
+    }
 }
 
 void SoundManager::StopSound(std::string_view key) {
@@ -208,4 +226,8 @@ std::vector<SoundController*> SoundManager::ActiveSounds() {
 
 void SoundManager::ReportTo(platform::Engine& engine, std::vector<std::string>* messages) {
     engine.System<SoundState>().messages = messages;
+}
+
+void SoundManager::ReportMissingSet(platform::Engine& engine, std::string_view key) {
+    engine.System<SoundState>().ReportMissingSet(key);
 }

@@ -59,4 +59,6 @@ public:
     // Where `engine` reports a key without a set (or with an empty one) besides stderr: the debug
     // console's message list, owned by the engine's assets. Null stops it.
     static void ReportTo(platform::Engine& engine, std::vector<std::string>* messages);
+    // Reports `key` as having no set, as its first play would: once per key, whoever comes first.
+    static void ReportMissingSet(platform::Engine& engine, std::string_view key);
 };

@@ -18,8 +18,7 @@ std::string SetPath(std::string_view key) {
 const SoundItem* Usable(SoundState& state, std::string_view key, const std::string& path,
                         const SoundItem* set) {
     if (set == nullptr) {
-        state.ReportOnce(
-            key, "no sound set at \"" + path + "\"; the sound \"" + std::string(key) + "\" plays nothing");
+        state.ReportMissingSet(key);
         return nullptr;
     }
     if (set->items.empty()) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "audio/SoundKeys.h"
 #include "core/DataManager.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -14,6 +15,11 @@ SoundParent& SoundState::Parent() {
     SoundParent& parent = holder.AddComponent<SoundParent>();
     _soundParent = &parent;
     return parent;
+}
+
+void SoundState::ReportMissingSet(std::string_view key) {
+    ReportOnce(key, "no sound set for \"" + std::string(key) + "\" (" + std::string(kSoundControllersPath) +
+                        std::string(key) + "), so it plays nothing");
 }
 
 void SoundState::ReportOnce(std::string_view key, std::string_view line) {

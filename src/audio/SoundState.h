@@ -28,13 +28,18 @@ public:
     // meanwhile would sound at once. Music waits as long as it takes.
     static constexpr double kStaleEffectSeconds = 0.5;
 
-    // A play whose set is still loading; dropped when its key is killed or stopped first.
+    // A play whose set is still loading; dropped when its key is killed, stopped or faded to 0
+    // first, and started at the level last set for its key meanwhile.
     struct PendingPlay {
         std::string key;
         bool music = false;
         double requestedAt = 0.0;  // real clock
         bool cancelled = false;
         bool delivered = false;
+        // A volume level asked for while it was loading (0 < level): the play starts at it.
+        float volumeLevel = 1.0f;
+        float fadeSpeed = 1.0f;
+        bool hasVolumeLevel = false;
     };
 
     // Every instance started and not yet finished, in start order.
@@ -52,6 +57,9 @@ public:
     SoundParent& Parent();
     // One line on stderr and in `messages`, the first time only for each key.
     void ReportOnce(std::string_view key, std::string_view line);
+    // The one report of a key without a set, whoever finds it first (the check at load, or the
+    // key's first play).
+    void ReportMissingSet(std::string_view key);
 
 private:
     platform::Engine& engine_;

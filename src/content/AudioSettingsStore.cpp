@@ -52,6 +52,59 @@ void Save(platform::KeyValueStore& store, const AudioSettingVariables& vars) {
     store.Flush();
 }
 
+// Writes the settings for the engine's run. A switch is written (and flushed) at once; the
+// volume, which a drag changes once per 1% step, at most every kVolumeWriteSeconds of real time,
+// the last step of a drag a moment after it at the latest, and whatever is still unwritten when
+// the engine ends (the game quit mid-drag) then. An engine system, so it ends before the store.
+class AudioSettingsWriter {
+public:
+    static constexpr double kVolumeWriteSeconds = 0.25;
+
+    explicit AudioSettingsWriter(platform::Engine& engine) : engine_(engine) {}
+    AudioSettingsWriter(const AudioSettingsWriter&) = delete;
+    AudioSettingsWriter& operator=(const AudioSettingsWriter&) = delete;
+    ~AudioSettingsWriter() {
+        if (pending_) Write();
+    }
+
+    // A switch: its write takes any volume still waiting along.
+    void WriteNow() {
+        later_.Cancel();
+        Write();
+    }
+    // The volume: written at once unless it was written less than kVolumeWriteSeconds ago.
+    void WriteSoon() {
+        const double now = engine_.time().realTime;
+        if (!volumeWritten_ || now - lastVolumeWrite_ >= kVolumeWriteSeconds) {
+            later_.Cancel();
+            WriteVolume();
+            return;
+        }
+        pending_ = true;
+        if (!later_.IsPending())
+            later_ = engine_.After(
+                lastVolumeWrite_ + kVolumeWriteSeconds - now, [this] { WriteVolume(); },
+                platform::Clock::Real);
+    }
+
+private:
+    void Write() {
+        Save(engine_.store(), AudioSettingsOf(engine_.assets()));
+        pending_ = false;
+    }
+    void WriteVolume() {
+        Write();
+        volumeWritten_ = true;
+        lastVolumeWrite_ = engine_.time().realTime;
+    }
+
+    platform::Engine& engine_;
+    platform::DelayedCall later_;
+    bool volumeWritten_ = false;
+    bool pending_ = false;
+    double lastVolumeWrite_ = 0.0;
+};
+
 void Apply(const AudioSettingsData& data, const AudioSettingVariables& vars) {
     vars.music->SetValue(data.music);
     vars.sound->SetValue(data.sound);
@@ -159,13 +212,15 @@ void RestoreAudioSettings(platform::Engine& engine) {
                            "on, full volume)");
     }
 
-    // Each change is stored at once: a game that is closed (or dies) right after keeps it.
-    platform::Engine* const owner = &engine;
-    const auto save = [owner, vars] { Save(owner->store(), vars); };
-    keeper.saves.push_back(vars.music->Changed.Subscribe([save](const bool&) { save(); }));
-    keeper.saves.push_back(vars.sound->Changed.Subscribe([save](const bool&) { save(); }));
-    keeper.saves.push_back(vars.vibration->Changed.Subscribe([save](const bool&) { save(); }));
-    keeper.saves.push_back(vars.masterVolume->Changed.Subscribe([save](const float&) { save(); }));
+    // A switch is stored at once: a game that is closed (or dies) right after keeps it. The
+    // volume a few times a second while it is dragged, and its last value for sure.
+    AudioSettingsWriter* const writer = &engine.System<AudioSettingsWriter>();
+    const auto now = [writer](const bool&) { writer->WriteNow(); };
+    keeper.saves.push_back(vars.music->Changed.Subscribe(now));
+    keeper.saves.push_back(vars.sound->Changed.Subscribe(now));
+    keeper.saves.push_back(vars.vibration->Changed.Subscribe(now));
+    keeper.saves.push_back(
+        vars.masterVolume->Changed.Subscribe([writer](const float&) { writer->WriteSoon(); }));
 }
 
 }  // namespace content

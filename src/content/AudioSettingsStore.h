@@ -52,7 +52,10 @@ struct StoredAudioSettings {
 StoredAudioSettings ReadAudioSettings(const platform::KeyValueStore& store);
 
 // At the start of the run, before the first scene: the stored settings go into the shared
-// variables, and from then on every change of one of them is written back (and flushed) at once.
+// variables, and from then on every change of one of them is written back (and flushed): a switch
+// at once, the volume (dragged in 1% steps) at most four times a second of real time, its last
+// value a quarter of a second after the drag at the latest, and anything unwritten when the
+// engine ends.
 // A stored entry that cannot be read is kept as it was under "settings.bad" (".bad.2" and on
 // when that is taken), the defaults are used and stored in its place, and one line says so on
 // stderr and in the debug console. Calling it again on the same engine does nothing.

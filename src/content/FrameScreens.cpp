@@ -4,6 +4,7 @@
 
 #include "content/AssetReader.h"
 #include "content/Frame.h"
+#include "content/FrameMusic.h"
 #include "content/SettingsScreen.h"
 #include "content/TemplateParts.h"
 #include "frame/LobbyPage.h"
@@ -80,6 +81,7 @@ void BuildLogin(Engine& engine) {
     platform::Assets& assets = engine.assets();
 
     GameObject& screen = Screen(engine, "LoginScreen", 10);
+    screen.AddComponent<FrameMusic>();
     Backdrop(engine, screen, kBackdrop);
     TextAt(engine, screen, "Title", {0.5f, 0.0f}, {0, 130}, {1400, 170}, "ISLEFORGE", 150.0f, kGold);
     TextAt(engine, screen, "Tagline", {0.5f, 0.0f}, {0, 245}, {1400, 60},
@@ -177,6 +179,7 @@ void BuildLobby(Engine& engine) {
     UserManager& user = EnsureUserManager(engine);
 
     GameObject& screen = Screen(engine, "LobbyScreen", 10);
+    screen.AddComponent<FrameMusic>();
     Backdrop(engine, screen, kBackdrop);
     TextAt(engine, screen, "Title", {0.5f, 0.0f}, {0, 120}, {1400, 140}, "ISLEFORGE", 120.0f, kGold);
 

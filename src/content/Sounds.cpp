@@ -10,6 +10,7 @@
 #include "audio/SoundController.h"
 #include "audio/SoundItem.h"
 #include "audio/SoundKeys.h"
+#include "audio/SoundManager.h"
 #include "content/AssetReader.h"
 #include "content/DataHandlers.h"
 #include "platform/Engine.h"
@@ -765,15 +766,15 @@ bool RegisterSounds(platform::Engine& engine, const Json& json, std::string_view
 std::vector<std::string> ReportMissingSoundSets(platform::Engine& engine) {
     std::vector<std::string> missing;
     platform::Assets& assets = engine.assets();
+    // The game's sound reports go to the debug console as well (Register says so first; a run
+    // of the sounds alone gets it here).
+    SoundManager::ReportTo(engine, &assets.Object<std::vector<std::string>>(kDebugConsoleAsset));
     for (const std::string_view key : kPlayedSoundKeys) {
         if (assets.Find<SoundItem>(std::string(kSoundControllersPath) + std::string(key)) != nullptr)
             continue;
         missing.emplace_back(key);
-        const std::string line = "no sound set for \"" + std::string(key) +
-                                 "\": " + std::string(kSoundsFile) +
-                                 " has no recipe for it, so it plays nothing";
-        std::fprintf(stderr, "isleforge: %s\n", line.c_str());
-        assets.Object<std::vector<std::string>>(kDebugConsoleAsset).push_back(line);
+        // The same line its first play would give, and never a second time.
+        SoundManager::ReportMissingSet(engine, key);
     }
     return missing;
 }

@@ -59,16 +59,24 @@ protected:
         auto renderer = SoundRenderer::Create(SoundRenderer::kDefaultFont, problem);
         if (!renderer) GTEST_SKIP() << problem;
         rendered_ = new std::map<std::string, std::vector<std::vector<float>>>;
+        unscaled_ = new std::map<std::string, std::vector<std::vector<float>>>;
         for (const content::SoundRecipe& recipe : recipes_->sounds) {
-            for (std::size_t i = 0; i < recipe.variants.size(); ++i)
-                (*rendered_)[recipe.key].push_back(renderer->Render(recipe, i));
+            for (std::size_t i = 0; i < recipe.variants.size(); ++i) {
+                // Rendered once: what the game plays is this brought to the common peak.
+                std::vector<float> samples = renderer->RenderUnscaled(recipe, i);
+                (*unscaled_)[recipe.key].push_back(samples);
+                SoundRenderer::Normalise(samples);
+                (*rendered_)[recipe.key].push_back(std::move(samples));
+            }
         }
     }
     static void TearDownTestSuite() {
         delete recipes_;
         delete rendered_;
+        delete unscaled_;
         recipes_ = nullptr;
         rendered_ = nullptr;
+        unscaled_ = nullptr;
     }
     void SetUp() override {
         if (rendered_ == nullptr) GTEST_SKIP() << "no SoundFont";
@@ -76,10 +84,13 @@ protected:
 
     static content::SoundRecipes* recipes_;
     static std::map<std::string, std::vector<std::vector<float>>>* rendered_;
+    // Before the peak is set: where clipping would show, since scaling hides an overshoot.
+    static std::map<std::string, std::vector<std::vector<float>>>* unscaled_;
 };
 
 content::SoundRecipes* SoundRenderTest::recipes_ = nullptr;
 std::map<std::string, std::vector<std::vector<float>>>* SoundRenderTest::rendered_ = nullptr;
+std::map<std::string, std::vector<std::vector<float>>>* SoundRenderTest::unscaled_ = nullptr;
 
 TEST_F(SoundRenderTest, EveryKeySoundsAndNoneClips) {
     for (const std::string_view key : kPlayedSoundKeys) {
@@ -93,14 +104,20 @@ TEST_F(SoundRenderTest, EveryKeySoundsAndNoneClips) {
             // Exactly as long as the silent clip the headless game plays.
             EXPECT_EQ(s.size(), static_cast<std::size_t>(std::llround(recipe->variants[i].length * 48000)));
             EXPECT_GT(Rms(s), 0.02);
+            // As made, before the common peak: below full scale, and no flat run at its loudest,
+            // which is what a sample cut off somewhere on the way leaves.
+            const std::vector<float>& raw = unscaled_->at(std::string(key))[i];
             float peak = 0.0f;
-            std::size_t atTheRail = 0;
-            for (const float x : s) {
+            for (const float x : raw)
                 peak = std::max(peak, std::abs(x));
-                atTheRail += std::abs(x) >= 0.999f;
+            EXPECT_LT(peak, 1.0f);
+            std::size_t run = 0;
+            std::size_t longestRun = 0;
+            for (std::size_t j = 1; j < raw.size(); ++j) {
+                run = raw[j] == raw[j - 1] && std::abs(raw[j]) == peak ? run + 1 : 0;
+                longestRun = std::max(longestRun, run);
             }
-            EXPECT_LE(peak, 1.0f);
-            EXPECT_EQ(atTheRail, 0u);
+            EXPECT_EQ(longestRun, 0u) << "samples held at the peak " << peak;
             if (!recipe->loop) {
                 // An effect is over by its end: no click where the clip stops.
                 EXPECT_LT(std::abs(s.back()), 1e-3f);
@@ -132,8 +149,25 @@ TEST_F(SoundRenderTest, MusicLoopsForAMinuteAndJoinsWithoutAClick) {
         SCOPED_TRACE(std::string(key));
         for (const std::vector<float>& s : rendered_->at(std::string(key))) {
             EXPECT_GE(s.size(), 60u * 48000u);
-            const double join = std::abs(double(s.front()) - s.back());
-            EXPECT_LT(join, 4.0 * StepRms(s)) << "join " << join << ", typical step " << StepRms(s);
+            // Around the join, over a few samples each way, neither a step nor a bend stands out
+            // from the typical ones: the end leads into the start as any sample into the next.
+            const auto at = [&s](std::ptrdiff_t i) {
+                const auto n = static_cast<std::ptrdiff_t>(s.size());
+                return double(s[static_cast<std::size_t>(((i % n) + n) % n)]);
+            };
+            double bends = 0.0;
+            for (std::size_t i = 2; i < s.size(); ++i) {
+                const double bend = double(s[i]) - 2.0 * s[i - 1] + s[i - 2];
+                bends += bend * bend;
+            }
+            const double typicalBend = std::sqrt(bends / double(s.size() - 2));
+            for (std::ptrdiff_t i = -4; i < 4; ++i) {
+                SCOPED_TRACE("sample " + std::to_string(i) + " of the join");
+                const double step = std::abs(at(i + 1) - at(i));
+                EXPECT_LT(step, 4.0 * StepRms(s)) << "typical step " << StepRms(s);
+                const double bend = std::abs(at(i + 1) - 2.0 * at(i) + at(i - 1));
+                EXPECT_LT(bend, 4.0 * typicalBend) << "typical bend " << typicalBend;
+            }
             // Not a short phrase over and over: its quarters are unlike each other.
             const std::size_t quarter = s.size() / 4;
             std::vector<double> loudness;

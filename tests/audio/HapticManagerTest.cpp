@@ -133,7 +133,9 @@ TEST_F(HapticManagerTest, OnItsFirstFrameTheSeaMusicStartsWithTheMusicSwitchOn) 
 }
 
 // Every reaction of the table under every setting of the three switches: sounds follow the sound
-// switch, pulses the vibration switch, the battle music the music switch, the shake none.
+// switch, pulses the vibration switch, starting the battle music the music switch, the shake
+// none. Fading the battle music is gated by nothing: with music switched off mid-battle it must
+// still end.
 TEST_F(HapticManagerTest, EveryReactionGivesItsFeedbackGatedByItsSwitch) {
     struct Case {
         const char* name;
@@ -289,7 +291,7 @@ TEST_F(HapticManagerTest, EveryReactionGivesItsFeedbackGatedByItsSwitch) {
             SoundController* battleMusic = SoundManager::GetSound(kBattleMusicKey);
             if (!c.startsBattleMusic) {
                 ASSERT_NE(battleMusic, nullptr);
-                EXPECT_EQ(battleMusic->volumeTarget(), c.fadesBattleMusic && musicOn ? 0.0f : 1.0f);
+                EXPECT_EQ(battleMusic->volumeTarget(), c.fadesBattleMusic ? 0.0f : 1.0f);
             }
         }
     }
@@ -355,7 +357,7 @@ TEST_F(HapticManagerTest, HitsAndArrowsShareOneThrottle) {
     CreateManager();
     RunSeconds(9.0);
     const HitInfo hit{};
-    // A player hit at 10.00 s silences an arrow at 10.05 s; an arrow at 10.11 s sounds and then
+    // A player hit at t silences an arrow at t + 0.05 s; an arrow at t + 0.11 s sounds and then
     // silences the crew's hit 0.1 s later (exactly) but not one after that.
     ClearRecords();
     hitEvent.Raise(hit);
@@ -437,6 +439,47 @@ TEST_F(HapticManagerTest, ADestroyedDispatcherHearsNothingAndTheNextOneSubscribe
     orderCompleteEvent.Raise();
     EXPECT_EQ(Made(), Keys{"order_complete"});
     EXPECT_EQ(haptics().played(), Patterns{HapticPattern::Selection});
+}
+
+// A scene that ends mid-battle (the match over, a reload, the way to the lobby) takes its battle
+// music with it, whatever the music switch says; the sea music plays on into the next scene.
+TEST_F(HapticManagerTest, ADispatcherThatEndsMidBattleFadesTheBattleMusicOut) {
+    for (const bool musicOnAtTheEnd : {true, false}) {
+        SCOPED_TRACE(musicOnAtTheEnd ? "music on" : "music switched off mid-battle");
+        music.SetValue(true);
+        CreateManager();
+        battleStartEvent.Raise();
+        ASSERT_TRUE(Playing(kBattleMusicKey));
+        music.SetValue(musicOnAtTheEnd);
+        engine.Destroy(&manager->gameObject());
+        manager = nullptr;
+        RunSeconds(1.1);
+        EXPECT_FALSE(Playing(kBattleMusicKey));
+        EXPECT_EQ(Playing(kSeaMusicKey), musicOnAtTheEnd);
+    }
+}
+
+// With the music switched off during a battle, each way a battle ends still fades its music out.
+TEST_F(HapticManagerTest, EveryBattleEndFadesTheBattleMusicWithMusicSwitchedOff) {
+    const std::vector<std::pair<const char*, std::function<void(HapticManagerTest&)>>> ends = {
+        {"battle end", [](auto& t) { t.battleEndEvent.Raise(); }},
+        {"victory", [](auto& t) { t.victoryEvent.Raise(); }},
+        {"health to 0",
+         [](auto& t) {
+             t.manager->OnHealthChange({0, 30});
+         }},
+    };
+    CreateManager();
+    for (const auto& [name, end] : ends) {
+        SCOPED_TRACE(name);
+        music.SetValue(true);
+        battleStartEvent.Raise();
+        ASSERT_TRUE(Playing(kBattleMusicKey));
+        music.SetValue(false);
+        end(*this);
+        RunSeconds(1.1);
+        EXPECT_FALSE(Playing(kBattleMusicKey));
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -275,15 +276,52 @@ TEST_F(SoundManagerTest, KeyedOperationsReachEverySoundOfTheKeyAndNoOther) {
     EXPECT_EQ(SoundManager::ActiveSounds()[0], b);
 }
 
-TEST_F(SoundManagerTest, APlayStillLoadingIsDroppedWhenItsKeyIsKilledOrFadedOut) {
-    AddSoundSet(engine, "late", 1, {.seconds = 30.0});
-    SoundManager::PlayMusic("late");
-    SoundManager::Kill("late");
-    RunFrames(2);
-    EXPECT_EQ(Active("late"), 0);
-    // The set is loaded now: the same sequence plays and is killed in its frames.
-    SoundManager::PlayMusic("late");
-    EXPECT_EQ(Active("late"), 1);
+// What a keyed call does to a play whose set is still loading: a kill, a stop or a fade to 0
+// drops it; a fade to a share of the volume has it start at that share, not at full volume.
+TEST_F(SoundManagerTest, AKeyedCallReachesAPlayStillLoading) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> call;
+        float startVolume;  // < 0: dropped
+        float target;
+    };
+    const std::vector<Case> cases = {
+        {"kill", [](const std::string& k) { SoundManager::Kill(k); }, -1.0f, 0.0f},
+        {"stop", [](const std::string& k) { SoundManager::StopSound(k); }, -1.0f, 0.0f},
+        {"fade to 0", [](const std::string& k) { SoundManager::SetVolumeLevel(k, 0.0f, 2.0f); }, -1.0f, 0.0f},
+        {"fade to a half", [](const std::string& k) { SoundManager::SetVolumeLevel(k, 0.5f, 2.0f); }, 0.4f,
+         0.4f},
+        {"two fades, the last counts",
+         [](const std::string& k) {
+             SoundManager::SetVolumeLevel(k, 0.25f, 2.0f);
+             SoundManager::SetVolumeLevel(k, 0.75f, 2.0f);
+         },
+         0.6f, 0.6f},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh key each time, so that its set always has to load.
+        const std::string key = "late" + std::to_string(++round);
+        AddSoundSet(engine, key, 1, {.seconds = 30.0, .volume = 0.8f});
+        SoundController* started = nullptr;
+        SoundManager::PlayMusic(key, [&started](SoundController& s) { started = &s; });
+        ASSERT_EQ(started, nullptr) << "still loading";
+        c.call(key);
+        RunFrames(2);
+        if (c.startVolume < 0.0f) {
+            EXPECT_EQ(started, nullptr);
+            EXPECT_EQ(Active(key), 0);
+        } else {
+            ASSERT_NE(started, nullptr);
+            EXPECT_NEAR(started->source->volume(), c.startVolume, 1e-6f);
+            EXPECT_NEAR(started->volumeTarget(), c.target, 1e-6f);
+            EXPECT_FLOAT_EQ(started->fullVolume(), 0.8f) << "a later fade still counts from full";
+        }
+        SoundManager::Kill(key);
+        RunFrames(1);
+        ASSERT_EQ(Active(key), 0);
+    }
 }
 
 TEST_F(SoundManagerTest, ThePitchOffsetStaysInItsRangeAndNoRangeLeavesThePitch) {

@@ -8,6 +8,7 @@
 
 #include "audio/SoundItem.h"
 #include "audio/SoundKeys.h"
+#include "audio/SoundManager.h"
 #include "content/DataHandlers.h"
 #include "content/Sounds.h"
 #include "platform/AudioSource.h"
@@ -235,17 +236,23 @@ TEST_F(SoundSetsTest, EveryKeyHasASetOfSilentTemplatesOfItsRecipesLengths) {
     EXPECT_TRUE(console == nullptr || console->empty());
 }
 
-TEST_F(SoundSetsTest, KeysWithoutASetAreReportedInTheDebugConsole) {
+// Once per key and in one wording, whether the check at load or a first play finds it.
+TEST_F(SoundSetsTest, KeysWithoutASetAreReportedInTheDebugConsoleOnce) {
     ContentError error;
     ASSERT_TRUE(content::RegisterSounds(engine, Parse(kTwoChops), "sounds.json", error)) << error.Describe();
     const auto& console = engine.assets().Object<std::vector<std::string>>(content::kDebugConsoleAsset);
     ASSERT_EQ(console.size(), kPlayedSoundKeys.size() - 1);
-    EXPECT_EQ(console[0],
-              "no sound set for \"metal_hit\": sounds.json has no recipe for it, so it plays nothing");
+    EXPECT_EQ(console[0], "no sound set for \"metal_hit\" (SoundControllers/metal_hit), so it plays nothing");
     EXPECT_TRUE(std::none_of(console.begin(), console.end(), [](const std::string& line) {
         return line.find("\"wood_hit\"") != std::string::npos;
     }));
+    testing::internal::CaptureStderr();
     EXPECT_EQ(content::ReportMissingSoundSets(engine).size(), kPlayedSoundKeys.size() - 1);
+    SoundManager::PlaySoundEffect("metal_hit");
+    SoundManager::PlayMusic(kBattleMusicKey);
+    RunFrames(2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(console.size(), kPlayedSoundKeys.size() - 1) << "each key is named once";
 }
 
 TEST_F(SoundSetsTest, ASetWaitsWhileItsClipsAreMadeAndSoundsStartedLaterPlayTheNewOnes) {

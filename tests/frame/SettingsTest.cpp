@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "audio/SoundController.h"
+#include "audio/SoundKeys.h"
+#include "audio/SoundManager.h"
 #include "content/AudioSettingsStore.h"
 #include "content/Content.h"
 #include "content/DataHandlers.h"
@@ -13,6 +17,8 @@
 #include "frame/FrameWorld.h"
 #include "platform/Engine.h"
 #include "platform/KeyValueStore.h"
+#include "platform/MemoryKeyValueStore.h"
+#include "platform/Services.h"
 #include "platform/UiElements.h"
 #include "support/StoreCopy.h"
 
@@ -109,6 +115,118 @@ TEST_F(SettingsTest, TheSwitchesAndTheVolumeAreStoredAtEachChangeAndHoldAtTheNex
     EXPECT_FALSE(Control<platform::Toggle>(next, content::kVibrationToggle).isOn());
     EXPECT_FLOAT_EQ(Control<platform::Slider>(next, content::kVolumeSlider).value, 0.18f);
     EXPECT_EQ(Control<platform::Text>(next, content::kVolumeText).text, "18%");
+}
+
+// The first screens have no feedback dispatcher, yet the music switch works there as on the
+// island: the sea music plays while it is on, stops when it goes off, comes back (once) when it
+// goes on, and the island that follows does not start it a second time.
+TEST_F(SettingsTest, TheMusicSwitchWorksOnTheFirstScreens) {
+    const auto seaMusic = [] {
+        int playing = 0;
+        for (SoundController* sound : SoundManager::ActiveSounds())
+            playing += sound->key == kSeaMusicKey && !sound->IsSilenced() ? 1 : 0;
+        return playing;
+    };
+    engine.store().SetInt("match_count", 1);  // the lobby waits
+    vars().music->SetValue(false);
+    ASSERT_TRUE(engine.LoadScene(content::kLoginScene));
+    RunFrames(3);
+    EXPECT_EQ(seaMusic(), 0) << "switched off";
+    vars().music->SetValue(true);
+    RunFrames(3);
+    EXPECT_EQ(seaMusic(), 1) << "switched on at the login";
+
+    ASSERT_TRUE(engine.LoadScene(content::kLobbyScene));
+    RunFrames(3);
+    EXPECT_EQ(seaMusic(), 1) << "plays on into the lobby, not twice";
+    content::OpenSettings(engine);
+    auto& toggle = Control<platform::Toggle>(engine, content::kMusicToggle);
+    ASSERT_TRUE(toggle.Click());
+    RunFrames(1);
+    EXPECT_EQ(seaMusic(), 0) << "the lobby's switch stops it";
+    ASSERT_TRUE(toggle.Click());
+    vars().music->SetValue(false);
+    vars().music->SetValue(true);
+    RunFrames(3);
+    EXPECT_EQ(seaMusic(), 1) << "and brings it back once";
+
+    ASSERT_TRUE(engine.LoadScene(content::kGameScene));
+    RunFrames(3);
+    EXPECT_EQ(seaMusic(), 1) << "the island finds it playing";
+}
+
+// A lobby reached with the music on plays it from its first frame, before any match.
+TEST_F(SettingsTest, TheLobbyPlaysTheSeaMusicBeforeTheFirstMatch) {
+    engine.store().SetInt("match_count", 1);
+    ASSERT_TRUE(engine.LoadScene(content::kLobbyScene));
+    RunFrames(3);
+    EXPECT_NE(SoundManager::GetSound(kSeaMusicKey), nullptr);
+}
+
+// What reaches the disk: the writes of the last flush and nothing after it.
+class FlushedStore final : public platform::KeyValueStore {
+public:
+    explicit FlushedStore(platform::MemoryKeyValueStore& disk) : disk_(disk) {}
+    bool HasKey(std::string_view key) const override { return live_.HasKey(key); }
+    std::optional<platform::StoredValue> Get(std::string_view key) const override { return live_.Get(key); }
+    std::vector<platform::StoredEntry> Entries() const override { return live_.Entries(); }
+    void SetInt(std::string_view key, int value) override { live_.SetInt(key, value); }
+    void SetString(std::string_view key, std::string_view value) override { live_.SetString(key, value); }
+    void DeleteKey(std::string_view key) override { live_.DeleteKey(key); }
+    void DeleteAll() override { live_.DeleteAll(); }
+    bool Flush() override {
+        disk_.DeleteAll();
+        testing_support::CopyStore(live_, disk_);
+        return disk_.Flush();
+    }
+
+private:
+    platform::MemoryKeyValueStore live_;
+    platform::MemoryKeyValueStore& disk_;
+};
+
+// A drag of the volume moves it in 1% steps, one a frame: the store is written a few times a
+// second, not at every step, and the last value reaches the disk a moment after the drag, or
+// when the game ends in the middle of it.
+TEST_F(SettingsTest, ADraggedVolumeIsWrittenAFewTimesASecondAndItsLastValueForSure) {
+    const auto stored = [](const platform::KeyValueStore& store) {
+        return store.GetString(content::kAudioSettingsKey);
+    };
+    const std::string atZero = R"({"music":true,"sound":true,"vibration":true,"masterVolume":0.0})";
+    for (const bool quitMidDrag : {false, true}) {
+        SCOPED_TRACE(quitMidDrag ? "quit mid-drag" : "drag to the end");
+        platform::MemoryKeyValueStore disk;
+        {
+            platform::Services services = platform::Services::Headless(3);
+            services.store = std::make_unique<FlushedStore>(disk);
+            platform::Engine game{std::move(services)};
+            content::ContentError error;
+            ASSERT_TRUE(content::Register(game, error)) << error.Describe();
+            game.store().SetInt("match_count", 1);  // the lobby waits
+            ASSERT_TRUE(game.LoadScene(content::kLobbyScene));
+            game.Tick(kFrame);
+            content::OpenSettings(game);
+            auto& slider = Control<platform::Slider>(game, content::kVolumeSlider);
+            const int before = disk.flushCount();
+            for (int step = 99; step >= 0; --step) {  // 100 frames, 1.67 s
+                ASSERT_TRUE(slider.DragTo(static_cast<float>(step) / 100.0f));
+                game.Tick(kFrame);
+            }
+            const int flushes = disk.flushCount() - before;
+            EXPECT_GE(flushes, 3) << "it is written while it is dragged";
+            EXPECT_LE(flushes, 9) << "a few times a second, not once per step";
+            if (!quitMidDrag) {
+                for (int frame = 0; frame < 15; ++frame)  // a quarter of a second
+                    game.Tick(kFrame);
+                EXPECT_EQ(stored(disk), atZero);
+                EXPECT_EQ(disk.flushCount() - before, flushes + 1) << "then once more, and not again";
+                for (int frame = 0; frame < 60; ++frame)
+                    game.Tick(kFrame);
+                EXPECT_EQ(disk.flushCount() - before, flushes + 1);
+            }
+        }
+        EXPECT_EQ(stored(disk), atZero);
+    }
 }
 
 // The screen and the variables stay one: a change from elsewhere shows on the open screen, and a
