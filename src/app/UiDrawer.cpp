@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "app/SceneCover.h"
 #include "app/UiLayout.h"
 #include "app/Window.h"
 #include "platform/GameObject.h"
@@ -22,6 +23,7 @@ namespace app {
 namespace {
 
 constexpr float kPi = 3.14159265f;
+constexpr int kCircleSegments = 40;  // a round picture's outline
 
 ImU32 Colour(const glm::vec4& c, float alpha) {
     return ImGui::ColorConvertFloat4ToU32(ImVec4(std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f),
@@ -357,6 +359,40 @@ void UiDrawer::DrawLayout(const UiLayout& layout, const platform::Materials& mat
     }
 }
 
+glm::vec4 UiDrawer::ImageColour(const platform::Image& image, std::string_view name,
+                                const platform::Materials& materials) {
+    // Item icons take the item's own colour unless the designer tinted them.
+    const platform::Material* material =
+        name.empty() ? nullptr : materials.Find("Items/" + std::string(name));
+    if (material != nullptr && image.color == glm::vec4(1.0f)) return material->color;
+    return image.color;
+}
+
+void UiDrawer::CollectCover(const UiLayout& layout, const platform::Materials& materials, SceneCover& cover) {
+    cover.Clear();
+    // ImGui's filled circle is a polygon of kCircleSegments points whose anti-aliased fringe
+    // fades from half a pixel inside the outline: the disc within its inner edge is opaque.
+    constexpr float kInsideCircle = 0.9969173f;  // cos(pi / kCircleSegments)
+    constexpr float kFringeInside = 0.5f;
+    constexpr float kMargin = 0.25f;
+    for (const UiItem& item : layout.items()) {
+        if (item.image == nullptr || item.clipped || item.alpha <= 0.003f) continue;
+        const platform::Image& image = *item.image;
+        if (image.fillMethod != platform::Image::FillMethod::None) continue;
+        const std::string_view name = SpriteName(image.sprite);
+        if ((Colour(ImageColour(image, name, materials), item.alpha) & IM_COL32_A_MASK) != IM_COL32_A_MASK)
+            continue;
+        // As DrawImage draws them: item icons and rings have holes and edges of their own.
+        const bool round = !Contains(name, "ring") && (Contains(name, "circle") || Contains(name, "round"));
+        if (round) {
+            const float radius = std::min(item.rect.size.x, item.rect.size.y) * 0.5f;
+            cover.AddDisc(item.rect.center(), (radius - kFringeInside) * kInsideCircle - kMargin);
+        } else if (name.empty()) {
+            cover.AddBox(item.rect.min, item.rect.max(), Rounding(item), kFringeInside);
+        }
+    }
+}
+
 float UiDrawer::Rounding(const UiItem& item) {
     return std::min(10.0f * item.scale, 0.5f * std::min(item.rect.size.x, item.rect.size.y));
 }
@@ -365,11 +401,7 @@ void UiDrawer::DrawImage(ImDrawList& draw, const UiItem& item, const platform::M
     const platform::Image& image = *item.image;
     const float alpha = item.alpha;
     const std::string_view name = SpriteName(image.sprite);
-    glm::vec4 colour = image.color;
-    // Item icons take the item's own colour unless the designer tinted them.
-    const platform::Material* material =
-        name.empty() ? nullptr : materials.Find("Items/" + std::string(name));
-    if (material != nullptr && colour == glm::vec4(1.0f)) colour = material->color;
+    const glm::vec4 colour = ImageColour(image, name, materials);
     const float fill = std::clamp(std::isnan(image.fillAmount) ? 0.0f : image.fillAmount, 0.0f, 1.0f);
     const float side = std::min(item.rect.size.x, item.rect.size.y);
     const glm::vec2 square = item.rect.center() - glm::vec2(side * 0.5f);
@@ -399,7 +431,7 @@ void UiDrawer::DrawImage(ImDrawList& draw, const UiItem& item, const platform::M
                            ImVec2(item.rect.min.x + item.rect.size.x * fill, item.rect.max().y), colour32,
                            Rounding(item));
     } else if (round) {
-        FillCircle(draw, V(item.rect.center()), side * 0.5f, colour32, 40);
+        FillCircle(draw, V(item.rect.center()), side * 0.5f, colour32, kCircleSegments);
     } else {
         draw.AddRectFilled(V(item.rect.min), V(item.rect.max()), colour32, Rounding(item));
     }

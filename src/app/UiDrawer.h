@@ -21,6 +21,7 @@ class Materials;
 
 namespace app {
 
+class SceneCover;
 class UiLayout;
 class Window;
 struct UiItem;
@@ -66,6 +67,9 @@ public:
     // A warning strip across the top of the window, over the game's UI.
     // A strip across the top of the window; `row` 1 stands below a strip of row 0.
     void DrawBanner(std::string_view text, bool warning = true, int row = 0);
+    // The shapes DrawLayout fills without letting anything under them show: plain boxes and
+    // round pictures at full opacity, each as far as its inside is wholly opaque.
+    static void CollectCover(const UiLayout& layout, const platform::Materials& materials, SceneCover& cover);
     // Renders ImGui's draw data into the current framebuffer.
     void EndFrame();
 
@@ -83,6 +87,8 @@ private:
     ImFont* FontFor(float pixels) const;
     static float Rounding(const UiItem& item);
     static void DrawImage(ImDrawList& draw, const UiItem& item, const platform::Materials& materials);
+    static glm::vec4 ImageColour(const platform::Image& image, std::string_view name,
+                                 const platform::Materials& materials);
     static void DrawSlider(ImDrawList& draw, const UiItem& item);
     void DrawToggle(ImDrawList& draw, const UiItem& item) const;
     void DrawInput(ImDrawList& draw, const UiItem& item, bool focused, double realTime) const;
