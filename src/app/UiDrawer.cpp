@@ -3,11 +3,13 @@
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <epoxy/gl.h>
 #include <imgui.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -113,6 +115,50 @@ void UiDrawer::FillCircle(ImDrawList& draw, ImVec2 centre, float radius, ImU32 c
     FillHalving(out, base, stride, 0, third, count);
     FillHalving(out, base, stride, third, twoThirds, count);
     FillHalving(out, base, stride, twoThirds, count, count);
+}
+
+namespace {
+
+// Turns blending off for the draws that follow in ImGui's list (callback data null), or on again.
+void SetBlending(const ImDrawList*, const ImDrawCmd* command) {
+    if (command->UserCallbackData != nullptr) {
+        glEnable(GL_BLEND);
+    } else {
+        glDisable(GL_BLEND);
+    }
+}
+
+}  // namespace
+
+// A circle at full opacity: its inside written straight, without blending it with what is under
+// it (the same pixels, since it hides that wholly, for less work per pixel on a software
+// rasteriser), and its anti-aliased fringe blended as ImGui does.
+void UiDrawer::FillOpaqueCircle(ImDrawList& draw, ImVec2 centre, float radius, ImU32 colour, int segments) {
+    static int on = 1;
+    draw.AddCallback(SetBlending, nullptr);
+    const int firstIndex = draw.IdxBuffer.Size;
+    const int firstVertex = draw.VtxBuffer.Size;
+    FillCircle(draw, centre, radius, colour, segments);
+    const int indices = draw.IdxBuffer.Size - firstIndex;
+    const int vertices = draw.VtxBuffer.Size - firstVertex;
+    // The inside's triangles come first, then (anti-aliased) the fringe's quads.
+    const bool fringed = vertices % 2 == 0 && indices == 9 * (vertices / 2) - 6;
+    const int fringe = fringed ? indices - 3 * (vertices / 2 - 2) : 0;
+    constexpr int kMostFringe = 6 * 64;
+    if (fringe <= 0 || fringe > kMostFringe ||
+        draw.CmdBuffer.back().ElemCount < static_cast<unsigned>(indices)) {
+        draw.AddCallback(SetBlending, &on);
+        return;
+    }
+    ImDrawIdx kept[kMostFringe];
+    std::memcpy(kept, draw.IdxBuffer.Data + draw.IdxBuffer.Size - fringe, sizeof(ImDrawIdx) * fringe);
+    draw.IdxBuffer.shrink(draw.IdxBuffer.Size - fringe);
+    draw.CmdBuffer.back().ElemCount -= static_cast<unsigned>(fringe);
+    draw._IdxWritePtr = draw.IdxBuffer.Data + draw.IdxBuffer.Size;
+    draw.AddCallback(SetBlending, &on);
+    draw.PrimReserve(fringe, 0);
+    std::memcpy(draw._IdxWritePtr, kept, sizeof(ImDrawIdx) * fringe);
+    draw._IdxWritePtr += fringe;
 }
 
 namespace {
@@ -431,7 +477,11 @@ void UiDrawer::DrawImage(ImDrawList& draw, const UiItem& item, const platform::M
                            ImVec2(item.rect.min.x + item.rect.size.x * fill, item.rect.max().y), colour32,
                            Rounding(item));
     } else if (round) {
-        FillCircle(draw, V(item.rect.center()), side * 0.5f, colour32, kCircleSegments);
+        if ((colour32 & IM_COL32_A_MASK) == IM_COL32_A_MASK) {
+            FillOpaqueCircle(draw, V(item.rect.center()), side * 0.5f, colour32, kCircleSegments);
+        } else {
+            FillCircle(draw, V(item.rect.center()), side * 0.5f, colour32, kCircleSegments);
+        }
     } else {
         draw.AddRectFilled(V(item.rect.min), V(item.rect.max()), colour32, Rounding(item));
     }

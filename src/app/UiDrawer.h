@@ -76,6 +76,10 @@ public:
     // ImDrawList::AddCircleFilled's circle, the same outline and pixels, its inside cut into
     // well-rounded triangles instead of a fan of slivers (cheaper for a software rasteriser).
     static void FillCircle(ImDrawList& draw, ImVec2 centre, float radius, unsigned int colour, int segments);
+    // The same circle at full opacity: its inside drawn without blending (it hides what is under
+    // it anyway), between two ImGui callbacks that turn blending off and on; the fringe after.
+    static void FillOpaqueCircle(ImDrawList& draw, ImVec2 centre, float radius, unsigned int colour,
+                                 int segments);
 
     class Key {
         friend class UiDrawer;
