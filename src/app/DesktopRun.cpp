@@ -21,6 +21,7 @@
 #include "content/AssetFiles.h"
 #include "content/AudioSettings.h"
 #include "content/BattleMap.h"
+#include "content/BattleTriggerTemplate.h"
 #include "content/DataHandlers.h"
 #include "content/SettingsScreen.h"
 #include "core/DebugConsoleManager.h"
@@ -192,8 +193,11 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
             const double milliseconds = Seconds(Clock::now() - start) * 1000.0;
             stats_.Add(milliseconds);
             // The fight is the heaviest picture the game draws: its frames get figures of their own.
-            if (BattleManager::Instance != nullptr && BattleManager::Instance->EnemyIsland != nullptr)
+            if (BattleManager::Instance != nullptr && BattleManager::Instance->EnemyIsland != nullptr) {
                 battleStats_.Add(milliseconds);
+                if (engine.assets().Var<bool>(content::kBattleCloudsShownVariable, false).value())
+                    cloudStats_.Add(milliseconds);
+            }
             if (first) {
                 if (options_.stats) {
                     char line[96];
@@ -239,6 +243,8 @@ int DesktopRun::Run(platform::Services services, const Prepare& prepare) {
         out_ << line << "\n" << FrameStats::Describe(summary) << "\n";
         if (battleStats_.count() > 0)
             out_ << "on an enemy island: " << FrameStats::Describe(battleStats_.Summarize()) << "\n";
+        if (cloudStats_.count() > 0)
+            out_ << "of those under the clouds: " << FrameStats::Describe(cloudStats_.Summarize()) << "\n";
         if (sounds_) {
             char sounds[96];
             std::snprintf(sounds, sizeof sounds,
@@ -332,8 +338,6 @@ void DesktopRun::DrawFrame(double realSeconds) {
         effect != nullptr && effect->isActiveAndEnabled()) {
         grading = {effect->lookupTable, effect->weight()};
     }
-    renderer_->Draw(drawList_, CameraView(pose, glm::vec2(drawable)), drawable, realSeconds, grading);
-
     // Labels keep clear of the player where it is drawn.
     const OwnerController* player = engine.FindObjectOfType<OwnerController>();
     glm::vec3 playerAt(0.0f);
@@ -343,6 +347,11 @@ void DesktopRun::DrawFrame(double realSeconds) {
     }
     layout_.Build(engine, CameraView(pose, points), points, player ? &player->gameObject() : nullptr,
                   playerAt);
+    // The scene is left out where the UI hides it (the clouds closing from both sides).
+    UiDrawer::CollectCover(layout_, platform::Materials::In(engine.assets()), cover_);
+    const SceneCover::Columns open = cover_.OpenColumns(points, drawable);
+    renderer_->Draw(drawList_, CameraView(pose, glm::vec2(drawable)), drawable, realSeconds, grading,
+                    {open.begin, open.end});
     ui_->BeginFrame();
     ui_->DrawLayout(layout_, platform::Materials::In(engine.assets()), focusedInput_.get(), pressed_.get(),
                     mouse_, realSeconds);

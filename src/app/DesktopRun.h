@@ -12,6 +12,7 @@
 #include "app/AssetWatch.h"
 #include "app/DrawList.h"
 #include "app/FrameStats.h"
+#include "app/SceneCover.h"
 #include "app/UiDrawer.h"
 #include "app/UiLayout.h"
 #include "app/Window.h"
@@ -127,8 +128,10 @@ private:
     std::unique_ptr<BackgroundSounds> sounds_;
     DrawList drawList_;
     UiLayout layout_;
+    SceneCover cover_;
     FrameStats stats_;
     FrameStats battleStats_{1};  // the frames while the battle's enemy island stands
+    FrameStats cloudStats_{1};   // of those, the frames under the clouds that carry the army
     std::unique_ptr<platform::Engine> engine_;
     DesktopHaptics* haptics_ = nullptr;  // the engine's, when it rumbles game controllers
 

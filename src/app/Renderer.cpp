@@ -395,7 +395,15 @@ Renderer::~Renderer() {
 }
 
 void Renderer::Draw(const DrawList& list, const CameraView& camera, glm::ivec2 framebuffer, double seconds,
-                    const Grading& grading) {
+                    const Grading& grading, Columns shown) {
+    shown.begin = std::max(shown.begin, 0);
+    shown.end = std::min(shown.end, framebuffer.x);
+    if (shown.begin >= shown.end) return;
+    const bool cut = shown.begin > 0 || shown.end < framebuffer.x;
+    if (cut) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(shown.begin, 0, shown.end - shown.begin, framebuffer.y);
+    }
     const bool graded = grading.weight > 0.0f && grading.lookupTable != nullptr &&
                         grading.lookupTable->valid() && PrepareSceneTarget(framebuffer);
     if (!graded) {
@@ -407,6 +415,7 @@ void Renderer::Draw(const DrawList& list, const CameraView& camera, glm::ivec2 f
         UploadLookupTable(grading.lookupTable);
         ApplyGrading(std::min(grading.weight, 1.0f));
     }
+    if (cut) glDisable(GL_SCISSOR_TEST);
     // The rest of the picture is filled while the caller lays out and builds its UI.
     glFlush();
 }

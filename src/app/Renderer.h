@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,9 +42,20 @@ public:
         float weight = 0.0f;
     };
 
+    // The columns of pixels [begin, end) that the scene is drawn into; the rest of the window is
+    // left as it was, for what covers it (the clouds). Empty: the scene is not drawn at all.
+    struct Columns {
+        int begin = 0;
+        int end = std::numeric_limits<int>::max();
+    };
+
     // `seconds` drives the sea (real time, so it keeps rolling under the pause menu).
     void Draw(const DrawList& list, const CameraView& camera, glm::ivec2 framebuffer, double seconds,
-              const Grading& grading);
+              const Grading& grading, Columns shown);
+    void Draw(const DrawList& list, const CameraView& camera, glm::ivec2 framebuffer, double seconds,
+              const Grading& grading) {
+        Draw(list, camera, framebuffer, seconds, grading, Columns());
+    }
     void Draw(const DrawList& list, const CameraView& camera, glm::ivec2 framebuffer, double seconds) {
         Draw(list, camera, framebuffer, seconds, Grading());
     }

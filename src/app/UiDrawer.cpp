@@ -3,14 +3,17 @@
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <epoxy/gl.h>
 #include <imgui.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <system_error>
 
+#include "app/SceneCover.h"
 #include "app/UiLayout.h"
 #include "app/Window.h"
 #include "platform/GameObject.h"
@@ -22,6 +25,7 @@ namespace app {
 namespace {
 
 constexpr float kPi = 3.14159265f;
+constexpr int kCircleSegments = 40;  // a round picture's outline
 
 ImU32 Colour(const glm::vec4& c, float alpha) {
     return ImGui::ColorConvertFloat4ToU32(ImVec4(std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f),
@@ -111,6 +115,50 @@ void UiDrawer::FillCircle(ImDrawList& draw, ImVec2 centre, float radius, ImU32 c
     FillHalving(out, base, stride, 0, third, count);
     FillHalving(out, base, stride, third, twoThirds, count);
     FillHalving(out, base, stride, twoThirds, count, count);
+}
+
+namespace {
+
+// Turns blending off for the draws that follow in ImGui's list (callback data null), or on again.
+void SetBlending(const ImDrawList*, const ImDrawCmd* command) {
+    if (command->UserCallbackData != nullptr) {
+        glEnable(GL_BLEND);
+    } else {
+        glDisable(GL_BLEND);
+    }
+}
+
+}  // namespace
+
+// A circle at full opacity: its inside written straight, without blending it with what is under
+// it (the same pixels, since it hides that wholly, for less work per pixel on a software
+// rasteriser), and its anti-aliased fringe blended as ImGui does.
+void UiDrawer::FillOpaqueCircle(ImDrawList& draw, ImVec2 centre, float radius, ImU32 colour, int segments) {
+    static int on = 1;
+    draw.AddCallback(SetBlending, nullptr);
+    const int firstIndex = draw.IdxBuffer.Size;
+    const int firstVertex = draw.VtxBuffer.Size;
+    FillCircle(draw, centre, radius, colour, segments);
+    const int indices = draw.IdxBuffer.Size - firstIndex;
+    const int vertices = draw.VtxBuffer.Size - firstVertex;
+    // The inside's triangles come first, then (anti-aliased) the fringe's quads.
+    const bool fringed = vertices % 2 == 0 && indices == 9 * (vertices / 2) - 6;
+    const int fringe = fringed ? indices - 3 * (vertices / 2 - 2) : 0;
+    constexpr int kMostFringe = 6 * 64;
+    if (fringe <= 0 || fringe > kMostFringe ||
+        draw.CmdBuffer.back().ElemCount < static_cast<unsigned>(indices)) {
+        draw.AddCallback(SetBlending, &on);
+        return;
+    }
+    ImDrawIdx kept[kMostFringe];
+    std::memcpy(kept, draw.IdxBuffer.Data + draw.IdxBuffer.Size - fringe, sizeof(ImDrawIdx) * fringe);
+    draw.IdxBuffer.shrink(draw.IdxBuffer.Size - fringe);
+    draw.CmdBuffer.back().ElemCount -= static_cast<unsigned>(fringe);
+    draw._IdxWritePtr = draw.IdxBuffer.Data + draw.IdxBuffer.Size;
+    draw.AddCallback(SetBlending, &on);
+    draw.PrimReserve(fringe, 0);
+    std::memcpy(draw._IdxWritePtr, kept, sizeof(ImDrawIdx) * fringe);
+    draw._IdxWritePtr += fringe;
 }
 
 namespace {
@@ -357,6 +405,40 @@ void UiDrawer::DrawLayout(const UiLayout& layout, const platform::Materials& mat
     }
 }
 
+glm::vec4 UiDrawer::ImageColour(const platform::Image& image, std::string_view name,
+                                const platform::Materials& materials) {
+    // Item icons take the item's own colour unless the designer tinted them.
+    const platform::Material* material =
+        name.empty() ? nullptr : materials.Find("Items/" + std::string(name));
+    if (material != nullptr && image.color == glm::vec4(1.0f)) return material->color;
+    return image.color;
+}
+
+void UiDrawer::CollectCover(const UiLayout& layout, const platform::Materials& materials, SceneCover& cover) {
+    cover.Clear();
+    // ImGui's filled circle is a polygon of kCircleSegments points whose anti-aliased fringe
+    // fades from half a pixel inside the outline: the disc within its inner edge is opaque.
+    constexpr float kInsideCircle = 0.9969173f;  // cos(pi / kCircleSegments)
+    constexpr float kFringeInside = 0.5f;
+    constexpr float kMargin = 0.25f;
+    for (const UiItem& item : layout.items()) {
+        if (item.image == nullptr || item.clipped || item.alpha <= 0.003f) continue;
+        const platform::Image& image = *item.image;
+        if (image.fillMethod != platform::Image::FillMethod::None) continue;
+        const std::string_view name = SpriteName(image.sprite);
+        if ((Colour(ImageColour(image, name, materials), item.alpha) & IM_COL32_A_MASK) != IM_COL32_A_MASK)
+            continue;
+        // As DrawImage draws them: item icons and rings have holes and edges of their own.
+        const bool round = !Contains(name, "ring") && (Contains(name, "circle") || Contains(name, "round"));
+        if (round) {
+            const float radius = std::min(item.rect.size.x, item.rect.size.y) * 0.5f;
+            cover.AddDisc(item.rect.center(), (radius - kFringeInside) * kInsideCircle - kMargin);
+        } else if (name.empty()) {
+            cover.AddBox(item.rect.min, item.rect.max(), Rounding(item), kFringeInside);
+        }
+    }
+}
+
 float UiDrawer::Rounding(const UiItem& item) {
     return std::min(10.0f * item.scale, 0.5f * std::min(item.rect.size.x, item.rect.size.y));
 }
@@ -365,11 +447,7 @@ void UiDrawer::DrawImage(ImDrawList& draw, const UiItem& item, const platform::M
     const platform::Image& image = *item.image;
     const float alpha = item.alpha;
     const std::string_view name = SpriteName(image.sprite);
-    glm::vec4 colour = image.color;
-    // Item icons take the item's own colour unless the designer tinted them.
-    const platform::Material* material =
-        name.empty() ? nullptr : materials.Find("Items/" + std::string(name));
-    if (material != nullptr && colour == glm::vec4(1.0f)) colour = material->color;
+    const glm::vec4 colour = ImageColour(image, name, materials);
     const float fill = std::clamp(std::isnan(image.fillAmount) ? 0.0f : image.fillAmount, 0.0f, 1.0f);
     const float side = std::min(item.rect.size.x, item.rect.size.y);
     const glm::vec2 square = item.rect.center() - glm::vec2(side * 0.5f);
@@ -399,7 +477,11 @@ void UiDrawer::DrawImage(ImDrawList& draw, const UiItem& item, const platform::M
                            ImVec2(item.rect.min.x + item.rect.size.x * fill, item.rect.max().y), colour32,
                            Rounding(item));
     } else if (round) {
-        FillCircle(draw, V(item.rect.center()), side * 0.5f, colour32, 40);
+        if ((colour32 & IM_COL32_A_MASK) == IM_COL32_A_MASK) {
+            FillOpaqueCircle(draw, V(item.rect.center()), side * 0.5f, colour32, kCircleSegments);
+        } else {
+            FillCircle(draw, V(item.rect.center()), side * 0.5f, colour32, kCircleSegments);
+        }
     } else {
         draw.AddRectFilled(V(item.rect.min), V(item.rect.max()), colour32, Rounding(item));
     }

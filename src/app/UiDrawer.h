@@ -21,6 +21,7 @@ class Materials;
 
 namespace app {
 
+class SceneCover;
 class UiLayout;
 class Window;
 struct UiItem;
@@ -66,12 +67,19 @@ public:
     // A warning strip across the top of the window, over the game's UI.
     // A strip across the top of the window; `row` 1 stands below a strip of row 0.
     void DrawBanner(std::string_view text, bool warning = true, int row = 0);
+    // The shapes DrawLayout fills without letting anything under them show: plain boxes and
+    // round pictures at full opacity, each as far as its inside is wholly opaque.
+    static void CollectCover(const UiLayout& layout, const platform::Materials& materials, SceneCover& cover);
     // Renders ImGui's draw data into the current framebuffer.
     void EndFrame();
 
     // ImDrawList::AddCircleFilled's circle, the same outline and pixels, its inside cut into
     // well-rounded triangles instead of a fan of slivers (cheaper for a software rasteriser).
     static void FillCircle(ImDrawList& draw, ImVec2 centre, float radius, unsigned int colour, int segments);
+    // The same circle at full opacity: its inside drawn without blending (it hides what is under
+    // it anyway), between two ImGui callbacks that turn blending off and on; the fringe after.
+    static void FillOpaqueCircle(ImDrawList& draw, ImVec2 centre, float radius, unsigned int colour,
+                                 int segments);
 
     class Key {
         friend class UiDrawer;
@@ -83,6 +91,8 @@ private:
     ImFont* FontFor(float pixels) const;
     static float Rounding(const UiItem& item);
     static void DrawImage(ImDrawList& draw, const UiItem& item, const platform::Materials& materials);
+    static glm::vec4 ImageColour(const platform::Image& image, std::string_view name,
+                                 const platform::Materials& materials);
     static void DrawSlider(ImDrawList& draw, const UiItem& item);
     void DrawToggle(ImDrawList& draw, const UiItem& item) const;
     void DrawInput(ImDrawList& draw, const UiItem& item, bool focused, double realTime) const;

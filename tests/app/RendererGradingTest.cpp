@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <epoxy/gl.h>
 #include "ScopedEnv.h"
+
 #include "app/CameraView.h"
 #include "app/DrawList.h"
 #include "app/Renderer.h"
@@ -53,15 +55,22 @@ protected:
         window.reset();
     }
 
-    Pixels Draw(std::shared_ptr<const platform::ColorLookupTable> table, float weight) {
+    Pixels Draw(std::shared_ptr<const platform::ColorLookupTable> table, float weight,
+                Renderer::Columns shown = Renderer::Columns()) {
         const glm::ivec2 drawable = window->drawableSize();
         platform::CameraPose pose;
         pose.position = {0.0f, 8.0f, -10.0f};
         pose.rotation = platform::LookRotation(-pose.position);
         pose.fieldOfView = 45.0f;
         renderer->Draw(list, app::CameraView(pose, glm::vec2(drawable)), drawable, 0.0,
-                       Renderer::Grading{std::move(table), weight});
+                       Renderer::Grading{std::move(table), weight}, shown);
         return Renderer::ReadPixels(drawable);
+    }
+    // Fills the window with one colour, as whatever was there before the scene.
+    static void Paint(glm::ivec2 size) {
+        glViewport(0, 0, size.x, size.y);
+        glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
     }
     // The biggest difference of one channel between the two pictures.
     static int MostApart(const Pixels& a, const Pixels& b) {
@@ -93,6 +102,42 @@ TEST_F(RendererGradingTest, ThePictureChangesOnlyWhileTheWeightIsAboveZero) {
 
     EXPECT_EQ(Draw(invert, 0.0f), plain) << "and back at 0 the picture is the plain one again";
     EXPECT_GT(MostApart(plain, inverted), 100);
+}
+
+// The scene drawn into some columns only (the rest hidden under the clouds): those columns are
+// the whole scene's, the others keep what was there, and nothing of the cut stays for the next
+// frame's picture; graded or not.
+TEST_F(RendererGradingTest, ColumnsLeftOutKeepWhatWasThereAndTheRestIsTheWholeScene) {
+    const auto invert = platform::ColorLookupTable::Make(16, [](const glm::vec3& c) { return 1.0f - c; });
+    const glm::ivec2 drawable = window->drawableSize();
+    const int begin = drawable.x / 4;
+    const int end = drawable.x * 3 / 4;
+    for (const float weight : {0.0f, 1.0f}) {
+        SCOPED_TRACE(weight);
+        const Pixels whole = Draw(invert, weight);
+        Paint(drawable);
+        const Pixels cut = Draw(invert, weight, {begin, end});
+        ASSERT_EQ(cut.size(), whole.size());
+        int inside = 0, outside = 0;
+        for (int y = 0; y < drawable.y; ++y) {
+            for (int x = 0; x < drawable.x; ++x) {
+                const std::size_t at = 3 * (static_cast<std::size_t>(y) * drawable.x + x);
+                const bool shown = x >= begin && x < end;
+                const bool same =
+                    cut[at] == whole[at] && cut[at + 1] == whole[at + 1] && cut[at + 2] == whole[at + 2];
+                const bool painted = cut[at] == 255 && cut[at + 1] == 0 && cut[at + 2] == 255;
+                inside += shown && !same;
+                outside += !shown && !painted;
+            }
+        }
+        EXPECT_EQ(inside, 0) << "pixels of the columns shown that differ from the whole scene";
+        EXPECT_EQ(outside, 0) << "pixels of the columns left out that were drawn over";
+
+        Paint(drawable);
+        const Pixels before = Renderer::ReadPixels(drawable);
+        EXPECT_EQ(Draw(invert, weight, {begin, begin}), before) << "no column shown: the scene is not drawn";
+        EXPECT_EQ(Draw(invert, weight), whole) << "the next whole picture is whole";
+    }
 }
 
 }  // namespace

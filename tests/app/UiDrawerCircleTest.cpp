@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "app/UiDrawer.h"
 
@@ -120,5 +121,46 @@ TEST_P(CircleFillTest, CoversWhatImGuisFanCoversWithTheSameVerticesAndFringe) {
 
 INSTANTIATE_TEST_SUITE_P(AntiAliasedOrNotAndRoundness, CircleFillTest,
                          ::testing::Combine(::testing::Bool(), ::testing::Values(4, 5, 12, 40, 64)));
+
+// An opaque circle: the same triangles over the same vertices, its inside in a draw between a
+// callback that turns blending off and one that turns it on again, the fringe in the draw after.
+TEST_P(CircleFillTest, AnOpaqueCircleDrawsItsInsideUnblendedAndTheSameTriangles) {
+    const Drawn plain = Draw(true);
+    ImDrawList& draw = *ImGui::GetForegroundDrawList();
+    const int firstCommand = draw.CmdBuffer.Size;
+    const int firstIndex = draw.IdxBuffer.Size;
+    const int firstVertex = draw.VtxBuffer.Size;
+    app::UiDrawer::FillOpaqueCircle(draw, ImVec2(200, 190), 150.0f, IM_COL32(240, 245, 255, 255),
+                                    std::get<1>(GetParam()));
+    ASSERT_EQ(draw.VtxBuffer.Size - firstVertex, plain.vertices.Size);
+    ASSERT_EQ(draw.IdxBuffer.Size - firstIndex, plain.indices.Size);
+    // The same triangles, in the same order, over the same vertices.
+    for (int i = 0; i < plain.indices.Size; ++i)
+        EXPECT_EQ(draw.IdxBuffer[firstIndex + i] - draw.IdxBuffer[firstIndex], plain.indices[i]) << i;
+
+    // The commands after what was drawn before: [blending off] [inside] [blending on] [fringe].
+    std::vector<const ImDrawCmd*> commands;
+    for (int i = firstCommand - 1; i < draw.CmdBuffer.Size; ++i) {
+        const ImDrawCmd& c = draw.CmdBuffer[i];
+        if (c.UserCallback == nullptr && commands.empty()) continue;  // the plain circle's
+        if (c.UserCallback != nullptr || c.ElemCount > 0) commands.push_back(&c);
+    }
+    const bool antiAliased = std::get<0>(GetParam());
+    const int outline = antiAliased ? plain.vertices.Size / 2 : plain.vertices.Size;
+    const unsigned fill = 3u * static_cast<unsigned>(outline - 2);
+    ASSERT_GE(commands.size(), 3u);
+    EXPECT_NE(commands[0]->UserCallback, nullptr);
+    EXPECT_EQ(commands[0]->UserCallbackData, nullptr) << "off";
+    EXPECT_EQ(commands[1]->UserCallback, nullptr);
+    EXPECT_EQ(commands[1]->ElemCount, fill);
+    EXPECT_NE(commands[2]->UserCallback, nullptr);
+    EXPECT_NE(commands[2]->UserCallbackData, nullptr) << "on";
+    if (antiAliased) {
+        ASSERT_EQ(commands.size(), 4u);
+        EXPECT_EQ(commands[3]->ElemCount, static_cast<unsigned>(plain.indices.Size) - fill);
+    } else {
+        EXPECT_EQ(commands.size(), 3u) << "no fringe: nothing after";
+    }
+}
 
 }  // namespace
