@@ -771,13 +771,13 @@ bool Reader::ReadCheck() {
 }
 
 Reader::Event Reader::Next() {
-    const std::size_t start = at_;
     const Event event = NextRecord();
     if (event != Event::Error || !short_ || !cutAt_.empty()) return event;
     // The file ends inside this record: a run that died, a short write or a full disk. What came
     // before it is whole and replays; the partial record is dropped.
-    cutAt_ = error_;
-    cutOffset_ = start;
+    const std::string prefix = file_ + ": ";
+    cutAt_ = error_.starts_with(prefix) ? error_.substr(prefix.size()) : error_;
+    cutOffset_ = recordStart_;
     error_.clear();
     idleLeft_ = 0;
     at_ = bytes_.size();
@@ -795,6 +795,7 @@ Reader::Event Reader::NextRecord() {
     for (;;) {
         if (at_ >= bytes_.size()) return Event::Eof;
         const std::size_t start = at_;
+        recordStart_ = start;
         const auto tag = static_cast<Tag>(bytes_[at_++]);
         switch (tag) {
             case Tag::Idle: {

@@ -233,6 +233,7 @@ private:
     bool short_ = false;
     std::string cutAt_;
     std::size_t cutOffset_ = 0;
+    std::size_t recordStart_ = 0;
     FrameInput frame_;
     std::int64_t pointerUnits_[2] = {0, 0};
     std::uint64_t idleLeft_ = 0;
