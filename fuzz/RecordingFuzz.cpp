@@ -1,6 +1,7 @@
 // A recording given to --replay: whatever its bytes, reading it ends in a clear verdict (sound,
 // or the offset and reason of its first problem), and a file found sound reads through to its
-// end mark or to where it stops, frame by frame, with every name it refers to defined.
+// end mark or to where it stops (between records, or cut inside one), frame by frame, with every
+// name it refers to defined.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case app::recording::Reader::Event::Error:
                 Fail("a sound file that does not read through");
             case app::recording::Reader::Event::End:
+                return 0;
             case app::recording::Reader::Event::Eof:
+                // A file cut inside a record stops at that record's start, within the file.
+                if (!reader.cut().empty() && reader.cutOffset() >= bytes.size())
+                    Fail("a cut placed beyond the file");
+                if (reader.Next() != app::recording::Reader::Event::Eof) Fail("a record after the cut");
                 return 0;
             case app::recording::Reader::Event::Check:
                 for (const auto& part : reader.checkpoint().parts)

@@ -32,6 +32,7 @@
 #include "platform/Random.h"
 #include "platform/SqliteKeyValueStore.h"
 #include "platform/Time.h"
+#include "platform/UtcStamp.h"
 
 namespace app {
 
@@ -160,10 +161,33 @@ int CheckAssets(const std::filesystem::path& dir, std::ostream& out, std::ostrea
     return 0;
 }
 
+// `--record`: the recorder of a run about to start, its start time taken now. False, said, when
+// the file cannot be made; no recorder and true when none is asked for.
+bool StartRecording(RunOptions& options, const platform::Services& services,
+                    std::unique_ptr<Recorder>& recorder, std::ostream& err) {
+    if (options.record.empty()) return true;
+    std::string error;
+    options.utcStamp = platform::UtcStampNow();
+    recorder = Recorder::Start(options.record, CaptureHeader(services, options), error);
+    if (!recorder) err << "isleforge: --record: cannot write the recording: " << error << "\n";
+    return recorder != nullptr;
+}
+
+// After a start that went well: the recording takes the place of the file named.
+int RecordingStarted(Recorder* recorder, std::ostream& err) {
+    if (recorder == nullptr) return 0;
+    std::string error;
+    if (recorder->Started(error)) return 0;
+    err << "isleforge: --record: cannot write the recording: " << error << "\n";
+    return 1;
+}
+
 // The recording's end mark, and one line saying what it holds.
 int FinishRecording(Recorder& recorder, const std::string& file, std::ostream& out, std::ostream& err,
                     int code) {
     std::string error;
+    // A run that never started leaves the file named as it was, and has said why it did not start.
+    if (!recorder.started()) return code != 0 ? code : 1;
     if (!recorder.Finish(error)) {
         err << "isleforge: --record: the recording is incomplete: " << error << "\n";
         return code != 0 ? code : 1;
@@ -241,17 +265,10 @@ int Run(const RunOptions& givenOptions, const DesktopOptions& desktop, const Pla
             // A desktop game is a new game each time unless a seed is asked for.
             if (!seedGiven)
                 services.random = std::make_unique<platform::Random>(platform::Random::SeedFromClock());
-            if (!current.record.empty()) {
-                std::string error;
-                current.utcStamp = UtcStampNow();
-                recorder = Recorder::Start(current.record, CaptureHeader(services, current), error);
-                if (!recorder) {
-                    err << "isleforge: --record: cannot write the recording: " << error << "\n";
-                    return 1;
-                }
-            }
+            if (!StartRecording(current, services, recorder, err)) return 1;
             code = run.Run(std::move(services), [&](platform::Engine& engine) {
-                const int prepared = Prepare(engine, current, err);
+                int prepared = Prepare(engine, current, err);
+                if (prepared == 0) prepared = RecordingStarted(recorder.get(), err);
                 if (prepared == 0 && play.autoplay) engine.System<AutoPlayer>();
                 return prepared;
             });
@@ -291,7 +308,7 @@ int RunReplay(const RunOptions& options, DesktopOptions desktop, std::ostream& o
             return Prepare(engine, session.runOptions(), err);
         });
     }
-    session.Summarise(out);
+    if (code == 0) session.Summarise(out);
     return StoppedBySignal(code != 0 ? code : session.result.code, err);
 }
 
@@ -309,21 +326,14 @@ int RunHeadlessGame(platform::Services services, const RunOptions& givenOptions,
                     std::ostream& out, std::ostream& err) {
     RunOptions options = givenOptions;
     std::unique_ptr<Recorder> recorder;
-    if (!options.record.empty()) {
-        std::string error;
-        options.utcStamp = UtcStampNow();
-        recorder = Recorder::Start(options.record, CaptureHeader(services, options), error);
-        if (!recorder) {
-            err << "isleforge: --record: cannot write the recording: " << error << "\n";
-            return 1;
-        }
-    }
+    if (!StartRecording(options, services, recorder, err)) return 1;
     int failedFlushes = 0;
     services.store = std::make_unique<SaveWatch>(std::move(services.store), failedFlushes);
     int code = 0;
     {
         platform::Engine engine(std::move(services));
         if (const int prepared = Prepare(engine, options, err); prepared != 0) return prepared;
+        if (const int started = RecordingStarted(recorder.get(), err); started != 0) return started;
         if (play.autoplay) engine.System<AutoPlayer>();
         PlayReport* report = play.wantsReport() ? &engine.System<PlayReport>() : nullptr;
         // An arena run ends as soon as one side has nobody left standing.

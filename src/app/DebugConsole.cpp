@@ -77,7 +77,7 @@ void Messages(platform::Engine& engine) {
 
 // A battle on any island of the current chapter, beaten or not, without the battle trigger: for
 // trying out the chapters' islands.
-void Battles() {
+void Battles(bool actions) {
     BattleManager* battle = BattleManager::Instance;
     if (battle == nullptr || battle->battleMapController == nullptr ||
         battle->chapterDataHandler == nullptr) {
@@ -92,6 +92,11 @@ void Battles() {
     }
     if (battle->isTargetSelected || battle->BattleRunning()) {
         ImGui::Text("chapter %d: a battle is on", chapter);
+        return;
+    }
+    // A replay's battles are the recording's: the console shows the chapter and starts none.
+    if (!actions) {
+        ImGui::Text("chapter %d (a replay: battles come from the recording)", chapter);
         return;
     }
     ImGui::Text("chapter %d:", chapter);
@@ -120,14 +125,14 @@ bool DebugConsole::StartBattle(std::size_t island) {
     return true;
 }
 
-bool DebugConsole::Draw(platform::Engine& engine, const FrameStats& stats, bool* reload) {
+bool DebugConsole::Draw(platform::Engine& engine, const FrameStats& stats, bool* reload, bool actions) {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowPos(ImVec2(display.x - 12.0f, 12.0f), ImGuiCond_Appearing, ImVec2(1.0f, 0.0f));
     ImGui::SetNextWindowSize(ImVec2(420.0f, std::min(560.0f, display.y - 24.0f)), ImGuiCond_Appearing);
     ImGui::SetNextWindowBgAlpha(0.85f);
     bool open = true;
     if (ImGui::Begin("Debug console", &open)) {
-        if (reload != nullptr && ImGui::Button("Reload the designer files (F5)")) *reload = true;
+        if (actions && reload != nullptr && ImGui::Button("Reload the designer files (F5)")) *reload = true;
         const FrameStats::Summary summary = stats.Summarize();
         const auto& recent = stats.recent();
         ImGui::Text("frame %.2f ms", recent.empty() ? 0.0 : static_cast<double>(recent.back()));
@@ -140,7 +145,7 @@ bool DebugConsole::Draw(platform::Engine& engine, const FrameStats& stats, bool*
         }
         ImGui::Text("game time %.1f s, %llu frames", engine.time().time,
                     static_cast<unsigned long long>(engine.time().frameCount));
-        if (ImGui::CollapsingHeader("Battle", ImGuiTreeNodeFlags_DefaultOpen)) Battles();
+        if (ImGui::CollapsingHeader("Battle", ImGuiTreeNodeFlags_DefaultOpen)) Battles(actions);
         if (ImGui::CollapsingHeader("Messages", ImGuiTreeNodeFlags_DefaultOpen)) Messages(engine);
         if (ImGui::CollapsingHeader("Analytics", ImGuiTreeNodeFlags_DefaultOpen)) Events(engine);
         if (ImGui::CollapsingHeader("Haptics", ImGuiTreeNodeFlags_DefaultOpen)) Pulses(engine);

@@ -375,7 +375,8 @@ void DesktopRun::DrawFrame(double realSeconds) {
     platform::GameObject* overlay = manager ? manager->canvas : nullptr;
     const bool overlayShown = overlay != nullptr && overlay->activeInHierarchy();
     bool reload = false;
-    if ((overlayShown || appConsole_) && !DebugConsole::Draw(engine, stats_, &reload)) {
+    if ((overlayShown || appConsole_) &&
+        !DebugConsole::Draw(engine, stats_, &reload, options_.replay == nullptr)) {
         appConsole_ = false;
         if (overlayShown) {
             const platform::Handle<platform::GameObject> target(overlay);
@@ -528,7 +529,8 @@ void DesktopRun::HandleEvent(const SDL_Event& event) {
             break;
         }
         case SDL_MOUSEWHEEL:
-            if (menuOpen_ || ui_->wantsMouse()) break;
+            // A replay's lists scroll as the recording's did, not by the wheel.
+            if (menuOpen_ || ui_->wantsMouse() || options_.replay != nullptr) break;
             if (platform::ScrollArea* found = ScrollAreaAt(mouse_)) {
                 const platform::Handle<platform::ScrollArea> area(found);
                 const float notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED
@@ -680,7 +682,8 @@ void DesktopRun::UpdateKeys() {
 
 void DesktopRun::ToggleConsole() {
     DebugConsoleManager* manager = engine_->FindObjectOfType<DebugConsoleManager>();
-    if (manager == nullptr || manager->canvas == nullptr) {
+    // A replay shows the window's own console, which touches no object of the scene.
+    if (manager == nullptr || manager->canvas == nullptr || options_.replay != nullptr) {
         appConsole_ = !appConsole_;
         return;
     }

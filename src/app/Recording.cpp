@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace app::recording {
@@ -21,6 +23,8 @@ enum FrameFlag : std::uint8_t {
     kActions = 64,
 };
 constexpr std::uint8_t kKnownFlags = 127;
+// The grid of a window's steps, in microseconds.
+constexpr std::int64_t kStepUnitMicros = 100;
 
 // The stick's pointer is written in 1/64 px from the stick's centre: a mouse moves it by whole
 // pixels and the automatic player by a grid of its own, so a frame's change is a small number.
@@ -56,8 +60,14 @@ void PutVarint(std::string& out, std::uint64_t value) {
     }
     out.push_back(static_cast<char>(value));
 }
+std::uint64_t Zigzag(std::int64_t value) {
+    return (static_cast<std::uint64_t>(value) << 1) ^ static_cast<std::uint64_t>(value >> 63);
+}
+std::int64_t Unzigzag(std::uint64_t raw) {
+    return static_cast<std::int64_t>(raw >> 1) ^ -static_cast<std::int64_t>(raw & 1);
+}
 void PutSigned(std::string& out, std::int64_t value) {
-    PutVarint(out, (static_cast<std::uint64_t>(value) << 1) ^ static_cast<std::uint64_t>(value >> 63));
+    PutVarint(out, Zigzag(value));
 }
 void PutText(std::string& out, std::string_view text) {
     PutVarint(out, text.size());
@@ -70,31 +80,53 @@ void PutRaw(std::string& out, const T& value) {
     out.append(bytes, sizeof(T));
 }
 
-// Step codes: 0 the default step, 1 eight raw bytes follow, n >= 2 is n - 2 microseconds.
-void PutStep(std::string& out, double step) {
+// A step in whole microseconds, or -1 when it is none (or out of the format's range).
+std::int64_t WholeMicros(double step) {
+    const double micros = step * 1e6;
+    if (!(micros >= 0.0 && micros < 1e12)) return -1;
+    const std::int64_t whole = std::llround(micros);
+    return SameBits(static_cast<double>(whole) / 1e6, step) ? whole : -1;
+}
+// What a change of step is counted from: the previous step on the grid of the window's steps
+// (1/60 s counts as 16.7 ms), so the step after one of exactly the frame period is a change too.
+std::int64_t BaseMicros(double previous) {
+    const double units = previous * (1e6 / static_cast<double>(kStepUnitMicros));
+    return units >= 0.0 && units < 1e10 ? std::llround(units) * kStepUnitMicros : 0;
+}
+
+// Step codes: 0 the default step, 1 eight raw bytes follow, 2 a varint of whole microseconds
+// follows, n >= 3 is the previous step plus (n - 3, zigzagged) tenths of a millisecond: a
+// window's quantized steps, which move by a few tenths from frame to frame, in one byte.
+// Before version 3, n >= 2 was n - 2 whole microseconds.
+void PutStep(std::string& out, double step, double previous, std::uint32_t format) {
     if (SameBits(step, kDefaultStep)) {
         PutVarint(out, 0);
         return;
     }
-    const double micros = step * 1e6;
-    if (micros >= 0.0 && micros < 1e12) {
-        const auto whole = static_cast<std::uint64_t>(std::llround(micros));
-        if (SameBits(static_cast<double>(whole) / 1e6, step)) {
-            PutVarint(out, whole + 2);
-            return;
-        }
+    const std::int64_t micros = WholeMicros(step);
+    if (micros < 0) {
+        PutVarint(out, 1);
+        PutRaw(out, step);
+        return;
     }
-    PutVarint(out, 1);
-    PutRaw(out, step);
+    if (format < 3) {
+        PutVarint(out, static_cast<std::uint64_t>(micros) + 2);
+        return;
+    }
+    const std::int64_t change = micros - BaseMicros(previous);
+    if (change % kStepUnitMicros == 0) {
+        PutVarint(out, Zigzag(change / kStepUnitMicros) + 3);
+        return;
+    }
+    PutVarint(out, 2);
+    PutVarint(out, static_cast<std::uint64_t>(micros));
 }
 
 // The pointer's axis: an even code is twice the zigzagged change of its units, 1 four raw bytes.
 void PutAxis(std::string& out, float pointer, float centre, std::int64_t& lastUnits) {
     const std::int64_t units = PointerUnits(pointer, centre);
     if (SameBits(FromUnits(centre, units), pointer)) {
-        const std::int64_t change = units - lastUnits;
-        PutVarint(out, ((static_cast<std::uint64_t>(change) << 1) ^ static_cast<std::uint64_t>(change >> 63))
-                           << 1);
+        PutVarint(out, Zigzag(units - lastUnits) << 1);
     } else {
         PutVarint(out, 1);
         PutRaw(out, pointer);
@@ -242,9 +274,31 @@ std::vector<Field> FieldsOf(std::string_view text) {
     return fields;
 }
 
+std::uint32_t FingerprintOf(const std::filesystem::path& dir) {
+    std::vector<std::pair<std::string, std::filesystem::path>> files;
+    std::error_code code;
+    for (std::filesystem::recursive_directory_iterator it(dir, code), end; !code && it != end;
+         it.increment(code)) {
+        if (it->is_regular_file(code))
+            files.emplace_back(it->path().lexically_relative(dir).generic_string(), it->path());
+    }
+    std::sort(files.begin(), files.end());
+    std::string sums;
+    for (const auto& file : files) {
+        std::ifstream in(file.second, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        sums += file.first;
+        sums.push_back('\0');
+        PutRaw(sums, Hash(bytes));
+    }
+    return Hash(sums);
+}
+
 double QuantizedStep(double measured, double period, double& carry) {
     const double wanted = measured + carry;
-    double step = std::abs(wanted - period) <= 0.001 ? period : std::round(wanted * 1e6) / 1e6;
+    double step = std::abs(wanted - period) <= 0.001
+                      ? period
+                      : std::round(wanted * (1e6 / kStepUnitMicros)) / (1e6 / kStepUnitMicros);
     if (!(step >= 0.0)) step = 0.0;
     carry = wanted - step;
     return step;
@@ -252,18 +306,22 @@ double QuantizedStep(double measured, double period, double& carry) {
 
 // --- Writer -----------------------------------------------------------------------------------
 
-std::unique_ptr<Writer> Writer::Create(const std::string& path, const Header& header, std::string& error) {
+std::unique_ptr<Writer> Writer::Create(const std::string& path, const Header& header, std::string& error,
+                                       std::uint32_t format) {
     std::unique_ptr<Writer> writer(new Writer());
+    writer->format_ = std::clamp(format, kOldestFormatVersion, kFormatVersion);
     writer->path_ = path;
-    writer->file_ = std::fopen(path.c_str(), "wb");
+    writer->partial_ = path + ".partial";
+    writer->file_ = std::fopen(writer->partial_.c_str(), "wb");
     if (writer->file_ == nullptr) {
-        error = path + ": " + std::strerror(errno);
+        error = writer->partial_ + ": " + std::strerror(errno);
         return nullptr;
     }
     std::string& out = writer->buffer_;
     out.append(kMagic);
-    PutVarint(out, kFormatVersion);
+    PutVarint(out, writer->format_);
     PutText(out, header.version);
+    if (writer->format_ >= 3) PutRaw(out, header.assets);
     PutVarint(out, header.seed);
     PutText(out, header.scene);
     PutText(out, header.deviceId);
@@ -294,6 +352,21 @@ Writer::~Writer() {
         Flush();
         std::fclose(file_);
     }
+    // A run that never started leaves the file it would have replaced as it was.
+    if (!committed_) std::remove(partial_.c_str());
+}
+
+bool Writer::Commit() {
+    if (committed_) return ok();
+    Flush();
+    if (!ok()) return false;
+    // The open file keeps its place on disk across the rename: the writes go on into it.
+    if (std::rename(partial_.c_str(), path_.c_str()) != 0) {
+        error_ = path_ + ": " + std::strerror(errno);
+        return false;
+    }
+    committed_ = true;
+    return true;
 }
 
 std::uint32_t Writer::NameId(const std::string& name) {
@@ -316,7 +389,7 @@ void Writer::FlushIdle() {
 void Writer::Flush() {
     if (file_ == nullptr || buffer_.empty() || !ok()) return;
     if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size() || std::fflush(file_) != 0) {
-        error_ = path_ + ": " + std::strerror(errno);
+        error_ = (committed_ ? path_ : partial_) + ": " + std::strerror(errno);
         return;
     }
     written_ += buffer_.size();
@@ -357,7 +430,7 @@ void Writer::AddFrame(const FrameInput& frame) {
     FlushIdle();
     buffer_.push_back(static_cast<char>(Tag::Frame));
     buffer_.push_back(static_cast<char>(flags));
-    if (flags & kStep) PutStep(buffer_, frame.step);
+    if (flags & kStep) PutStep(buffer_, frame.step, last_.step, format_);
     if (flags & kCentre) {
         PutRaw(buffer_, frame.centre.x);
         PutRaw(buffer_, frame.centre.y);
@@ -444,7 +517,7 @@ void Writer::End(std::uint64_t frames) {
     FlushIdle();
     buffer_.push_back(static_cast<char>(Tag::End));
     PutVarint(buffer_, frames);
-    Flush();
+    Commit();
 }
 
 // --- Reader -----------------------------------------------------------------------------------
@@ -457,8 +530,13 @@ bool Reader::Fail(std::size_t at, std::string_view what, std::string_view reason
     return false;
 }
 
+bool Reader::Short(std::size_t at, std::string_view what, std::string_view reason) {
+    if (error_.empty()) short_ = true;
+    return Fail(at, what, reason);
+}
+
 bool Reader::Byte(std::uint8_t& out, std::string_view what) {
-    if (at_ >= bytes_.size()) return Fail(at_, what, "the file ends here");
+    if (at_ >= bytes_.size()) return Short(at_, what, "the file ends here");
     out = static_cast<std::uint8_t>(bytes_[at_++]);
     return true;
 }
@@ -467,7 +545,7 @@ bool Reader::Varint(std::uint64_t& out, std::string_view what) {
     const std::size_t start = at_;
     out = 0;
     for (int shift = 0; shift < 64; shift += 7) {
-        if (at_ >= bytes_.size()) return Fail(start, what, "the file ends inside a number");
+        if (at_ >= bytes_.size()) return Short(start, what, "the file ends inside a number");
         const auto byte = static_cast<std::uint8_t>(bytes_[at_++]);
         if (shift == 63 && (byte & 0x7E) != 0) return Fail(start, what, "a number beyond 64 bits");
         out |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
@@ -479,7 +557,7 @@ bool Reader::Varint(std::uint64_t& out, std::string_view what) {
 bool Reader::Signed(std::int64_t& out, std::string_view what) {
     std::uint64_t raw = 0;
     if (!Varint(raw, what)) return false;
-    out = static_cast<std::int64_t>(raw >> 1) ^ -static_cast<std::int64_t>(raw & 1);
+    out = Unzigzag(raw);
     return true;
 }
 
@@ -487,14 +565,14 @@ bool Reader::Text(std::string& out, std::string_view what) {
     const std::size_t start = at_;
     std::uint64_t size = 0;
     if (!Varint(size, what)) return false;
-    if (size > bytes_.size() - at_) return Fail(start, what, "a text longer than the rest of the file");
+    if (size > bytes_.size() - at_) return Short(start, what, "a text longer than the rest of the file");
     out.assign(bytes_, at_, static_cast<std::size_t>(size));
     at_ += static_cast<std::size_t>(size);
     return true;
 }
 
 bool Reader::Raw(void* out, std::size_t size, std::string_view what) {
-    if (size > bytes_.size() - at_) return Fail(at_, what, "the file ends here");
+    if (size > bytes_.size() - at_) return Short(at_, what, "the file ends here");
     std::memcpy(out, bytes_.data() + at_, size);
     at_ += size;
     return true;
@@ -522,8 +600,10 @@ bool Reader::ReadHeader(Header& header) {
     }
     version_ = static_cast<std::uint32_t>(version);
     std::uint64_t count = 0;
-    if (!Text(header.version, "build version") || !Varint(header.seed, "seed") ||
-        !Text(header.scene, "scene") || !Text(header.deviceId, "device id") ||
+    header.assets = 0;
+    if (!Text(header.version, "build version") ||
+        (version_ >= 3 && !Raw(&header.assets, sizeof header.assets, "designer files")) ||
+        !Varint(header.seed, "seed") || !Text(header.scene, "scene") || !Text(header.deviceId, "device id") ||
         !Text(header.utcStamp, "start time") || !Text(header.arenaFile, "arena file") ||
         !Varint(count, "raised channels"))
         return false;
@@ -574,8 +654,20 @@ bool Reader::ReadFrame() {
         double step = kDefaultStep;
         if (code == 1) {
             if (!Raw(&step, sizeof step, "frame step")) return false;
-        } else if (code >= 2) {
+        } else if (version_ < 3 && code >= 2) {
             step = static_cast<double>(code - 2) / 1e6;
+        } else if (code == 2) {
+            std::uint64_t micros = 0;
+            if (!Varint(micros, "frame step")) return false;
+            if (micros > 1000000) return Fail(stepAt, "frame step", "a step outside 0 to 1 s");
+            step = static_cast<double>(micros) / 1e6;
+        } else if (code >= 3) {
+            const std::int64_t change = Unzigzag(code - 3);
+            if (change < -1000000 / kStepUnitMicros || change > 1000000 / kStepUnitMicros)
+                return Fail(stepAt, "frame step", "a step outside 0 to 1 s");
+            const std::int64_t micros = BaseMicros(frame_.step) + change * kStepUnitMicros;
+            if (micros < 0 || micros > 1000000) return Fail(stepAt, "frame step", "a step outside 0 to 1 s");
+            step = static_cast<double>(micros) / 1e6;
         }
         if (!std::isfinite(step) || step < 0.0 || step > 1.0)
             return Fail(stepAt, "frame step", "a step outside 0 to 1 s");
@@ -599,9 +691,7 @@ bool Reader::ReadFrame() {
             } else if ((code & 1) != 0) {
                 return Fail(axisAt, "pointer", "an odd code other than 1");
             } else {
-                const std::uint64_t zigzag = code >> 1;
-                const std::int64_t change =
-                    static_cast<std::int64_t>(zigzag >> 1) ^ -static_cast<std::int64_t>(zigzag & 1);
+                const std::int64_t change = Unzigzag(code >> 1);
                 const std::int64_t units = static_cast<std::int64_t>(
                     static_cast<std::uint64_t>(pointerUnits_[axis]) + static_cast<std::uint64_t>(change));
                 *axes[axis] = FromUnits(centre[axis], units);
@@ -618,8 +708,8 @@ bool Reader::ReadFrame() {
     if (flags & kActions) {
         std::uint64_t count = 0;
         if (!Varint(count, "ui actions")) return false;
-        if (count == 0 || count > bytes_.size() - at_)
-            return Fail(at_, "ui actions", "a count the file cannot hold");
+        if (count == 0) return Fail(at_, "ui actions", "a count of none");
+        if (count > bytes_.size() - at_) return Short(at_, "ui actions", "a count the file cannot hold");
         for (std::uint64_t i = 0; i < count; ++i) {
             UiAction action;
             if (!ReadAction(action)) return false;
@@ -652,7 +742,7 @@ bool Reader::ReadCheck() {
     checkpoint_.parts.clear();
     std::uint64_t count = 0;
     if (!Varint(checkpoint_.second, "checkpoint") || !Varint(count, "checkpoint parts")) return false;
-    if (count > bytes_.size() - at_) return Fail(at_, "checkpoint parts", "more than the file can hold");
+    if (count > bytes_.size() - at_) return Short(at_, "checkpoint parts", "more than the file can hold");
     for (std::uint64_t i = 0; i < count; ++i) {
         PartChange part;
         std::uint64_t fields = 0;
@@ -660,7 +750,7 @@ bool Reader::ReadCheck() {
             !Varint(fields, "checkpoint fields"))
             return false;
         if (fields > bytes_.size() - at_)
-            return Fail(at_, "checkpoint fields", "more than the file can hold");
+            return Short(at_, "checkpoint fields", "more than the file can hold");
         for (std::uint64_t f = 0; f < fields; ++f) {
             std::uint32_t id = 0;
             std::uint32_t hash = 0;
@@ -669,7 +759,7 @@ bool Reader::ReadCheck() {
         }
         if (!Varint(fields, "checkpoint removed fields")) return false;
         if (fields > bytes_.size() - at_)
-            return Fail(at_, "checkpoint removed fields", "more than the file can hold");
+            return Short(at_, "checkpoint removed fields", "more than the file can hold");
         for (std::uint64_t f = 0; f < fields; ++f) {
             std::uint32_t id = 0;
             if (!NameRef(id, "checkpoint removed field")) return false;
@@ -681,6 +771,20 @@ bool Reader::ReadCheck() {
 }
 
 Reader::Event Reader::Next() {
+    const Event event = NextRecord();
+    if (event != Event::Error || !short_ || !cutAt_.empty()) return event;
+    // The file ends inside this record: a run that died, a short write or a full disk. What came
+    // before it is whole and replays; the partial record is dropped.
+    const std::string prefix = file_ + ": ";
+    cutAt_ = error_.starts_with(prefix) ? error_.substr(prefix.size()) : error_;
+    cutOffset_ = recordStart_;
+    error_.clear();
+    idleLeft_ = 0;
+    at_ = bytes_.size();
+    return Event::Eof;
+}
+
+Reader::Event Reader::NextRecord() {
     if (!error_.empty()) return Event::Error;
     if (idleLeft_ > 0) {
         --idleLeft_;
@@ -691,6 +795,7 @@ Reader::Event Reader::Next() {
     for (;;) {
         if (at_ >= bytes_.size()) return Event::Eof;
         const std::size_t start = at_;
+        recordStart_ = start;
         const auto tag = static_cast<Tag>(bytes_[at_++]);
         switch (tag) {
             case Tag::Idle: {
@@ -749,6 +854,12 @@ Reader::Event Reader::Next() {
     }
 }
 
+namespace {
+std::string NoFrame(const std::string& file) {
+    return file + ": the recording holds no frame (its run never started): nothing to replay";
+}
+}  // namespace
+
 std::string Check(const std::string& file, const std::string& bytes) {
     Reader reader(file, bytes);
     Header header;
@@ -765,12 +876,14 @@ std::string Check(const std::string& file, const std::string& bytes) {
             case Reader::Event::Check:
                 break;
             case Reader::Event::End:
+                if (frames == 0) return NoFrame(file);
                 if (reader.endFrames() != frames) {
                     return file + ": the end mark counts " + std::to_string(reader.endFrames()) +
                            " frames, the file holds " + std::to_string(frames);
                 }
                 return "";
             case Reader::Event::Eof:
+                if (frames == 0) return NoFrame(file);
                 return "";
             case Reader::Event::Error:
                 return reader.error();

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,7 +26,8 @@ namespace app::recording {
 inline constexpr std::string_view kMagic = "ISLEREC\n";
 // Version 2 added the settings screen's presses, the UI presses made between two frames (over
 // the pause menu) and the sound sets coming in; version 1 files hold none of them and still read.
-inline constexpr std::uint32_t kFormatVersion = 2;
+// Version 3 added the designer files' fingerprint and steps written as changes of the one before.
+inline constexpr std::uint32_t kFormatVersion = 3;
 inline constexpr std::uint32_t kOldestFormatVersion = 1;
 // The frame step of a headless run, and of a window keeping pace at 60 frames a second.
 inline constexpr double kDefaultStep = 1.0 / 60.0;
@@ -45,7 +47,8 @@ enum class Tag : std::uint8_t {
 
 // What a run starts from, besides the designer files of assets/.
 struct Header {
-    std::string version;  // of the build that recorded
+    std::string version;       // of the build that recorded
+    std::uint32_t assets = 0;  // the designer files' fingerprint; 0 unknown (an older recording)
     std::uint64_t seed = 0;
     std::string scene;
     std::string deviceId;
@@ -114,8 +117,11 @@ struct Field {
 std::vector<Field> FieldsOf(std::string_view text);
 std::uint32_t Hash(std::string_view bytes);
 
-// A window's measured step, made exact and cheap to record: whole microseconds, the frame
-// period itself while the measured step is within a millisecond of it. `carry` keeps what was
+// A hash of the designer files: every file's path below `dir` and its bytes. Never 0.
+std::uint32_t FingerprintOf(const std::filesystem::path& dir);
+
+// A window's measured step, made exact and cheap to record: whole tenths of a millisecond, the
+// frame period itself while the measured step is within a millisecond of it. `carry` keeps what was
 // rounded away, so the game clock follows the wall clock.
 double QuantizedStep(double measured, double period, double& carry);
 
@@ -123,8 +129,14 @@ double QuantizedStep(double measured, double period, double& carry);
 // file that replays up to its last second.
 class Writer {
 public:
-    // Null, with the reason, when the file cannot be made.
-    static std::unique_ptr<Writer> Create(const std::string& path, const Header& header, std::string& error);
+    // Null, with the reason, when the file cannot be made. The recording goes into PATH.partial
+    // until Commit() puts it in place: a run that fails to start leaves PATH as it was.
+    // `format`: an older version of the format, for tests that older files still read (what the
+    // older version cannot hold, it must not be given).
+    static std::unique_ptr<Writer> Create(const std::string& path, const Header& header, std::string& error,
+                                          std::uint32_t format = kFormatVersion);
+    // Once the run has started: PATH becomes this recording. False, with the reason, if it could not.
+    bool Commit();
     ~Writer();
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
@@ -136,6 +148,7 @@ public:
     void AddFrame(const FrameInput& frame);
     // The parts' texts at the end of a frame; writes what changed since the last checkpoint.
     void AddCheckpoint(std::uint64_t second, const std::vector<std::pair<std::string, std::string>>& parts);
+    // Writes the end mark and puts the recording in place.
     void End(std::uint64_t frames);
     // False, with the reason, once a write failed.
     bool ok() const { return error_.empty(); }
@@ -150,6 +163,9 @@ private:
 
     std::FILE* file_ = nullptr;
     std::string path_;
+    std::string partial_;
+    bool committed_ = false;
+    std::uint32_t format_ = kFormatVersion;
     std::string buffer_;
     std::uint64_t written_ = 0;
     std::string error_;
@@ -173,8 +189,12 @@ public:
 
     bool ReadHeader(Header& header);
     enum class Event { Frame, Pause, ConsoleBattle, BetweenFrames, Check, End, Eof, Error };
-    // The next frame, pause change or checkpoint; Eof at a file that stops without its end mark.
+    // The next frame, pause change or checkpoint; Eof at a file that stops without its end mark,
+    // also inside a record (a cut file): then cut() says where and why.
     Event Next();
+    // Where a cut file stops: empty for a file that stops between two records.
+    const std::string& cut() const { return cutAt_; }
+    std::size_t cutOffset() const { return cutOffset_; }
 
     const FrameInput& frame() const { return frame_; }
     // After a frame: the frames of its idle run still to come, taken at once (for a reader that
@@ -193,6 +213,9 @@ public:
 
 private:
     bool Fail(std::size_t at, std::string_view what, std::string_view reason);
+    // A failure for want of bytes: at the file's end, a cut.
+    bool Short(std::size_t at, std::string_view what, std::string_view reason);
+    Event NextRecord();
     bool Byte(std::uint8_t& out, std::string_view what);
     bool Varint(std::uint64_t& out, std::string_view what);
     bool Signed(std::int64_t& out, std::string_view what);
@@ -207,6 +230,10 @@ private:
     std::string bytes_;
     std::size_t at_ = 0;
     std::string error_;
+    bool short_ = false;
+    std::string cutAt_;
+    std::size_t cutOffset_ = 0;
+    std::size_t recordStart_ = 0;
     FrameInput frame_;
     std::int64_t pointerUnits_[2] = {0, 0};
     std::uint64_t idleLeft_ = 0;

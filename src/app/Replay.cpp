@@ -19,6 +19,7 @@
 #include "app/StopSignals.h"
 #include "audio/SoundParent.h"
 #include "characters/OwnerController.h"
+#include "content/AssetFiles.h"
 #include "content/DataHandlers.h"
 #include "content/SettingsScreen.h"
 #include "content/Sounds.h"
@@ -103,11 +104,8 @@ std::string Describe(const std::string& part) {
     return "handler " + part;
 }
 
-std::string Excerpt(std::string_view text) {
-    constexpr std::size_t kLongest = 160;
-    std::string out = DataManagement::DataManager::Printable(text, kLongest);
-    return out;
-}
+// How much of a differing value a divergence shows.
+constexpr std::size_t kExcerpt = 160;
 
 }  // namespace
 
@@ -228,18 +226,10 @@ std::vector<std::pair<std::string, std::string>> IslandParts(platform::Engine& e
     return parts;
 }
 
-std::string UtcStampNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &utc);
-    return buffer;
-}
-
 recording::Header CaptureHeader(const platform::Services& services, const RunOptions& options) {
     recording::Header header;
     header.version = std::string(BuildVersion());
+    header.assets = recording::FingerprintOf(content::AssetsDir());
     header.seed = services.random->seed();
     header.scene = options.scene;
     header.deviceId = services.device->UniqueId();
@@ -315,6 +305,15 @@ void Recorder::AfterFrame(platform::Engine& engine) {
     }
 }
 
+bool Recorder::Started(std::string& error) {
+    if (writer_->Commit()) {
+        started_ = true;
+        return true;
+    }
+    error = writer_->error();
+    return false;
+}
+
 bool Recorder::Finish(std::string& error) {
     if (!finished_) writer_->End(frames_);
     finished_ = true;
@@ -343,11 +342,14 @@ std::pair<std::string, std::string> FirstDifference(std::string_view text,
     const std::vector<recording::Field> fields = recording::FieldsOf(text);
     for (const recording::Field& field : fields) {
         if (recorded == nullptr)
-            return {field.path, Excerpt(field.value) + " (the recording has no such part)"};
+            return {field.path, DataManagement::DataManager::Printable(field.value, kExcerpt) +
+                                    " (the recording has no such part)"};
         const auto it = recorded->find(field.path);
         if (it == recorded->end())
-            return {field.path, Excerpt(field.value) + " (the recording has no such field)"};
-        if (it->second != recording::Hash(field.value)) return {field.path, Excerpt(field.value)};
+            return {field.path, DataManagement::DataManager::Printable(field.value, kExcerpt) +
+                                    " (the recording has no such field)"};
+        if (it->second != recording::Hash(field.value))
+            return {field.path, DataManagement::DataManager::Printable(field.value, kExcerpt)};
     }
     if (recorded != nullptr) {
         for (const auto& entry : *recorded) {
@@ -357,7 +359,7 @@ std::pair<std::string, std::string> FirstDifference(std::string_view text,
             if (!present) return {path, "nothing (the field is gone in the replay)"};
         }
     }
-    return {"", Excerpt(text)};
+    return {"", DataManagement::DataManager::Printable(text, kExcerpt)};
 }
 
 }  // namespace
@@ -370,10 +372,30 @@ bool ReplaySession::Open(const std::string& file, std::ostream& err) {
     err_ = &err;
     std::string bytes;
     {
-        std::ifstream in(file, std::ios::binary);
+        // What is not a plain file (a folder, a pipe, a device) or is far larger than any
+        // recording is refused before a byte of it is read.
         std::error_code code;
-        if (!in || std::filesystem::is_directory(file, code)) {
-            err << "isleforge: --replay: cannot read " << file << (in ? ": it is a folder" : "") << "\n";
+        const std::filesystem::file_status status = std::filesystem::status(file, code);
+        if (code || !std::filesystem::exists(status)) {
+            err << "isleforge: --replay: cannot read " << file << ": no such file\n";
+            return false;
+        }
+        if (!std::filesystem::is_regular_file(status)) {
+            err << "isleforge: --replay: cannot read " << file << ": "
+                << (std::filesystem::is_directory(status) ? "it is a folder" : "it is not a regular file")
+                << "\n";
+            return false;
+        }
+        const std::uintmax_t size = std::filesystem::file_size(file, code);
+        if (code || size > kLargestRecording) {
+            err << "isleforge: --replay: " << file << " is "
+                << (code ? std::string("of unknown size") : std::to_string(size) + " bytes")
+                << ", more than a recording can be (at most " << kLargestRecording << ")\n";
+            return false;
+        }
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            err << "isleforge: --replay: cannot read " << file << "\n";
             return false;
         }
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -388,7 +410,12 @@ bool ReplaySession::Open(const std::string& file, std::ostream& err) {
     if (header_.version != BuildVersion()) {
         err << "isleforge: --replay: recorded by isleforge " << header_.version << ", replayed by "
             << BuildVersion() << "; the run may go another way\n";
+        suspects_.push_back("the build differs from the recording's (isleforge " + header_.version +
+                            "): that may be why");
     }
+    // Older recordings hold no fingerprint of the designer files, and nothing is said of them.
+    if (header_.assets != 0 && header_.assets != recording::FingerprintOf(content::AssetsDir()))
+        suspects_.push_back("the designer files differ from the recording's: that may be why");
     return true;
 }
 
@@ -505,6 +532,7 @@ bool ReplaySession::ReadOn(platform::Engine& engine) {
                           << ": the recorded battle on island " << reader_->consoleIsland() + 1
                           << " from the debug console finds no such island or a battle on\n";
                     result.code = kReplayDivergedExitCode;
+                    SaySuspects();
                     result.divergedAt = result.frames;
                     over_ = true;
                     return false;
@@ -516,6 +544,7 @@ bool ReplaySession::ReadOn(platform::Engine& engine) {
                     *err_ << "isleforge: --replay: the run went another way after frame " << result.frames
                           << ": " << problem_ << "\n";
                     result.code = kReplayDivergedExitCode;
+                    SaySuspects();
                     result.divergedAt = result.frames;
                     over_ = true;
                     return false;
@@ -524,15 +553,26 @@ bool ReplaySession::ReadOn(platform::Engine& engine) {
             case recording::Reader::Event::Check:
                 ++result.checks;
                 if (!Compare(engine)) return false;
+                lastSecond_ = reader_->checkpoint().second;
                 break;
             case recording::Reader::Event::End:
                 ended_ = true;
                 over_ = true;
                 break;
             case recording::Reader::Event::Eof:
-                *err_ << "isleforge: --replay: " << file_
-                      << " stops without its end mark (the recorded run did not finish); replayed what it "
-                         "has\n";
+                if (!reader_->cut().empty()) {
+                    *err_ << "isleforge: --replay: " << file_ << " is cut short inside a record at byte "
+                          << reader_->cutOffset() << " (" << reader_->cut()
+                          << "); replayed up to the last complete record";
+                } else {
+                    *err_
+                        << "isleforge: --replay: " << file_
+                        << " stops without its end mark (the recorded run did not finish); replayed what it "
+                           "has";
+                }
+                if (result.checks > 0)
+                    *err_ << ", the check of second " << lastSecond_ << " the last one verified";
+                *err_ << "\n";
                 over_ = true;
                 break;
             case recording::Reader::Event::Error:
@@ -560,6 +600,7 @@ bool ReplaySession::AfterFrame(platform::Engine& engine) {
         *err_ << "isleforge: --replay: the run went another way at frame " << result.frames << ": "
               << problem_ << "\n";
         result.code = kReplayDivergedExitCode;
+        SaySuspects();
         result.divergedAt = result.frames;
         return false;
     }
@@ -610,13 +651,27 @@ bool ReplaySession::Compare(platform::Engine& engine) {
     if (!field.first.empty()) *err_ << ", field " << field.first;
     *err_ << "; the replay has " << field.second << "\n";
     result.code = kReplayDivergedExitCode;
+    SaySuspects();
     result.divergedAt = result.frames;
     result.part = differs;
     result.field = field.first;
     return false;
 }
 
-void ReplaySession::Summarise(std::ostream& out) const {
+void ReplaySession::SaySuspects() {
+    for (const std::string& suspect : suspects_)
+        *err_ << "isleforge: --replay: " << suspect << "\n";
+}
+
+void ReplaySession::Summarise(std::ostream& out) {
+    if (result.code == 0 && !over_) {
+        // Closed, quit or stopped before the file's end: what was not replayed was not checked.
+        *err_ << "isleforge: --replay: stopped at frame " << result.frames << ", before the end of " << file_
+              << " (" << result.checks << " checks as recorded up to there)\n";
+        // A signal's own exit code tells that it stopped the replay.
+        if (StopSignals::Received() == 0) result.code = kReplayStoppedExitCode;
+        return;
+    }
     if (result.code != 0) return;
     out << "replay: " << result.frames << " frames, all " << result.checks << " checks as recorded"
         << (ended_ ? "" : " (up to where the file stops)") << "\n";

@@ -69,9 +69,6 @@ platform::GameObject* FindByPath(platform::Engine& engine, std::string_view path
 // frame, the objects but the playing sounds, the player's place).
 std::vector<std::pair<std::string, std::string>> IslandParts(platform::Engine& engine);
 
-// The wall clock's UTC time as a damaged save's copy is named by it, "20261225T105300Z".
-std::string UtcStampNow();
-
 // What a run starts from, read from its services before the engine exists.
 recording::Header CaptureHeader(const platform::Services& services, const RunOptions& options);
 
@@ -93,6 +90,10 @@ public:
     // The debug console's battle shortcut, taken between two frames.
     void ConsoleBattle(std::size_t island) { writer_->ConsoleBattle(island); }
     void AfterFrame(platform::Engine& engine);
+    // The run has started: the recording takes the place of the file named. Until then (and for
+    // a start that fails) that file stays as it was. False, with the reason, if it could not.
+    bool Started(std::string& error);
+    bool started() const { return started_; }
     // Writes the end mark. False, with the reason, when the file could not be written.
     bool Finish(std::string& error);
 
@@ -109,10 +110,13 @@ private:
     std::uint64_t frames_ = 0;
     std::uint64_t nextSecond_ = 1;
     bool finished_ = false;
+    bool started_ = false;
 };
 
 // The exit code of a replay that went another way than the recorded run.
 inline constexpr int kReplayDivergedExitCode = 4;
+// The exit code of a replay stopped before the end of its file.
+inline constexpr int kReplayStoppedExitCode = 5;
 
 struct ReplayResult {
     int code = 0;  // 0 the same run, 1 an unreadable file, kReplayDivergedExitCode
@@ -149,8 +153,10 @@ public:
     std::optional<double> BeforeFrame(platform::Engine& engine);
     // The checks that follow the frame; false (said on the error stream) when it went another way.
     bool AfterFrame(platform::Engine& engine);
-    // "replay: N frames, all K checks as recorded", for a replay that went the recorded way.
-    void Summarise(std::ostream& out) const;
+    // "replay: N frames, all K checks as recorded", for a replay that went the recorded way; for
+    // one stopped before the file's end (the window closed, Quit, a signal), where it stopped,
+    // and kReplayStoppedExitCode unless a signal's code says it.
+    void Summarise(std::ostream& out);
 
     ReplayResult result;
 
@@ -163,6 +169,8 @@ private:
     bool Compare(platform::Engine& engine);
     void RunActions(platform::Engine& engine);
     void RunAction(platform::Engine& engine, const recording::UiAction& action);
+    // After a divergence: what differs from the recorded run's build and designer files.
+    void SaySuspects();
 
     std::string file_;
     std::ostream* err_ = nullptr;
@@ -174,7 +182,12 @@ private:
     bool pending_ = false;
     bool over_ = false;
     bool ended_ = false;
+    std::uint64_t lastSecond_ = 0;
+    std::vector<std::string> suspects_;
 };
+
+// A recording larger than this is refused unread: an hour of play is under a megabyte.
+inline constexpr std::uintmax_t kLargestRecording = 512ull << 20;
 
 // Plays a recording back headless, as fast as the machine allows, and stops at the first check
 // that differs. `prepared` runs once the content is registered and the first scene is loaded

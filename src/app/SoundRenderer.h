@@ -94,8 +94,13 @@ public:
     bool HandIn();
     bool done() const { return handedIn_ == total_; }
     // A replay in the window: the sets become ready when the recording says they did; the clips
-    // rendered here are only what is heard.
-    void FollowRecording() { followsRecording_ = true; }
+    // rendered here are only what is heard. Until it says one is waiting, a set is ready as in a
+    // headless run: a recording made headless holds no word of them and had them all at once.
+    void FollowRecording() {
+        followsRecording_ = true;
+        for (Target& target : targets_)
+            target.clips->ready = true;
+    }
     // Seconds from Start to the last set rendered (0 until then; set before that set is handed in).
     double seconds() const { return seconds_.load(); }
 

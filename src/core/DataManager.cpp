@@ -7,18 +7,11 @@
 #include <optional>
 #include <tuple>
 
+#include "platform/UtcStamp.h"
+
 namespace DataManagement {
 
 namespace {
-
-std::string WallClockUtcStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &utc);
-    return buffer;
-}
 
 // Where a damaged copy stands among the others: the old single copy first, then by time, then
 // by the number that tells two copies of one second apart.
@@ -191,7 +184,7 @@ std::vector<std::string> DataManager::DamagedCopyKeys(const platform::KeyValueSt
 std::string DataManager::KeepCopy(const std::string& storedText) {
     // Every damaged copy is kept, each under its own key: a later damaged load must not
     // overwrite an earlier one, which may be the only copy of an island.
-    const std::string stamp = utcStamp ? utcStamp() : WallClockUtcStamp();
+    const std::string stamp = utcStamp ? utcStamp() : platform::UtcStampNow();
     std::string key = std::string(DamagedSnapshotPrefix) + stamp;
     for (int n = 2; store_->HasKey(key); ++n)
         key = std::string(DamagedSnapshotPrefix) + stamp + "-" + std::to_string(n);

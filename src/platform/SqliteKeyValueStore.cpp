@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/AppName.h"
+#include "platform/UtcStamp.h"
 
 namespace platform {
 
@@ -48,15 +49,6 @@ std::string OneLine(std::string text) {
         if (c == '\n' || c == '\r') c = ' ';
     }
     return text;
-}
-
-std::string UtcStamp() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &utc);
-    return buffer;
 }
 
 // Makes renames, creations and deletions in the folder durable, not only the files' contents.
@@ -94,7 +86,7 @@ bool PrepareFolder(const fs::path& folder, std::string* error) {
 // Renames the file and its companions to `<name>.damaged-<UTC time>`. All or nothing: if one
 // rename fails the earlier ones are undone, so a fresh database never meets an old journal.
 bool MoveAside(const fs::path& file, fs::path* aside, std::string* error) {
-    const std::string stamp = UtcStamp();
+    const std::string stamp = UtcStampNow();
     std::string suffix = ".damaged-" + stamp;
     for (int n = 2; Exists(WithSuffix(file, suffix)); ++n)
         suffix = ".damaged-" + stamp + "-" + std::to_string(n);

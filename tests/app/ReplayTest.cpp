@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,9 +23,11 @@
 #include "app/Replay.h"
 #include "battle/BattleManager.h"
 #include "content/AssetFiles.h"
+#include "content/Progression.h"
 #include "content/SettingsScreen.h"
 #include "content/Sounds.h"
 #include "core/UnlockPointDataHandler.h"
+#include "core/UnlockPointObject.h"
 #include "platform/Engine.h"
 #include "platform/SqliteKeyValueStore.h"
 #include "platform/UiElements.h"
@@ -93,6 +97,9 @@ TEST_F(ReplayTest, FramesReadBackExactlyAsWritten) {
     add(f);
     f.step = 1.0 / 30.0;  // neither: raw
     add(f);
+    // A window's steps on their grid of tenths of a millisecond, by small and large changes.
+    for (const double step : {0.0182, 0.0179, 0.0251, 0.5, 0.0, 1.0, 0.016667, 0.0183})
+        add((f.step = step, f));
     f.step = kDefaultStep;
     f.actions = {{UiAction::Kind::Click, "3:Canvas/0:Play", ""},
                  {UiAction::Kind::Type, "1:Login/2:Name", "Ana\xc3\xafs"},
@@ -185,7 +192,7 @@ TEST_F(ReplayTest, FirstFormatFilesReadAndKnowOnlyWhatTheyKnew) {
     const auto make = [&](const std::vector<UiAction>& actions, const UiAction* between) {
         const fs::path file = dir / "v1.rec";
         std::string error;
-        auto writer = Writer::Create(file.string(), SmallHeader(), error);
+        auto writer = Writer::Create(file.string(), SmallHeader(), error, 2);
         EXPECT_TRUE(writer) << error;
         if (between != nullptr) writer->BetweenFrames(*between);
         FrameInput frame;
@@ -213,6 +220,32 @@ TEST_F(ReplayTest, FirstFormatFilesReadAndKnowOnlyWhatTheyKnew) {
                   .find("ui action: unknown kind 4"),
               std::string::npos);
     EXPECT_NE(Check("v1.rec", make({}, &open)).find("record: unknown record tag 8"), std::string::npos);
+
+    // Version 2: steps in whole microseconds by their own number, no designer files' fingerprint.
+    const fs::path file = dir / "v2.rec";
+    std::string error;
+    Header given = SmallHeader();
+    given.assets = 1234;  // not written by version 2
+    auto writer = Writer::Create(file.string(), given, error, 2);
+    ASSERT_TRUE(writer) << error;
+    FrameInput frame;
+    for (const double step : {0.016681, 0.0182, 1.0 / 30.0, 0.0182}) {
+        frame.step = step;
+        writer->AddFrame(frame);
+    }
+    writer->End(4);
+    writer.reset();
+    const std::string v2 = Read(file);
+    ASSERT_EQ(Check("v2.rec", v2), "");
+    Reader second("v2.rec", v2);
+    ASSERT_TRUE(second.ReadHeader(header)) << second.error();
+    EXPECT_EQ(second.version(), 2u);
+    EXPECT_EQ(header.assets, 0u);
+    EXPECT_EQ(header.seed, given.seed);
+    for (const double step : {0.016681, 0.0182, 1.0 / 30.0, 0.0182}) {
+        ASSERT_EQ(second.Next(), Reader::Event::Frame) << second.error();
+        EXPECT_EQ(second.frame().step, step);
+    }
 }
 
 TEST_F(ReplayTest, AnHourOfUnchangedFramesCostsAFewBytes) {
@@ -228,6 +261,34 @@ TEST_F(ReplayTest, AnHourOfUnchangedFramesCostsAFewBytes) {
         writer->AddFrame(held);
     writer->End(60 * 3600);
     EXPECT_LT(writer->bytes() - headerBytes, 40u);
+}
+
+// A window on a busy machine: about 55 frames a second whose steps wander by a few milliseconds.
+// Each frame costs its tag, its flags and one byte of step, so an hour stays under a megabyte
+// even with the stick moving in every frame.
+TEST_F(ReplayTest, AnHourOfAWindowsVaryingStepsStaysUnderAMegabyte) {
+    const fs::path file = dir / "window.rec";
+    std::string error;
+    auto writer = Writer::Create(file.string(), Header{}, error);
+    ASSERT_TRUE(writer) << error;
+    const std::uint64_t headerBytes = writer->bytes();
+    double carry = 0.0;
+    std::uint32_t noise = 1;
+    constexpr int kFrames = 55 * 3600;
+    FrameInput frame;
+    for (int i = 0; i < kFrames; ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        const double jitter = (static_cast<double>(noise >> 8) / (1u << 24) - 0.5) * 0.006;  // +-3 ms
+        frame.step = QuantizedStep(1.0 / 55.0 + jitter, 1.0 / 60.0, carry);
+        writer->AddFrame(frame);
+    }
+    writer->End(kFrames);
+    const std::uint64_t bytes = writer->bytes() - headerBytes;
+    EXPECT_LE(bytes, 3u * kFrames + 16u);
+    // The stick's pointer moving a pixel or two every frame adds two bytes: still under 1 MB.
+    EXPECT_LT(bytes + 2u * kFrames, 1'000'000u);
+    writer.reset();
+    ASSERT_EQ(Check("window.rec", Read(file)), "");
 }
 
 TEST(FieldsOfTest, NamesLeavesByPathAndKeepsDeepPartsWhole) {
@@ -259,7 +320,7 @@ TEST(QuantizedStepTest, StepsAreExactAndFollowTheWallClock) {
         if (i < 300) {
             EXPECT_EQ(step, 1.0 / 60.0) << i;
         }
-        EXPECT_TRUE(step == 1.0 / 60.0 || std::round(step * 1e6) / 1e6 == step) << i;
+        EXPECT_TRUE(step == 1.0 / 60.0 || std::round(step * 1e4) / 1e4 == step) << i;
         game += step;
         wall += measured;
         EXPECT_NEAR(game, wall, 0.0011) << i;
@@ -296,7 +357,7 @@ TEST_F(ReplayTest, DamagedOrForeignRecordingsAreRefusedWithTheirPlaceAndReason) 
     } cases[] = {
         {"empty", "", "good.rec: at byte 0, header: not a recording of this game"},
         {"a picture", std::string("\x89PNG\r\n\x1a\n", 8) + "rest", "at byte 0, header: not a recording"},
-        {"a newer format", version, "at byte 8, format version: version 9; this build reads versions 1 to 2"},
+        {"a newer format", version, "at byte 8, format version: version 9; this build reads versions 1 to 3"},
         {"an unknown record", tag, ", record: unknown record tag 119"},
         {"cut inside the header", good.substr(0, 20), ": the file ends"},
         {"more after the end", good + "x", "end mark: bytes after the end of the recording"},
@@ -550,7 +611,7 @@ TEST_F(ReplayTest, TheSettingsScreensPressesReplayWhereverTheyWereMade) {
     {
         std::string error;
         auto writer =
-            Writer::Create((dir / "stray.rec").string(), Header{"", 5, "Game", "", "", "", {}, {}}, error);
+            Writer::Create((dir / "stray.rec").string(), Header{"", 0, 5, "Game", "", "", "", {}, {}}, error);
         ASSERT_TRUE(writer) << error;
         writer->BetweenFrames({UiAction::Kind::Toggle, "0:NoSuchObject", ""});
         writer->AddFrame(FrameInput{});
@@ -667,11 +728,245 @@ TEST_F(ReplayTest, AChangedRuleStopsAtTheFirstCheckThatDiffersAndNamesHandlerAnd
               std::string::npos)
         << err.str();
     EXPECT_NE(err.str().find("the replay has 20"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find(
+                  "isleforge: --replay: the designer files differ from the recording's: that may be why"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(err.str().find("the build differs"), std::string::npos) << err.str();
 
     // The unchanged game replays the same recording to its end.
     std::ostringstream out2;
     std::ostringstream err2;
     EXPECT_EQ(app::Replay(file, out2, err2).code, 0) << err2.str();
+}
+
+// A start that fails (an unknown scene, bad designer files) leaves the file --record names as
+// it was, an earlier recording kept whole, and no partial file beside it.
+TEST_F(ReplayTest, AStartThatFailsLeavesTheEarlierRecordingAsItWas) {
+    const fs::path file = dir / "kept.rec";
+    ASSERT_EQ(Isleforge({"--headless", "--seconds", "2", "--record", file.string()}).code, 0);
+    const std::string earlier = Read(file);
+    ASSERT_EQ(Check("kept.rec", earlier), "");
+
+    const fs::path broken = dir / "assets";
+    fs::copy(content::AssetsDir(), broken, fs::copy_options::recursive);
+    Write(broken / "unlock_points.json", "{");
+    const fs::path original = content::AssetsDir();
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        fs::path assets;
+        const char* says;
+    } cases[] = {
+        {"an unknown scene",
+         {"--headless", "--scene", "Nowhere", "--record", file.string()},
+         original,
+         "unknown scene"},
+        {"bad designer files", {"--headless", "--record", file.string()}, broken, "bad game content"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The command line finds its designer files by itself; the variable names the folder.
+        if (c.assets != original) setenv("ISLEFORGE_ASSETS", c.assets.c_str(), 1);
+        const Outcome outcome = Isleforge(c.args);
+        unsetenv("ISLEFORGE_ASSETS");
+        content::UseAssetsDir(original);
+        EXPECT_NE(outcome.code, 0);
+        EXPECT_NE(outcome.err.find(c.says), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.out.find("recorded "), std::string::npos) << outcome.out;
+        EXPECT_EQ(Read(file), earlier);
+        EXPECT_FALSE(fs::exists(dir / "kept.rec.partial"));
+    }
+
+    // A recording of no frame at all (the header of a run that never ran) is refused.
+    const fs::path stub = dir / "stub.rec";
+    {
+        std::string error;
+        auto writer = Writer::Create(stub.string(), SmallHeader(), error);
+        ASSERT_TRUE(writer) << error;
+        writer->End(0);
+    }
+    EXPECT_NE(Check("stub.rec", Read(stub)).find("stub.rec: the recording holds no frame"),
+              std::string::npos);
+    const std::string header = Read(stub).substr(0, Read(stub).size() - 2);  // without its end mark
+    EXPECT_NE(Check("stub.rec", header).find("holds no frame"), std::string::npos);
+    const Outcome replayed = Isleforge({"--headless", "--replay", stub.string()});
+    EXPECT_EQ(replayed.code, 1);
+    EXPECT_NE(replayed.err.find("holds no frame"), std::string::npos) << replayed.err;
+    EXPECT_EQ(replayed.out.find("all 0 checks"), std::string::npos) << replayed.out;
+}
+
+// A recording cut anywhere (a run that died mid-write, a full disk, `head -c N`) replays up to
+// its last complete record and says where it stops; the check before the cut is the last one
+// verified. A file damaged in the middle is still refused whole.
+TEST_F(ReplayTest, ACutRecordingReplaysUpToItsLastCompleteRecord) {
+    const fs::path file = dir / "whole.rec";
+    ASSERT_EQ(Isleforge({"--headless", "--autoplay", "--seconds", "12", "--record", file.string()}).code, 0);
+    const std::string whole = Read(file);
+    // Where each check's record ends and where each record starts.
+    std::vector<std::size_t> checkEnds;
+    std::vector<std::size_t> checkStarts;
+    {
+        Reader reader("whole.rec", whole);
+        Header header;
+        ASSERT_TRUE(reader.ReadHeader(header));
+        for (;;) {
+            const std::size_t before = reader.offset();
+            const Reader::Event event = reader.Next();
+            ASSERT_NE(event, Reader::Event::Error) << reader.error();
+            if (event == Reader::Event::End) break;
+            if (event == Reader::Event::Check) {
+                checkEnds.push_back(reader.offset());
+                checkStarts.push_back(before);
+            }
+        }
+    }
+    ASSERT_EQ(checkEnds.size(), 12u);
+    // Inside a check's record (just after its tag, and a byte before its end), inside the end
+    // mark, and between two records.
+    const std::size_t cuts[] = {checkStarts[3] + 1, checkEnds[6] - 1, whole.size() - 1, checkEnds[8]};
+    for (const std::size_t cut : cuts) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        const fs::path cutFile = dir / "cut.rec";
+        Write(cutFile, whole.substr(0, cut));
+        const std::uint64_t verified = static_cast<std::uint64_t>(
+            std::count_if(checkEnds.begin(), checkEnds.end(), [cut](std::size_t end) { return end <= cut; }));
+        std::ostringstream out;
+        std::ostringstream err;
+        const app::ReplayResult result = app::Replay(cutFile.string(), out, err);
+        EXPECT_EQ(result.code, 0) << err.str();
+        EXPECT_EQ(result.checks, verified) << err.str();
+        EXPECT_NE(
+            err.str().find(", the check of second " + std::to_string(verified) + " the last one verified"),
+            std::string::npos)
+            << err.str();
+        if (cut != checkEnds[8]) {
+            EXPECT_NE(err.str().find("is cut short inside a record at byte "), std::string::npos)
+                << err.str();
+        }
+        EXPECT_NE(out.str().find("(up to where the file stops)"), std::string::npos) << out.str();
+    }
+    // A record damaged in the middle: refused before anything runs.
+    std::string damaged = whole;
+    damaged[checkStarts[5]] = 0x77;
+    EXPECT_NE(Check("whole.rec", damaged)
+                  .find("at byte " + std::to_string(checkStarts[5]) + ", record: unknown record tag 119"),
+              std::string::npos);
+    Write(dir / "damaged.rec", damaged);
+    EXPECT_EQ(Isleforge({"--headless", "--replay", (dir / "damaged.rec").string()}).code, 1);
+}
+
+// What is not a plain file, or is far larger than a recording can be, is refused unread.
+TEST_F(ReplayTest, ReplayRefusesWhatIsNotARecordingsFileBeforeReadingIt) {
+    fs::create_directory(dir / "folder.rec");
+    const fs::path fifo = dir / "pipe.rec";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path huge = dir / "huge.rec";
+    Write(huge, std::string(kMagic));
+    fs::resize_file(huge, app::kLargestRecording + 1);  // sparse: nothing is written
+    const struct {
+        fs::path file;
+        const char* says;
+    } cases[] = {
+        {dir / "folder.rec", "it is a folder"},
+        {fifo, "it is not a regular file"},  // reading it would wait for a writer forever
+        {huge, "more than a recording can be"},
+        {dir / "missing.rec", "no such file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        const Outcome outcome = Isleforge({"--headless", "--replay", c.file.string()});
+        EXPECT_EQ(outcome.code, 1);
+        EXPECT_NE(outcome.err.find(c.says), std::string::npos) << outcome.err;
+    }
+}
+
+// The build's own rule changed in code (the second store's price, 18 gold, becomes 20, once the
+// designer files are read): the replay stops at the first check after that point opens and
+// names the handler and field. The designer files are the recording's, so only another build
+// is named as a suspect, and only when the recording says it came from one.
+TEST_F(ReplayTest, ARuleChangedInCodeStopsAtTheRightFrameAndNamesHandlerAndField) {
+    const fs::path file = dir / "island.rec";
+    ASSERT_EQ(Isleforge({"--headless", "--scene", "Game", "--autoplay", "--seconds", "60", "--record",
+                         file.string()})
+                  .code,
+              0);
+    const std::uint64_t firstCheckAfter = (FrameThePointOpens("store_2") + 59) / 60 * 60;
+    ASSERT_GT(firstCheckAfter, 0u);
+    const auto dearer = [](platform::Engine& engine) {
+        auto* point = engine.assets().Find<UnlockPointObject>(std::string(content::kUnlockPointAssetPrefix) +
+                                                              "store_2");
+        ASSERT_NE(point, nullptr);
+        ASSERT_EQ(point->data->unlockGoldAmount, 18);
+        point->data->unlockGoldAmount = 20;
+    };
+    const std::string builds[] = {std::string(app::BuildVersion()), "0.0.9+other"};
+    for (const std::string& build : builds) {
+        SCOPED_TRACE(build);
+        // The recording as another build would have made it: the same run, its version renamed.
+        std::string bytes = Read(file);
+        Reader reader("island.rec", bytes);
+        Header header;
+        ASSERT_TRUE(reader.ReadHeader(header));
+        const std::string own = std::string(app::BuildVersion());
+        const std::size_t at = bytes.find(own);
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at - 1, own.size() + 1, std::string(1, static_cast<char>(build.size())) + build);
+        Write(dir / "as-built.rec", bytes);
+
+        std::ostringstream out;
+        std::ostringstream err;
+        const app::ReplayResult result = app::Replay((dir / "as-built.rec").string(), out, err, dearer);
+        EXPECT_EQ(result.code, app::kReplayDivergedExitCode) << err.str();
+        EXPECT_EQ(result.part, "UnlockPointDataHandler") << err.str();
+        EXPECT_EQ(result.field, "list[0].unlockGoldAmount") << err.str();
+        EXPECT_EQ(result.divergedAt, firstCheckAfter) << err.str();
+        EXPECT_NE(err.str().find("the replay has 20"), std::string::npos) << err.str();
+        EXPECT_EQ(err.str().find("the designer files differ"), std::string::npos) << err.str();
+        EXPECT_EQ(err.str().find(
+                      "the build differs from the recording's (isleforge 0.0.9+other): that may be why") !=
+                      std::string::npos,
+                  build != own)
+            << err.str();
+    }
+}
+
+// A replay stopped before the end of its file (in the window: closed, Quit, F5) says at which
+// frame and does not pass for one that went the recorded way.
+TEST_F(ReplayTest, AReplayStoppedBeforeTheFilesEndSaysWhereAndFails) {
+    const fs::path file = dir / "short.rec";
+    ASSERT_EQ(Isleforge({"--headless", "--seconds", "5", "--record", file.string()}).code, 0);
+    for (const int frames : {100, 300}) {
+        SCOPED_TRACE(frames);
+        std::ostringstream out;
+        std::ostringstream err;
+        app::ReplaySession session;
+        ASSERT_TRUE(session.Open(file.string(), err)) << err.str();
+        int failedFlushes = 0;
+        platform::Engine engine(session.MakeServices(failedFlushes));
+        session.Attach(engine);
+        ASSERT_EQ(app::PrepareRun(engine, session.runOptions(), err), 0) << err.str();
+        int ran = 0;
+        while (ran < frames) {
+            const std::optional<double> step = session.BeforeFrame(engine);
+            if (!step) break;
+            engine.Tick(*step);
+            ++ran;
+            if (!session.AfterFrame(engine)) break;
+        }
+        session.Summarise(out);
+        if (frames < 300) {
+            EXPECT_EQ(session.result.code, app::kReplayStoppedExitCode);
+            EXPECT_NE(err.str().find("stopped at frame 100, before the end of " + file.string()),
+                      std::string::npos)
+                << err.str();
+            EXPECT_EQ(out.str().find("as recorded"), std::string::npos) << out.str();
+        } else {
+            EXPECT_EQ(session.result.code, 0) << err.str();
+            EXPECT_NE(out.str().find("replay: 300 frames, all 5 checks as recorded\n"), std::string::npos)
+                << out.str();
+        }
+    }
 }
 
 }  // namespace
