@@ -245,11 +245,7 @@ void BuildBattleMapInGame(Engine& engine) {
     GameObject& heading =
         UiElement(engine, sea, "Heading", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 20.0f}, {700.0f, 84.0f});
     platform::Text& headingText = Label(heading, "CHAPTER 1", 70.0f, platform::TextAlign::Center, kAccent);
-    GameObject& close = UiElement(engine, sea, std::string(kBattleMapClose), {1.0f, 0.0f}, {1.0f, 0.0f},
-                                  {-20.0f, 20.0f}, {96.0f, 96.0f});
-    Colour(close, {0.8f, 0.22f, 0.2f, 1.0f});
-    auto& closeButton = close.AddComponent<platform::Button>();
-    Label(Centred(engine, close, "X", {0.0f, 0.0f}, {86.0f, 86.0f}), "X", 62.0f, platform::TextAlign::Center);
+    auto& closeButton = CloseButton(engine, sea, std::string(kBattleMapClose), 20.0f);
 
     // The places hang from the sea's centre; each one's marker follows where its spawn point puts it.
     GameObject& places = Centred(engine, sea, "Places", {0.0f, 0.0f}, {0.0f, 0.0f});

@@ -121,13 +121,7 @@ void BuildLeaderboardPanel(Engine& engine) {
     GameObject& heading =
         UiElement(engine, panel, "Heading", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 26.0f}, {700.0f, 90.0f});
     Label(heading, "LEADERBOARD", 72.0f, TextAlign::Center, kAccent);
-    GameObject& close = UiElement(engine, panel, std::string(kLeaderboardCloseButton), {1.0f, 0.0f},
-                                  {1.0f, 0.0f}, {-24.0f, 24.0f}, {96.0f, 96.0f});
-    close.AddComponent<platform::Image>().color = {0.8f, 0.22f, 0.2f, 1.0f};
-    auto& closeButton = close.AddComponent<platform::Button>();
-    GameObject& cross =
-        UiElement(engine, close, "X", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {86.0f, 86.0f});
-    Label(cross, "X", 62.0f, TextAlign::Center);
+    auto& closeButton = CloseButton(engine, panel, std::string(kLeaderboardCloseButton));
 
     // The window onto the list; the list scrolls by moving under it.
     GameObject& view = UiElement(engine, panel, std::string(kLeaderboardList), {0.5f, 0.0f}, {0.5f, 0.0f},

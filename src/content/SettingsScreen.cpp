@@ -81,13 +81,7 @@ SettingsScreen& Build(Engine& engine) {
     GameObject& heading =
         UiElement(engine, panel, "Heading", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 36.0f}, {700.0f, 90.0f});
     Label(heading, "SETTINGS", 72.0f, TextAlign::Center, kGold);
-    GameObject& close = UiElement(engine, panel, std::string(kSettingsCloseButton), {1.0f, 0.0f},
-                                  {1.0f, 0.0f}, {-24.0f, 24.0f}, {96.0f, 96.0f});
-    close.AddComponent<platform::Image>().color = {0.8f, 0.22f, 0.2f, 1.0f};
-    auto& closeButton = close.AddComponent<platform::Button>();
-    GameObject& cross =
-        UiElement(engine, close, "X", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {86.0f, 86.0f});
-    Label(cross, "X", 62.0f, TextAlign::Center);
+    auto& closeButton = CloseButton(engine, panel, std::string(kSettingsCloseButton));
 
     auto& screen = root.AddComponent<SettingsScreen>();
     screen.music = &AddToggle(engine, Row(engine, panel, "MusicRow", 0, "Music"), kMusicToggle);

@@ -51,6 +51,18 @@ platform::GameObject& UiElement(platform::Engine& engine, platform::GameObject& 
     return object;
 }
 
+platform::Button& CloseButton(platform::Engine& engine, platform::GameObject& panel, std::string name,
+                              float inset) {
+    platform::GameObject& close = UiElement(engine, panel, std::move(name), {1.0f, 0.0f}, {1.0f, 0.0f},
+                                            {-inset, inset}, {96.0f, 96.0f});
+    close.AddComponent<platform::Image>().color = {0.8f, 0.22f, 0.2f, 1.0f};
+    auto& button = close.AddComponent<platform::Button>();
+    platform::GameObject& cross =
+        UiElement(engine, close, "X", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {86.0f, 86.0f});
+    Label(cross, "X", 62.0f, platform::TextAlign::Center);
+    return button;
+}
+
 platform::Text& Label(platform::GameObject& object, std::string words, float size, platform::TextAlign align,
                       const glm::vec4& colour) {
     auto& text = object.AddComponent<platform::Text>();

@@ -10,6 +10,7 @@
 #include "platform/MeshRenderer.h"
 
 namespace platform {
+class Button;
 class Engine;
 class GameObject;
 struct Material;
@@ -49,5 +50,10 @@ platform::GameObject& UiElement(platform::Engine& engine, platform::GameObject& 
 
 platform::Text& Label(platform::GameObject& object, std::string words, float size, platform::TextAlign align,
                       const glm::vec4& colour = glm::vec4(1.0f));
+
+// The red X that closes an overlay's panel: a 96-unit square `inset` in from the panel's top
+// right corner, named `name` (what the automatic player and the tests tap).
+platform::Button& CloseButton(platform::Engine& engine, platform::GameObject& panel, std::string name,
+                              float inset = 24.0f);
 
 }  // namespace content
